@@ -1,6 +1,7 @@
 // A fresh load of the module against a fresh emulated host, for each test.
 #pragma once
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
