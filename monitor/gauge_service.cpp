@@ -28,7 +28,7 @@ void OnGaugeService(GaugeHeader* gauge, std::int32_t serviceId, std::uintptr_t /
     // Between stop and a new start, or before the host filled ImportTable,
     // there is nothing to serve.
     const HostPanelServices* host = CurrentPanelServices();
-    if (monitorState.started == 0 || host == nullptr) return;
+    if (monitorState.stopped != 0 || host == nullptr) return;
 
     // The gauge is updated: from now on it drives the poll, not the timer.
     if (monitorState.timerId != 0) {

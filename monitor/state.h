@@ -41,7 +41,7 @@ struct MonitorState {
     std::uint32_t tablesBuilt;            // 1 once the three per-window tables exist
     std::int32_t nextRefresh;             // next window whose IDs are registered again
     std::uintptr_t timerId;               // bootstrap timer, 0 when none runs
-    std::uint32_t started;                // 1 between ModuleInit and ModuleDeinit
+    std::uint32_t stopped;                // 1 from ModuleDeinit until the next ModuleInit
     VariableId* idVariableIds;            // N entries
     VariableId* statusVariableIds;        // N entries
     WindowVariableNames* names;           // N entries
@@ -55,5 +55,5 @@ extern NamedVariable windowCountVariable;
 void ComposeWindowVariableNames(std::int32_t index, WindowVariableNames& names);
 
 // Returns the state and the count variable's record to their values at load.
-// The per-window tables must already be released.
+// The per-window tables must already be released. Leaves `stopped` at 0.
 void ResetMonitorState();

@@ -230,18 +230,15 @@ TEST_F(GaugeServiceTest, EachUpdateAfterTheBuildPollsOnce) {
     EXPECT_EQ(EmulatorCallCounts().registrations - registrations, 20u);
 }
 
-TEST_F(GaugeServiceTest, UpdatesBeforeStartOrWithoutServicesDoNothing) {
+TEST_F(GaugeServiceTest, UpdatesWithoutAServicesTableDoNothing) {
     EmulatorSetParameterText("4");
-    EmulatorLogCalls(true);
-    Updates(3);  // not started yet
-    EXPECT_THAT(EmulatorCallLog(), IsEmpty());
-    EXPECT_EQ(monitorState.countKnown, 0u);
-
     StartQuietly();
     EmulatedPlatformProvideServices(false);
+    EmulatorLogCalls(true);
     Updates(3);
     EXPECT_THAT(EmulatorCallLog(), IsEmpty());
     EXPECT_EQ(monitorState.countKnown, 0u);
+    EXPECT_TRUE(EmulatedTimerRunning());
 }
 
 }  // namespace

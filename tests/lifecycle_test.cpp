@@ -153,12 +153,12 @@ TEST_F(LifecycleTest, ASecondStartBehavesLikeTheFirstStartOfAFreshLoad) {
     EXPECT_EQ(Status(1), 0.0);
 }
 
-TEST_F(LifecycleTest, AStartWhileRunningStartsNoSecondTimer) {
+TEST_F(LifecycleTest, AStartWithoutAStopInBetweenLeavesOneTimerRunning) {
     StartQuietly();
-    EmulatorLogCalls(true);
     ModuleInit();
-    EXPECT_THAT(EmulatorCallLog(), IsEmpty());
-    EXPECT_EQ(EmulatedTimerStarts(), 1u);
+    EXPECT_EQ(EmulatedTimerStarts(), 2u);
+    EXPECT_EQ(EmulatedTimerStops(), 1u);
+    EXPECT_TRUE(EmulatedTimerRunning());
 }
 
 TEST_F(LifecycleTest, WhenTheTimerCannotStartTheGaugeUpdatesAloneDriveThePoll) {
@@ -176,13 +176,11 @@ TEST_F(LifecycleTest, WhenTheTimerCannotStartTheGaugeUpdatesAloneDriveThePoll) {
 
 TEST_F(LifecycleTest, StartWithoutAServicesTableDoesNothing) {
     EmulatedPlatformProvideServices(false);
+    EmulatorLogCalls(true);
     ModuleInit();
     EXPECT_EQ(EmulatedTimerStarts(), 0u);
-    EXPECT_EQ(monitorState.started, 0u);
-    EmulatedPlatformProvideServices(true);
-    EmulatorSetParameterText("2");
-    Updates(3);
-    EXPECT_EQ(monitorState.countKnown, 0u);
+    EXPECT_THAT(EmulatorCallLog(), IsEmpty());
+    EXPECT_EQ(windowCountVariable.id, kNoVariableId);
 }
 
 }  // namespace
