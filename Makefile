@@ -2,10 +2,13 @@
 #
 #   make test    build everything and run every test
 #   make demo    the module at work in the emulated host
+#   make fuzz    fuzz the monitor for FUZZ_SECONDS (default 300)
+#   make coverage  line and branch coverage of monitor/ by the native tests
 
 NATIVE_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
+COVERAGE_PACKAGES := gcovr
 
-.PHONY: all test native-deps test-native test-sanitize clean
+.PHONY: all test native-deps test-native test-sanitize fuzz-build fuzz-short fuzz coverage clean
 
 all: test
 
@@ -22,7 +25,43 @@ test-sanitize: native-deps
 	cmake --build --preset clang-sanitize
 	ctest --preset clang-sanitize
 
-test: test-native test-sanitize
+test: test-native test-sanitize fuzz-short
+
+# The fuzzer reads the seeds in fuzz/corpus and keeps what it finds new in a
+# corpus under build/fuzz, so the repository's seeds stay as committed. A
+# crash, a sanitizer report or a broken invariant stops it and saves the input
+# in build/fuzz/crashes/. `make test` runs a fixed number of inputs from a
+# fixed seed; `make fuzz` runs for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 300
+FUZZ_SHORT_RUNS := 5000
+FUZZER := build/fuzz/fuzz/monitor_fuzzer
+FUZZ_FLAGS := -max_len=512 -timeout=60 -print_final_stats=1 -artifact_prefix=build/fuzz/crashes/
+FUZZ_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+fuzz-build: native-deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+
+fuzz-short: fuzz-build
+	rm -rf build/fuzz/corpus-short
+	mkdir -p build/fuzz/corpus-short build/fuzz/crashes
+	$(FUZZ_ENV) $(FUZZER) -runs=$(FUZZ_SHORT_RUNS) -seed=1 $(FUZZ_FLAGS) build/fuzz/corpus-short fuzz/corpus
+
+fuzz: fuzz-build
+	mkdir -p build/fuzz/corpus build/fuzz/crashes
+	$(FUZZ_ENV) $(FUZZER) -max_total_time=$(FUZZ_SECONDS) $(FUZZ_FLAGS) build/fuzz/corpus fuzz/corpus
+
+# Counters start from zero at each run; the compiler's exception and
+# unreachable branches are left out, as no test can take them.
+coverage: native-deps
+	@tools/ensure-packages.sh $(COVERAGE_PACKAGES)
+	cmake --preset coverage
+	cmake --build --preset coverage
+	find build/coverage -name '*.gcda' -delete
+	ctest --preset coverage
+	mkdir -p build/coverage/html
+	gcovr --root . --filter 'monitor/' --exclude-throw-branches --exclude-unreachable-branches \
+		--html-details build/coverage/html/index.html --txt --branches --print-summary build/coverage
 
 clean:
 	rm -rf build dist
