@@ -2,13 +2,14 @@
 #
 #   make test    build everything and run every test
 #   make demo    the module at work in the emulated host
+#   make bench   the cost of one gauge update against the bare host calls
 #   make fuzz    fuzz the monitor for FUZZ_SECONDS (default 300)
 #   make coverage  line and branch coverage of monitor/ by the native tests
 
-NATIVE_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
+NATIVE_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
 COVERAGE_PACKAGES := gcovr
 
-.PHONY: all test native-deps test-native test-sanitize fuzz-build fuzz-short fuzz coverage clean
+.PHONY: all test native-deps test-native test-sanitize bench fuzz-build fuzz-short fuzz coverage clean
 
 all: test
 
@@ -62,6 +63,20 @@ coverage: native-deps
 	mkdir -p build/coverage/html
 	gcovr --root . --filter 'monitor/' --exclude-throw-branches --exclude-unreachable-branches \
 		--html-details build/coverage/html/index.html --txt --branches --print-summary build/coverage
+
+# Many short repetitions interleaved at random, so that a noisy neighbour
+# weighs on every variant alike; the summary takes the medians.
+BENCH_RESULTS := build/bench/results.json
+BENCH_FLAGS := --benchmark_repetitions=30 --benchmark_min_time=0.05 \
+	--benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true \
+	--benchmark_out=$(BENCH_RESULTS) --benchmark_out_format=json
+
+bench: native-deps
+	@tools/ensure-packages.sh python3
+	cmake --preset bench
+	cmake --build --preset bench
+	build/bench/bench/monitor_bench $(BENCH_FLAGS)
+	python3 bench/summarize.py $(BENCH_RESULTS)
 
 clean:
 	rm -rf build dist

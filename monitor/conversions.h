@@ -3,6 +3,7 @@
 // whatever the value.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 // Outcome of reading a window count from a variable's value.
@@ -20,11 +21,12 @@ CountFromValue WindowCountFromValue(double value);
 // values beyond the signed 64-bit range give 0, as the x86-64 conversion
 // instruction does for a plain cast. Inline: it runs once a window a poll.
 inline std::uint16_t WindowIdentifierFromValue(double value) {
-    // The signed 64-bit range is [-2^63, 2^63); both bounds are exact doubles.
-    constexpr double kLowest = -9223372036854775808.0;
+    // The signed 64-bit range is [-2^63, 2^63). A single test of the
+    // magnitude, false for NaN, costs the poll's loop one branch instead of
+    // two; it also sends -2^63 itself to 0, whose low 16 bits are 0 anyway.
     constexpr double kBeyondHighest = 9223372036854775808.0;
-    if (!(value >= kLowest && value < kBeyondHighest)) return 0;
-    const std::int64_t truncated = static_cast<std::int64_t>(value);
+    const double inRange = std::fabs(value) < kBeyondHighest ? value : 0.0;
+    const std::int64_t truncated = static_cast<std::int64_t>(inRange);
     return static_cast<std::uint16_t>(static_cast<std::uint64_t>(truncated) & 0xFFFFu);
 }
 
