@@ -1,0 +1,19 @@
+# Cross-compiles for 64-bit Windows with MinGW-w64 (posix thread model).
+#
+# The DLL and its test program link the GCC runtime, libstdc++ and
+# winpthread statically (see the top-level CMakeLists), so they need no MinGW
+# DLLs on the machine that loads them.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(TQ_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${TQ_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${TQ_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${TQ_MINGW_PREFIX}-windres)
+
+# Look for libraries and headers in the MinGW sysroot only, programs on the host.
+set(CMAKE_FIND_ROOT_PATH /usr/${TQ_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
