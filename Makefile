@@ -5,11 +5,15 @@
 #   make bench   the cost of one gauge update against the bare host calls
 #   make fuzz    fuzz the monitor for FUZZ_SECONDS (default 300)
 #   make coverage  line and branch coverage of monitor/ by the native tests
+#   make dll     the Windows DLL, build/mingw/kvr_p3d_tessel_quorin_x64.dll
+#   make soak    load, run and unload the DLL 1000 times under Wine, memory watched
 
 NATIVE_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
 COVERAGE_PACKAGES := gcovr
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest
 
-.PHONY: all test native-deps test-native test-sanitize bench fuzz-build fuzz-short fuzz coverage clean
+.PHONY: all test native-deps test-native test-sanitize bench fuzz-build fuzz-short fuzz coverage \
+	windows-deps dll windows-build test-windows soak clean
 
 all: test
 
@@ -26,7 +30,7 @@ test-sanitize: native-deps
 	cmake --build --preset clang-sanitize
 	ctest --preset clang-sanitize
 
-test: test-native test-sanitize fuzz-short
+test: test-native test-sanitize fuzz-short test-windows
 
 # The fuzzer reads the seeds in fuzz/corpus and keeps what it finds new in a
 # corpus under build/fuzz, so the repository's seeds stay as committed. A
@@ -77,6 +81,41 @@ bench: native-deps
 	cmake --build --preset bench
 	build/bench/bench/monitor_bench $(BENCH_FLAGS)
 	python3 bench/summarize.py $(BENCH_RESULTS)
+
+# The Windows DLL is cross-built with MinGW-w64; its test program loads it
+# under Wine, in a Wine prefix of its own inside the build folder (made on the
+# first start, in some seconds; no display needed). A Wine server is kept for
+# the run with the prefix's own processes started beside it, so that each
+# test's process starts in a fraction of a second, and ended afterwards.
+WINE := /usr/lib/wine/wine64
+WINESERVER := /usr/lib/wine/wineserver
+WINE_PREFIX := $(CURDIR)/build/mingw/wineprefix
+WINE_ENV := WINEPREFIX=$(WINE_PREFIX) WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+WINE_START := mkdir -p $(WINE_PREFIX) && $(WINE_ENV) $(WINESERVER) -p 30 && \
+	$(WINE_ENV) $(WINE) wineboot >/dev/null 2>&1
+WINE_STOP := $(WINE_ENV) $(WINESERVER) -k
+WINDOWS_TESTS := build/mingw/module_tests_windows.exe
+SOAK_CYCLES ?= 1000
+
+windows-deps:
+	@tools/ensure-packages.sh $(WINDOWS_PACKAGES)
+
+dll: windows-deps
+	cmake --preset mingw
+	cmake --build --preset mingw --target tessel_quorin_module
+
+windows-build: windows-deps
+	cmake --preset mingw
+	cmake --build --preset mingw
+
+test-windows: windows-build
+	$(WINE_START)
+	ctest --preset mingw; status=$$?; $(WINE_STOP); exit $$status
+
+soak: windows-build
+	$(WINE_START)
+	$(WINE_ENV) TQ_LOAD_CYCLES=$(SOAK_CYCLES) $(WINE) $(WINDOWS_TESTS) --gtest_filter='LoadCycles.*'; \
+		status=$$?; $(WINE_STOP); exit $$status
 
 clean:
 	rm -rf build dist
