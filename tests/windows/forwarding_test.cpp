@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "support/module_fixture.h"
@@ -47,6 +48,9 @@ void CallRoutine(const unsigned char* header, const ForwardingCase& forwarding) 
         break;
     }
 }
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ForwardingCase& forwarding, std::ostream* out) { *out << forwarding.routine; }
 
 std::string RoutineName(const ::testing::TestParamInfo<ForwardingCase>& routine) {
     return routine.param.routine;

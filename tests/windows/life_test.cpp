@@ -60,9 +60,10 @@ TEST_F(GaugeModuleTest, TimerPollsUntilTheFirstGaugeUpdateThenUpdatesPoll) {
         },
         kTimerWaitMilliseconds);
     ASSERT_TRUE(polled) << "the timer polled " << Writes() / 2 << " times";
-    // Three periods of 100 ms between the first and the fourth poll; a late
-    // first tick may shorten the span, an early timer never makes it this short.
-    EXPECT_GE(GetTickCount64() - firstPoll, 200u) << "the timer runs faster than every 100 ms";
+    // Three periods of 100 ms lie between the first and the fourth poll. A late
+    // first tick shortens the span, but by less than one period; 180 ms leaves
+    // room for the clock's granularity.
+    EXPECT_GE(GetTickCount64() - firstPoll, 180u) << "the timer runs faster than every 100 ms";
     EXPECT_EQ(EmulatorVariable("tessel_quorin_00"), 1.0);
     EXPECT_EQ(EmulatorVariable("tessel_quorin_01"), 0.0);
     EXPECT_TRUE(EmulatorHasVariable("tessel_quorin_01"));
@@ -76,7 +77,7 @@ TEST_F(GaugeModuleTest, TimerPollsUntilTheFirstGaugeUpdateThenUpdatesPoll) {
     const std::uint64_t beforeUpdates = Writes();
     ServeGauge(module, EmulatorGauge(), kGaugeUpdate);
     EXPECT_EQ(Writes(), beforeUpdates + 2);
-    PumpMessagesFor(500);
+    EXPECT_EQ(PumpMessagesFor(500), 0u) << "the timer still runs after the gauge's first update";
     EXPECT_EQ(Writes(), beforeUpdates + 2) << "the timer still polls after the gauge's first update";
 
     EmulatorSetPanelWindow(6, true);
@@ -94,11 +95,11 @@ TEST_F(GaugeModuleTest, ASecondLoadStartsFresh) {
     StartModule(module);
     ASSERT_TRUE(PumpMessagesUntil([] { return Writes() >= 3; }, kTimerWaitMilliseconds));
 
-    // Stopped with the timer still running: the stop must end it, or its next
-    // tick would call into the unloaded DLL while the thread pumps below.
+    // Stopped with the timer still running: the stop must end it, or its
+    // ticks would go on into the unloaded DLL.
     StopModule(module);
     ASSERT_TRUE(UnloadGaugeModule(module));
-    PumpMessagesFor(300);
+    EXPECT_EQ(PumpMessagesFor(300), 0u) << "the stop left the timer running";
 
     module = LoadGaugeModule();
     ASSERT_NE(module.handle, nullptr);
@@ -139,6 +140,6 @@ TEST_F(GaugeModuleTest, ASecondLoadStartsFresh) {
     StopModule(module);
     const std::size_t callsAtStop = EmulatorCallLog().size();
     ASSERT_TRUE(UnloadGaugeModule(module));
-    PumpMessagesFor(300);
+    EXPECT_EQ(PumpMessagesFor(300), 0u) << "the stop left the timer running";
     EXPECT_EQ(EmulatorCallLog().size(), callsAtStop) << "the module polled after its stop";
 }
