@@ -1,0 +1,14 @@
+// The timeline as CSV: a header line, then one row an event, for
+// spreadsheets and scripts.
+#pragma once
+
+#include <string>
+
+#include "emulator/console/timeline.h"
+
+// Columns: time_s, update, tick, event, line, source, name, before, after,
+// count, detail. Cells that do not apply to an event are empty.
+std::string TimelineCsv(const Timeline& timeline);
+
+// A cell, quoted when it holds a comma, a quote or a line break.
+std::string CsvCell(const std::string& text);

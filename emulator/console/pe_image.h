@@ -1,0 +1,30 @@
+// Reading a DLL file's DOS and PE headers, before Windows is asked to load
+// it: to say "not a PE file" or "a 32-bit DLL" in so many words, and to list
+// the modules it imports, so that a dependency that does not load can be
+// named. Portable: works on the file's bytes alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr std::uint16_t kMachineI386 = 0x014C;
+constexpr std::uint16_t kMachineAmd64 = 0x8664;
+constexpr std::uint16_t kMachineArm64 = 0xAA64;
+
+struct PeImageFacts {
+    bool isPe = false;
+    std::string notPeReason;                    // why it is not, when it is not
+    std::uint16_t machine = 0;
+    bool pe32Plus = false;                      // 64-bit optional header
+    bool isDll = false;
+    std::vector<std::string> importedModules;   // from the import directory, in order
+};
+
+PeImageFacts InspectPeImage(const std::vector<unsigned char>& bytes);
+
+// Why the image cannot be a 64-bit gauge DLL, in words; empty when it can.
+std::string PeImageProblem(const PeImageFacts& facts);
+
+// "i386", "x64", "ARM64" or the number in hex.
+std::string MachineName(std::uint16_t machine);

@@ -1,0 +1,121 @@
+// Formats timeline events and the summary as readable console lines.
+#include "emulator/console/timeline_text.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+std::string Plural(long long count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string SourceOf(const TimelineEvent& event) {
+    switch (event.source) {
+    case CallSource::Scenario:
+        return "line " + std::to_string(event.line);
+    case CallSource::Start:
+        return "ModuleInit";
+    case CallSource::Tick:
+        return "timer tick " + std::to_string(event.tick);
+    case CallSource::Update:
+        return "update";
+    case CallSource::Stop:
+        return "ModuleDeinit";
+    }
+    return "";
+}
+
+std::string Pad(std::string text, std::size_t width) {
+    if (text.size() < width) text.append(width - text.size(), ' ');
+    return text;
+}
+
+std::string ExpectOutcome(const TimelineEvent& event) {
+    if (event.kind == EventKind::ExpectHeld) return "held";
+    if (!event.existed) return "failed: the variable does not exist";
+    return "failed: it is " + FormatValue(event.before);
+}
+
+std::string Describe(const TimelineEvent& event) {
+    switch (event.kind) {
+    case EventKind::ModuleStart:
+        return "ModuleInit returned: the module runs";
+    case EventKind::Action:
+        return "line " + std::to_string(event.line) + ": " + event.detail;
+    case EventKind::ValueChange: {
+        const std::string change = event.existed
+                                       ? event.name + " " + FormatValue(event.before) + " -> " +
+                                             FormatValue(event.after)
+                                       : event.name + " = " + FormatValue(event.after);
+        return Pad(change, 28) + " (" + (event.existed ? "" : "new, ") + SourceOf(event) + ")";
+    }
+    case EventKind::CountSettled:
+        return "window count settled: " + Plural(event.count, "window", "windows") + ", from " +
+               event.detail;
+    case EventKind::UpdatesTakeOver:
+        return "gauge updates take over from the bootstrap timer after " +
+               Plural(event.tick, "tick", "ticks");
+    case EventKind::ExpectHeld:
+    case EventKind::ExpectFailed:
+        return "line " + std::to_string(event.line) + ": " + event.detail + "  " +
+               (event.kind == EventKind::ExpectHeld ? "" : "FAILED, ") + ExpectOutcome(event);
+    case EventKind::ModuleStop:
+        return "ModuleDeinit returned: the module stopped";
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string FormatValue(double value) {
+    if (std::isnan(value)) return "nan";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
+}
+
+std::string FormatSeconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3fs", seconds);
+    return text;
+}
+
+std::string TimelineHeading() { return "     time  update  event"; }
+
+std::string FormatEvent(const TimelineEvent& event) {
+    char columns[48];
+    if (event.beforeStart) {
+        std::snprintf(columns, sizeof columns, "%9s  %6s  ", "set-up", "");
+    } else {
+        std::snprintf(columns, sizeof columns, "%9s  %6lld  ", FormatSeconds(event.time).c_str(),
+                      static_cast<long long>(event.update));
+    }
+    return columns + Describe(event);
+}
+
+std::string FormatFailure(const std::string& scenarioName, const TimelineEvent& event) {
+    return scenarioName + ":" + std::to_string(event.line) + ": " + event.detail + " " +
+           ExpectOutcome(event) + " (at " + FormatSeconds(event.time) + ", update " +
+           std::to_string(event.update) + ")";
+}
+
+std::string FormatSummary(const Timeline& timeline) {
+    std::string summary = "summary: ";
+    if (timeline.windowCount > 0) {
+        summary += Plural(timeline.windowCount, "window", "windows") + " watched (count from " +
+                   timeline.countSource + ")";
+    } else {
+        summary += "no window count settled, no window watched";
+    }
+    summary += "; " + Plural(timeline.updates, "update", "updates") + " and " +
+               Plural(timeline.ticks, "timer tick", "timer ticks") + " in " +
+               FormatSeconds(timeline.duration);
+    if (timeline.ticksAfterTakeOver > 0) {
+        summary += "; " + Plural(timeline.ticksAfterTakeOver, "tick", "ticks") +
+                   " after the updates took over";
+    }
+    summary += "; expects: " + std::to_string(timeline.expectsHeld) + " held, " +
+               std::to_string(timeline.expectsFailed) + " failed";
+    return summary;
+}

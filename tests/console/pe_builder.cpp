@@ -1,0 +1,119 @@
+#include "pe_builder.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t kPeOffset = 0x40;
+constexpr std::uint32_t kFileAlignment = 0x200;
+constexpr std::uint32_t kSectionAlignment = 0x1000;
+constexpr std::uint32_t kSectionRva = 0x1000;
+constexpr std::uint32_t kImportsAt = 0x40;   // within the section
+
+struct Writer {
+    std::vector<unsigned char>& bytes;
+    void U8(std::size_t at, unsigned value) { bytes[at] = static_cast<unsigned char>(value); }
+    void U16(std::size_t at, unsigned value) {
+        U8(at, value & 0xFF);
+        U8(at + 1, (value >> 8) & 0xFF);
+    }
+    void U32(std::size_t at, std::uint32_t value) {
+        U16(at, value & 0xFFFF);
+        U16(at + 2, value >> 16);
+    }
+    void U64(std::size_t at, std::uint64_t value) {
+        U32(at, static_cast<std::uint32_t>(value));
+        U32(at + 4, static_cast<std::uint32_t>(value >> 32));
+    }
+};
+
+}  // namespace
+
+std::vector<unsigned char> BuildPeImage(const PeBuildSpec& spec) {
+    std::vector<unsigned char> bytes(kFileAlignment * 2, 0);
+    Writer w{bytes};
+    w.U8(0, 'M');
+    w.U8(1, 'Z');
+    w.U32(0x3C, kPeOffset);
+    w.U8(kPeOffset, 'P');
+    w.U8(kPeOffset + 1, 'E');
+
+    const std::size_t file = kPeOffset + 4;
+    const unsigned optionalSize = spec.pe32Plus ? 240 : 224;
+    w.U16(file, spec.machine);
+    w.U16(file + 2, 1);                                    // one section
+    w.U16(file + 16, optionalSize);
+    unsigned characteristics = 0x0002;                     // executable image
+    characteristics |= spec.pe32Plus ? 0x0020 : 0x0100;    // large addresses / 32-bit machine
+    if (spec.dll) characteristics |= 0x2000;
+    w.U16(file + 18, characteristics);
+
+    const std::size_t opt = file + 20;
+    w.U16(opt, spec.pe32Plus ? 0x020B : 0x010B);
+    w.U32(opt + 4, kFileAlignment);                        // size of code
+    w.U32(opt + 16, kSectionRva);                          // entry point
+    w.U32(opt + 20, kSectionRva);                          // base of code
+    if (spec.pe32Plus) {
+        w.U64(opt + 24, 0x180000000ull);
+    } else {
+        w.U32(opt + 24, 0x10000000u);
+    }
+    w.U32(opt + 32, kSectionAlignment);
+    w.U32(opt + 36, kFileAlignment);
+    w.U16(opt + 40, 6);                                    // operating system 6.0
+    w.U16(opt + 48, 6);                                    // subsystem 6.0
+    w.U32(opt + 56, kSectionRva + kSectionAlignment);      // size of image
+    w.U32(opt + 60, kFileAlignment);                       // size of headers
+    w.U16(opt + 68, 2);                                    // Windows GUI
+    const std::size_t sizes = opt + 72;                    // stack and heap sizes
+    if (spec.pe32Plus) {
+        w.U64(sizes, 0x100000);
+        w.U64(sizes + 8, 0x1000);
+        w.U64(sizes + 16, 0x100000);
+        w.U64(sizes + 24, 0x1000);
+        w.U32(opt + 108, 16);
+    } else {
+        w.U32(sizes, 0x100000);
+        w.U32(sizes + 4, 0x1000);
+        w.U32(sizes + 8, 0x100000);
+        w.U32(sizes + 12, 0x1000);
+        w.U32(opt + 92, 16);
+    }
+    const std::size_t directories = opt + (spec.pe32Plus ? 112 : 96);
+
+    const std::size_t section = opt + optionalSize;
+    std::memcpy(&bytes[section], ".text", 5);
+    w.U32(section + 8, kFileAlignment);                    // virtual size
+    w.U32(section + 12, kSectionRva);
+    w.U32(section + 16, kFileAlignment);                   // raw size
+    w.U32(section + 20, kFileAlignment);                   // raw offset
+    w.U32(section + 36, 0x60000020u | 0x80000000u);        // code, read, execute, write
+
+    // DllMain: mov eax, 1; then ret (x64) or ret 12 (i386, stdcall).
+    const std::size_t code = kFileAlignment;
+    const unsigned char x64Code[] = {0xB8, 0x01, 0x00, 0x00, 0x00, 0xC3};
+    const unsigned char i386Code[] = {0xB8, 0x01, 0x00, 0x00, 0x00, 0xC2, 0x0C, 0x00};
+    if (spec.pe32Plus) {
+        std::memcpy(&bytes[code], x64Code, sizeof x64Code);
+    } else {
+        std::memcpy(&bytes[code], i386Code, sizeof i386Code);
+    }
+
+    if (!spec.imports.empty()) {
+        // Descriptors, an all-zero one, one empty thunk list, then the names.
+        const std::uint32_t descriptors = kImportsAt;
+        const std::uint32_t thunk = descriptors + 20 * static_cast<std::uint32_t>(spec.imports.size() + 1);
+        std::uint32_t name = thunk + 16;
+        for (std::size_t i = 0; i < spec.imports.size(); ++i) {
+            const std::size_t at = code + descriptors + 20 * i;
+            w.U32(at, kSectionRva + thunk);
+            w.U32(at + 12, kSectionRva + name);
+            w.U32(at + 16, kSectionRva + thunk);
+            std::memcpy(&bytes[code + name], spec.imports[i].c_str(), spec.imports[i].size() + 1);
+            name += static_cast<std::uint32_t>(spec.imports[i].size() + 1);
+        }
+        w.U32(directories + 8, kSectionRva + descriptors);
+        w.U32(directories + 12, 20 * static_cast<std::uint32_t>(spec.imports.size() + 1));
+    }
+    return bytes;
+}

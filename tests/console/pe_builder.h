@@ -1,0 +1,17 @@
+// Writes small but valid PE images for the tests: a DOS header, PE headers
+// for PE32 (i386) or PE32+ (x64), one section with a DllMain that returns
+// TRUE, and optionally an import directory naming some modules.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct PeBuildSpec {
+    std::uint16_t machine = 0x8664;
+    bool pe32Plus = true;
+    bool dll = true;
+    std::vector<std::string> imports;   // module names, no functions
+};
+
+std::vector<unsigned char> BuildPeImage(const PeBuildSpec& spec);
