@@ -1,0 +1,30 @@
+// Loading a gauge DLL as the simulator does, with a diagnosis in words when
+// it cannot be used: the file is missing, is not a PE file, is a 32-bit
+// DLL, a dependency does not load (named), the exports ImportTable or
+// Linkage are missing, or the records lack the expected identifiers.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "host/gauge_header.h"
+
+struct LoadedGauge {
+    HMODULE module = nullptr;
+    unsigned char* importTable = nullptr;
+    void (*moduleInit)() = nullptr;
+    void (*moduleDeinit)() = nullptr;
+    unsigned char* gaugeHeader = nullptr;   // the first gauge of Linkage
+    GaugeServiceRoutine serviceCallback = nullptr;
+    std::string gaugeName;
+};
+
+// Checks and loads the DLL at `path`; false with `problem` in words when it
+// cannot be used (the DLL is then unloaded again).
+bool LoadGauge(const std::string& path, LoadedGauge& gauge, std::string& problem);
+
+void UnloadGauge(LoadedGauge& gauge);
+
+// The last part of a path: "kvr_p3d_tessel_quorin_x64.dll".
+std::string FileNameOf(const std::string& path);
