@@ -7,13 +7,14 @@
 #   make coverage  line and branch coverage of monitor/ by the native tests
 #   make dll     the Windows DLL, build/mingw/kvr_p3d_tessel_quorin_x64.dll
 #   make soak    load, run and unload the DLL 1000 times under Wine, memory watched
+#   make package the kit for panel developers, dist/kvr_p3d_tessel_quorin_x64-<version>.zip
 
 NATIVE_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
 COVERAGE_PACKAGES := gcovr
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest
 
 .PHONY: all test native-deps test-native test-sanitize bench fuzz-build fuzz-short fuzz coverage \
-	windows-deps dll windows-build test-windows soak clean
+	windows-deps dll windows-build test-windows soak kit-deps emulator demo package test-package clean
 
 all: test
 
@@ -30,7 +31,7 @@ test-sanitize: native-deps
 	cmake --build --preset clang-sanitize
 	ctest --preset clang-sanitize
 
-test: test-native test-sanitize fuzz-short test-windows
+test: test-native test-sanitize fuzz-short test-windows test-package
 
 # The fuzzer reads the seeds in fuzz/corpus and keeps what it finds new in a
 # corpus under build/fuzz, so the repository's seeds stay as committed. A
@@ -116,6 +117,44 @@ soak: windows-build
 	$(WINE_START)
 	$(WINE_ENV) TQ_LOAD_CYCLES=$(SOAK_CYCLES) $(WINE) $(WINDOWS_TESTS) --gtest_filter='LoadCycles.*'; \
 		status=$$?; $(WINE_STOP); exit $$status
+
+# The emulator runs a scenario against the DLL under Wine and prints the
+# timeline; the demo's picture goes to build/demo. The kit holds the DLL, the
+# emulator, the install guide and the examples, as the guide lists them.
+KIT_PACKAGES := libxml2-utils zip unzip
+VERSION := $(shell sed -n 's/^project.tessel_quorin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+KIT_NAME := kvr_p3d_tessel_quorin_x64-$(VERSION)
+KIT_DIR := dist/$(KIT_NAME)
+EMULATOR := build/mingw/tessel-emulator.exe
+DEMO_OUT := build/demo
+
+kit-deps:
+	@tools/ensure-packages.sh $(KIT_PACKAGES)
+
+emulator: windows-deps
+	cmake --preset mingw
+	cmake --build --preset mingw --target tessel_quorin_module tessel-emulator
+
+demo: emulator
+	mkdir -p $(DEMO_OUT)
+	$(WINE_START)
+	$(WINE_ENV) $(WINE) $(EMULATOR) examples/demo.scenario \
+		--csv $(DEMO_OUT)/demo-timeline.csv --svg $(DEMO_OUT)/demo-timeline.svg; \
+		status=$$?; $(WINE_STOP); echo "timeline picture: $(DEMO_OUT)/demo-timeline.svg"; exit $$status
+
+package: emulator kit-deps
+	rm -rf $(KIT_DIR) $(KIT_DIR).zip
+	mkdir -p $(KIT_DIR)/examples/TesselPanel
+	cp build/mingw/kvr_p3d_tessel_quorin_x64.dll $(EMULATOR) examples/INSTALL.md $(KIT_DIR)/
+	cp examples/add-on.xml examples/panel.cfg examples/demo.scenario examples/panel.scenario \
+		$(KIT_DIR)/examples/
+	cp examples/TesselPanel/window_lamps.xml $(KIT_DIR)/examples/TesselPanel/
+	cd dist && zip -q -X -r $(KIT_NAME).zip $(KIT_NAME)
+	rm -rf $(KIT_DIR)
+	@echo "kit: $(KIT_DIR).zip"
+
+test-package: package
+	tests/console/check_package.sh $(KIT_DIR).zip
 
 clean:
 	rm -rf build dist

@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
     }
     WriteServicesAddress(gauge.importTable, EmulatorServices());
 
-    const int exitCode = RunAndReport(options, scenario, dllPath, DriverFor(gauge), std::cout, std::cerr);
+    const std::string moduleName = options.dllPath.empty() ? FileNameOf(dllPath) : dllPath;
+    const int exitCode = RunAndReport(options, scenario, moduleName, DriverFor(gauge), std::cout, std::cerr);
     UnloadGauge(gauge);
     return exitCode;
 }

@@ -101,6 +101,8 @@ std::vector<CliCase> ScenarioCases() {
         {"Demo", Quoted(Fixture("demo.scenario")), 0,
          {"window count settled: 3 windows, from the parameter text \"3\"",
           "tessel_quorin_01 0 -> 1", "summary: 3 windows watched", "expects: 7 held, 0 failed"}},
+        {"KitPanel", Quoted(Fixture("panel.scenario")), 0,
+         {"window count settled: 1 window, from the parameter text \"1\"", "expects: 3 held, 0 failed"}},
         {"FailingExpect", Quoted(failing), 1,
          {"line 6: expect tessel_quorin_00 = 1  FAILED, failed: it is 0",
           "line 7: expect tessel_quorin_00 = 0  held", "expects: 1 held, 1 failed"}},
