@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <map>
 #include <set>
 
 #include "emulator/console/timeline_text.h"
@@ -206,8 +206,11 @@ std::string DrawMark(double x, double labelY, double bottom, const std::string& 
     return svg;
 }
 
-// Expects checked at one moment share one marker, labelled with their lines.
+// Expects checked with no call into the module between them share one
+// marker, labelled with their lines.
 struct ExpectGroup {
+    std::int64_t update;
+    std::int64_t tick;
     double time;
     bool allHeld;
     std::string lines;    // "27, 28, 29"
@@ -221,8 +224,9 @@ std::vector<ExpectGroup> GroupExpects(const Timeline& timeline) {
         if (!held && event.kind != EventKind::ExpectFailed) continue;
         const std::string title = "line " + std::to_string(event.line) + ": " + event.detail +
                                   (held ? " held" : " FAILED");
-        if (groups.empty() || groups.back().time != event.time) {
-            groups.push_back(ExpectGroup{event.time, held, std::to_string(event.line), title});
+        if (groups.empty() || groups.back().update != event.update || groups.back().tick != event.tick) {
+            groups.push_back(ExpectGroup{event.update, event.tick, event.time, held,
+                                         std::to_string(event.line), title});
         } else {
             ExpectGroup& group = groups.back();
             group.allHeld = group.allHeld && held;

@@ -142,11 +142,21 @@ TEST(TimelineSvg, MarksTheSettlingTheTakeOverAndTheExpects) {
     takeOver.time = 0.3;
     takeOver.update = 1;
     timeline.events.push_back(takeOver);
+    // Checked right after the failed one, with no call into the module
+    // between them: the two share a marker, red since one failed.
+    TimelineEvent held = timeline.events[4];
+    held.kind = EventKind::ExpectHeld;
+    held.time += 0.0004;
+    held.line = 13;
+    held.detail = "expect tessel_quorin_00 = 0";
+    timeline.events.insert(timeline.events.begin() + 5, held);
     const std::string svg = TimelineSvg(timeline);
     EXPECT_NE(svg.find("count settled: 1 windows (update 1)"), std::string::npos);
     EXPECT_NE(svg.find("updates take over from the timer"), std::string::npos);
-    EXPECT_NE(svg.find("<g class=\"expect-failed\"><title>line 12: expect tessel_quorin_00 = 1 FAILED"),
+    EXPECT_NE(svg.find("<g class=\"expect-failed\"><title>line 12: expect tessel_quorin_00 = 1 FAILED\n"
+                       "line 13: expect tessel_quorin_00 = 0 held</title>"),
               std::string::npos);
+    EXPECT_NE(svg.find(">12, 13</text>"), std::string::npos);
     EXPECT_EQ(svg.find("expect-held"), std::string::npos);
     // The settling mark stands at 0.25 s.
     const std::regex settledMark("<line x1=\"([0-9.]+)\"[^>]*stroke=\"#e76f51\" stroke-width=\"1.5\"");
