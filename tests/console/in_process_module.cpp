@@ -1,3 +1,5 @@
+// The in-process module driver: the monitor, the emulated platform timer and
+// a simulated clock behind the runner's ModuleDriver seam.
 #include "in_process_module.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Writes the test PE images byte by byte at the format's offsets.
 #include "pe_builder.h"
 
 #include <cstring>
@@ -29,7 +30,7 @@ struct Writer {
 
 }  // namespace
 
-std::vector<unsigned char> BuildPeImage(const PeBuildSpec& spec) {
+std::vector<unsigned char> BuildPeImage(const PeImageLayout& layout) {
     std::vector<unsigned char> bytes(kFileAlignment * 2, 0);
     Writer w{bytes};
     w.U8(0, 'M');
@@ -39,21 +40,21 @@ std::vector<unsigned char> BuildPeImage(const PeBuildSpec& spec) {
     w.U8(kPeOffset + 1, 'E');
 
     const std::size_t file = kPeOffset + 4;
-    const unsigned optionalSize = spec.pe32Plus ? 240 : 224;
-    w.U16(file, spec.machine);
+    const unsigned optionalSize = layout.pe32Plus ? 240 : 224;
+    w.U16(file, layout.machine);
     w.U16(file + 2, 1);                                    // one section
     w.U16(file + 16, optionalSize);
     unsigned characteristics = 0x0002;                     // executable image
-    characteristics |= spec.pe32Plus ? 0x0020 : 0x0100;    // large addresses / 32-bit machine
-    if (spec.dll) characteristics |= 0x2000;
+    characteristics |= layout.pe32Plus ? 0x0020 : 0x0100;    // large addresses / 32-bit machine
+    if (layout.dll) characteristics |= 0x2000;
     w.U16(file + 18, characteristics);
 
     const std::size_t opt = file + 20;
-    w.U16(opt, spec.pe32Plus ? 0x020B : 0x010B);
+    w.U16(opt, layout.pe32Plus ? 0x020B : 0x010B);
     w.U32(opt + 4, kFileAlignment);                        // size of code
     w.U32(opt + 16, kSectionRva);                          // entry point
     w.U32(opt + 20, kSectionRva);                          // base of code
-    if (spec.pe32Plus) {
+    if (layout.pe32Plus) {
         w.U64(opt + 24, 0x180000000ull);
     } else {
         w.U32(opt + 24, 0x10000000u);
@@ -66,7 +67,7 @@ std::vector<unsigned char> BuildPeImage(const PeBuildSpec& spec) {
     w.U32(opt + 60, kFileAlignment);                       // size of headers
     w.U16(opt + 68, 2);                                    // Windows GUI
     const std::size_t sizes = opt + 72;                    // stack and heap sizes
-    if (spec.pe32Plus) {
+    if (layout.pe32Plus) {
         w.U64(sizes, 0x100000);
         w.U64(sizes + 8, 0x1000);
         w.U64(sizes + 16, 0x100000);
@@ -79,7 +80,7 @@ std::vector<unsigned char> BuildPeImage(const PeBuildSpec& spec) {
         w.U32(sizes + 12, 0x1000);
         w.U32(opt + 92, 16);
     }
-    const std::size_t directories = opt + (spec.pe32Plus ? 112 : 96);
+    const std::size_t directories = opt + (layout.pe32Plus ? 112 : 96);
 
     const std::size_t section = opt + optionalSize;
     std::memcpy(&bytes[section], ".text", 5);
@@ -93,27 +94,27 @@ std::vector<unsigned char> BuildPeImage(const PeBuildSpec& spec) {
     const std::size_t code = kFileAlignment;
     const unsigned char x64Code[] = {0xB8, 0x01, 0x00, 0x00, 0x00, 0xC3};
     const unsigned char i386Code[] = {0xB8, 0x01, 0x00, 0x00, 0x00, 0xC2, 0x0C, 0x00};
-    if (spec.pe32Plus) {
+    if (layout.pe32Plus) {
         std::memcpy(&bytes[code], x64Code, sizeof x64Code);
     } else {
         std::memcpy(&bytes[code], i386Code, sizeof i386Code);
     }
 
-    if (!spec.imports.empty()) {
+    if (!layout.imports.empty()) {
         // Descriptors, an all-zero one, one empty thunk list, then the names.
         const std::uint32_t descriptors = kImportsAt;
-        const std::uint32_t thunk = descriptors + 20 * static_cast<std::uint32_t>(spec.imports.size() + 1);
+        const std::uint32_t thunk = descriptors + 20 * static_cast<std::uint32_t>(layout.imports.size() + 1);
         std::uint32_t name = thunk + 16;
-        for (std::size_t i = 0; i < spec.imports.size(); ++i) {
+        for (std::size_t i = 0; i < layout.imports.size(); ++i) {
             const std::size_t at = code + descriptors + 20 * i;
             w.U32(at, kSectionRva + thunk);
             w.U32(at + 12, kSectionRva + name);
             w.U32(at + 16, kSectionRva + thunk);
-            std::memcpy(&bytes[code + name], spec.imports[i].c_str(), spec.imports[i].size() + 1);
-            name += static_cast<std::uint32_t>(spec.imports[i].size() + 1);
+            std::memcpy(&bytes[code + name], layout.imports[i].c_str(), layout.imports[i].size() + 1);
+            name += static_cast<std::uint32_t>(layout.imports[i].size() + 1);
         }
         w.U32(directories + 8, kSectionRva + descriptors);
-        w.U32(directories + 12, 20 * static_cast<std::uint32_t>(spec.imports.size() + 1));
+        w.U32(directories + 12, 20 * static_cast<std::uint32_t>(layout.imports.size() + 1));
     }
     return bytes;
 }

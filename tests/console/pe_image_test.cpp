@@ -19,13 +19,13 @@ struct ImageCase {
 };
 
 std::vector<ImageCase> ImageCases() {
-    PeBuildSpec dll64;
-    PeBuildSpec dll32;
+    PeImageLayout dll64;
+    PeImageLayout dll32;
     dll32.machine = kMachineI386;
     dll32.pe32Plus = false;
-    PeBuildSpec program64;
+    PeImageLayout program64;
     program64.dll = false;
-    PeBuildSpec arm64;
+    PeImageLayout arm64;
     arm64.machine = kMachineArm64;
 
     std::vector<unsigned char> noSignature = BuildPeImage(dll64);
@@ -73,30 +73,30 @@ INSTANTIATE_TEST_SUITE_P(Table, ImageKind, ::testing::ValuesIn(ImageCases()),
                          });
 
 TEST(PeImage, ListsTheImportedModulesInOrder) {
-    PeBuildSpec spec;
-    spec.imports = {"KERNEL32.dll", "tq_missing_dependency.dll", "USER32.dll"};
-    const PeImageFacts facts = InspectPeImage(BuildPeImage(spec));
+    PeImageLayout layout;
+    layout.imports = {"KERNEL32.dll", "tq_missing_dependency.dll", "USER32.dll"};
+    const PeImageFacts facts = InspectPeImage(BuildPeImage(layout));
     ASSERT_TRUE(facts.isPe);
     EXPECT_TRUE(facts.isDll);
     EXPECT_TRUE(facts.pe32Plus);
     EXPECT_EQ(facts.machine, kMachineAmd64);
-    EXPECT_EQ(facts.importedModules, spec.imports);
+    EXPECT_EQ(facts.importedModules, layout.imports);
 }
 
 TEST(PeImage, ReadsTheImportsOfA32BitImageToo) {
-    PeBuildSpec spec;
-    spec.machine = kMachineI386;
-    spec.pe32Plus = false;
-    spec.imports = {"msvcrt.dll"};
-    const PeImageFacts facts = InspectPeImage(BuildPeImage(spec));
+    PeImageLayout layout;
+    layout.machine = kMachineI386;
+    layout.pe32Plus = false;
+    layout.imports = {"msvcrt.dll"};
+    const PeImageFacts facts = InspectPeImage(BuildPeImage(layout));
     EXPECT_FALSE(facts.pe32Plus);
-    EXPECT_EQ(facts.importedModules, spec.imports);
+    EXPECT_EQ(facts.importedModules, layout.imports);
 }
 
 TEST(PeImage, AnImportDirectoryOutsideEverySectionIsIgnored) {
-    PeBuildSpec spec;
-    spec.imports = {"KERNEL32.dll"};
-    std::vector<unsigned char> bytes = BuildPeImage(spec);
+    PeImageLayout layout;
+    layout.imports = {"KERNEL32.dll"};
+    std::vector<unsigned char> bytes = BuildPeImage(layout);
     // The import directory's address, moved beyond the only section.
     const std::size_t importDirectory = 0x40 + 4 + 20 + 112 + 8;
     bytes[importDirectory + 2] = 0x7F;
@@ -106,9 +106,9 @@ TEST(PeImage, AnImportDirectoryOutsideEverySectionIsIgnored) {
 }
 
 TEST(PeImage, ADamagedImportListIsReadWithinTheFileAndItsBounds) {
-    PeBuildSpec spec;
-    spec.imports = {"A.dll"};
-    std::vector<unsigned char> bytes = BuildPeImage(spec);
+    PeImageLayout layout;
+    layout.imports = {"A.dll"};
+    std::vector<unsigned char> bytes = BuildPeImage(layout);
     // Everything after the first descriptor, its name included, becomes
     // 0x11: no all-zero end, and a name that never ends.
     for (std::size_t at = 0x200 + 0x40 + 20; at < bytes.size(); ++at) bytes[at] = 0x11;

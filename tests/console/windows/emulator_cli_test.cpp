@@ -52,7 +52,7 @@ struct CliCase {
 };
 
 std::vector<CliCase> BadDllCases() {
-    PeBuildSpec thirtyTwoBit;
+    PeImageLayout thirtyTwoBit;
     thirtyTwoBit.machine = 0x014C;
     thirtyTwoBit.pe32Plus = false;
     WriteWorkBytes("thirty_two_bit.dll", BuildPeImage(thirtyTwoBit));
