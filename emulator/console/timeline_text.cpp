@@ -103,8 +103,8 @@ std::string FormatFailure(const std::string& scenarioName, const TimelineEvent& 
 std::string FormatSummary(const Timeline& timeline) {
     std::string summary = "summary: ";
     if (timeline.windowCount > 0) {
-        summary += Plural(timeline.windowCount, "window", "windows") + " watched (count from " +
-                   timeline.countSource + ")";
+        summary += Plural(timeline.windowCount, "window", "windows") + " watched, count from " +
+                   timeline.countSource;
     } else {
         summary += "no window count settled, no window watched";
     }

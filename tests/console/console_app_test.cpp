@@ -141,7 +141,7 @@ TEST(ConsoleApp, AFailedExpectExitsOneAndQuietPrintsOnlyItAndTheSummary) {
     EXPECT_EQ(run.exitCode, kExitExpectFailed);
     EXPECT_EQ(run.out,
               "t.scenario:8: expect tessel_quorin_00 = 1 failed: it is 0 (at 0.333s, update 6)\n"
-              "summary: 1 window watched (count from the parameter text \"1\"); 6 updates and "
+              "summary: 1 window watched, count from the parameter text \"1\"; 6 updates and "
               "0 timer ticks in 0.333s; expects: 0 held, 1 failed\n");
 }
 

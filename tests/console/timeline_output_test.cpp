@@ -85,7 +85,7 @@ TEST(TimelineText, EventLinesShowTimeUpdateAndWhatChanged) {
 
 TEST(TimelineText, SummaryCountsWindowsCallsAndExpects) {
     EXPECT_EQ(FormatSummary(OneWindowTimeline()),
-              "summary: 1 window watched (count from the parameter text \"1\"); 36 updates and "
+              "summary: 1 window watched, count from the parameter text \"1\"; 36 updates and "
               "2 timer ticks in 2.000s; expects: 0 held, 1 failed");
 }
 
