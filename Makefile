@@ -87,12 +87,13 @@ bench: native-deps
 # under Wine, in a Wine prefix of its own inside the build folder (made on the
 # first start, in some seconds; no display needed). A Wine server is kept for
 # the run with the prefix's own processes started beside it, so that each
-# test's process starts in a fraction of a second, and ended afterwards.
+# test's process starts in a fraction of a second, and ended afterwards. A
+# server that already runs for the prefix (another run's) is simply used.
 WINE := /usr/lib/wine/wine64
 WINESERVER := /usr/lib/wine/wineserver
 WINE_PREFIX := $(CURDIR)/build/mingw/wineprefix
 WINE_ENV := WINEPREFIX=$(WINE_PREFIX) WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
-WINE_START := mkdir -p $(WINE_PREFIX) && $(WINE_ENV) $(WINESERVER) -p 30 && \
+WINE_START := mkdir -p $(WINE_PREFIX) && { $(WINE_ENV) $(WINESERVER) -p 30 || true; } && \
 	$(WINE_ENV) $(WINE) wineboot >/dev/null 2>&1
 WINE_STOP := $(WINE_ENV) $(WINESERVER) -k
 WINDOWS_TESTS := build/mingw/module_tests_windows.exe
