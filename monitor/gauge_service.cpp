@@ -6,13 +6,12 @@
 #include "monitor/platform.h"
 #include "monitor/poll.h"
 #include "monitor/state.h"
-#include "monitor/text.h"
 
 // Registers the count variable again and settles the count from it, or from
 // the default when it holds 0 or less. NaN settles nothing. The name is put
 // in place first: an update served before any start finds it still empty.
 static void SettleCountFromVariableOrDefault(const HostPanelServices& host) {
-    CopyBounded(windowCountVariable.name, sizeof kWindowCountVariableName, kWindowCountVariableName);
+    NameWindowCountVariable();
     windowCountVariable.id = host.RegisterVariable(windowCountVariable.name);
     windowCountVariable.value = host.ReadVariable(windowCountVariable.id);
     const double value = windowCountVariable.value;

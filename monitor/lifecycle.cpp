@@ -3,14 +3,13 @@
 #include "monitor/platform.h"
 #include "monitor/poll.h"
 #include "monitor/state.h"
-#include "monitor/text.h"
 
 void ModuleInit() {
     const HostPanelServices* host = CurrentPanelServices();
     if (host == nullptr) return;
     monitorState.stopped = 0;
 
-    CopyBounded(windowCountVariable.name, sizeof kWindowCountVariableName, kWindowCountVariableName);
+    NameWindowCountVariable();
     windowCountVariable.id = host->LookupVariable(windowCountVariable.name);
     if (windowCountVariable.id == 0) windowCountVariable.id = host->RegisterVariable(windowCountVariable.name);
     windowCountVariable.value = host->ReadVariable(windowCountVariable.id);

@@ -30,6 +30,10 @@ void ComposeWindowVariableNames(std::int32_t index, WindowVariableNames& names) 
     AppendBounded(names.statusName, sizeof names.statusName, digits);
 }
 
+void NameWindowCountVariable() {
+    CopyBounded(windowCountVariable.name, sizeof kWindowCountVariableName, kWindowCountVariableName);
+}
+
 void ResetMonitorState() {
     monitorState = MonitorState{};
     windowCountVariable = NamedVariable{kNoVariableId, {}, 0.0};

@@ -54,6 +54,10 @@ extern NamedVariable windowCountVariable;
 // be zero-filled: "window_id_07" / "tessel_quorin_07", "window_id_105" / ...
 void ComposeWindowVariableNames(std::int32_t index, WindowVariableNames& names);
 
+// Puts "TesselQuorinWindowCount" into the count variable's record, with a
+// copy bound of its 23 characters and the terminator.
+void NameWindowCountVariable();
+
 // Returns the state and the count variable's record to their values at load.
 // The per-window tables must already be released. Leaves `stopped` at 0.
 void ResetMonitorState();
