@@ -1,20 +1,24 @@
 // Reads and checks ImportTable, Linkage and the gauge header at the host's
-// packed 64-bit offsets.
+// packed 64-bit offsets, as the module's own declarations of those records
+// give them.
 #include "emulator/console/module_records.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "host/gauge_header.h"
+#include "host/module_declaration.h"
+
 namespace {
 
-constexpr std::size_t kImportServicesOffset = 4;
-constexpr std::size_t kLinkageInitOffset = 4;
-constexpr std::size_t kLinkageDeinitOffset = 12;
-constexpr std::size_t kLinkageVersionOffset = 28;
-constexpr std::size_t kLinkageGaugesOffset = 32;
-constexpr std::size_t kGaugeNameOffset = 4;
-constexpr std::size_t kGaugeServiceCallbackOffset = 140;
-constexpr std::size_t kGaugeParameterTextOffset = 156;
+constexpr std::size_t kImportServicesOffset = offsetof(ModuleImportTable, panelServices);
+constexpr std::size_t kLinkageInitOffset = offsetof(ModuleLinkage, moduleInit);
+constexpr std::size_t kLinkageDeinitOffset = offsetof(ModuleLinkage, moduleDeinit);
+constexpr std::size_t kLinkageVersionOffset = offsetof(ModuleLinkage, version);
+constexpr std::size_t kLinkageGaugesOffset = offsetof(ModuleLinkage, gauges);
+constexpr std::size_t kGaugeNameOffset = offsetof(GaugeHeader, name);
+constexpr std::size_t kGaugeServiceCallbackOffset = offsetof(GaugeHeader, serviceCallback);
+constexpr std::size_t kGaugeParameterTextOffset = offsetof(GaugeHeader, parameterText);
 constexpr std::size_t kMaxGaugeNameLength = 64;
 
 std::uint32_t ReadU32(const unsigned char* record, std::size_t offset) {
@@ -98,9 +102,9 @@ void WriteParameterText(unsigned char* header, const char* text) {
 
 std::string GaugeProblem(const GaugeRecord& gauge) {
     const std::string name = gauge.name.empty() ? "the first gauge" : "gauge " + gauge.name;
-    if (gauge.version != kGaugeHeaderVersion800) {
+    if (gauge.version != kGaugeHeaderVersion) {
         return name + " has a header of version " + std::to_string(gauge.version) +
-               ", expected " + std::to_string(kGaugeHeaderVersion800);
+               ", expected " + std::to_string(kGaugeHeaderVersion);
     }
     if (gauge.serviceCallback == 0) {
         return name + " has no service callback, so it cannot receive updates";

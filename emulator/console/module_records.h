@@ -11,10 +11,6 @@
 #include <string>
 #include <vector>
 
-constexpr std::uint32_t kPanelServicesImportId = 0x0F;
-constexpr std::uint32_t kModuleLinkageId = 0x13;
-constexpr std::uint32_t kGaugeHeaderVersion800 = 800;
-
 // The gauges a Linkage may list before the emulator stops reading.
 constexpr std::size_t kMaxLinkedGauges = 64;
 
