@@ -1,11 +1,32 @@
 #include "emulator/emulated_host.h"
 
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <string_view>
 
 namespace {
+
+// Orders names as the simulator matches them: without regard to ASCII case,
+// so that "Window_ID_00" and "window_id_00" are one variable. Transparent, so
+// that a look-up by a string_view does not allocate.
+struct CaseInsensitiveLess {
+    using is_transparent = void;
+
+    static unsigned char Folded(char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
+    }
+
+    bool operator()(std::string_view a, std::string_view b) const {
+        const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+        for (std::size_t i = 0; i < common; ++i) {
+            const unsigned char x = Folded(a[i]);
+            const unsigned char y = Folded(b[i]);
+            if (x != y) return x < y;
+        }
+        return a.size() < b.size();
+    }
+};
 
 struct Variable {
     std::string name;
@@ -14,8 +35,8 @@ struct Variable {
 
 struct EmulatedHost {
     HostPanelServices services;
-    std::vector<Variable> variables;                              // ID = index + 1
-    std::map<std::string, VariableId, std::less<>> idsByName;     // looks up without allocating
+    std::vector<Variable> variables;   // ID = index + 1; the name as first written
+    std::map<std::string, VariableId, CaseInsensitiveLess> idsByName;
     std::map<std::uint32_t, int> windowAnswers;
     int unknownWindowAnswer = 0;
     GaugeHeader gauge;

@@ -42,6 +42,9 @@ void EmulatorReset();
 HostPanelServices* EmulatorServices();
 
 // --- Named variables -------------------------------------------------------
+//
+// Names are matched without regard to ASCII case, as the simulator matches
+// them; a variable keeps the spelling it was created with.
 
 // Sets a variable as another gauge would, creating it when absent.
 VariableId EmulatorSetVariable(const char* name, double value);

@@ -21,6 +21,21 @@ TEST_F(EmulatedHostTest, RegisterCreatesOnceAndLookUpFindsOnlyExistingNames) {
     EXPECT_NE(host.RegisterVariable("b"), id);
 }
 
+TEST_F(EmulatedHostTest, NamesMatchWithoutRegardToCaseAndKeepTheirFirstSpelling) {
+    const VariableId id = EmulatorSetVariable("Window_ID_00", 10001.0);
+    EXPECT_EQ(host.LookupVariable("window_id_00"), id);
+    EXPECT_EQ(host.RegisterVariable("WINDOW_ID_00"), id);
+    EXPECT_EQ(host.ReadVariable(host.LookupVariable("wInDoW_iD_00")), 10001.0);
+    EXPECT_EQ(EmulatorVariableCount(), 1u);
+    EXPECT_EQ(EmulatorVariables().front().first, "Window_ID_00");
+    // Only letters fold: names that differ in another byte stay apart.
+    EXPECT_EQ(host.LookupVariable("window_id_0"), 0u);
+    EXPECT_EQ(host.LookupVariable("window_id_00 "), 0u);
+    EXPECT_EQ(host.LookupVariable("window[id_00"), 0u);   // '[' is 'Z' + 1, '{' is 'z' + 1
+    EXPECT_EQ(host.LookupVariable("window{id_00"), 0u);
+    EXPECT_NE(host.RegisterVariable("window_id_01"), id);
+}
+
 TEST_F(EmulatedHostTest, WritesAreWhatOtherGaugesReadByName) {
     const VariableId id = host.RegisterVariable("tessel_quorin_00");
     host.WriteVariable(id, 1.0);
