@@ -1,32 +1,31 @@
 // The emulator's work from a parsed command line to an exit code, for any
 // module driver: reading the scenario, printing the timeline, writing the
-// CSV and SVG files. The Windows program adds loading the DLL.
+// CSV and SVG files. The Windows program adds loading the DLL. Paths are
+// UTF-8.
 #pragma once
 
 #include <ostream>
 #include <string>
 
+#include "emulator/console/exit_codes.h"
 #include "emulator/console/options.h"
 #include "emulator/console/scenario.h"
 #include "emulator/console/scenario_runner.h"
 
-constexpr int kExitExpectsHeld = 0;
-constexpr int kExitExpectFailed = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitModuleUnusable = 3;
-
-// Reads and parses the scenario file; prints each fault to `err` as
-// FILE:LINE: message and gives false when it cannot run.
+// Reads and parses the scenario file; prints each fault to `err` (why the
+// file cannot be read, or FILE:LINE: message) and gives false when it cannot
+// run.
 bool LoadScenario(const std::string& path, ParsedScenario& parsed, std::ostream& err);
 
-// Whether the --csv and --svg files can be written (it creates them), so
-// that a run is not wasted on a path that fails at the end.
-bool OutputFilesWritable(const EmulatorOptions& options, std::ostream& err);
+// Whether the --csv and --svg paths can be used: their folders exist and
+// neither names the scenario, the DLL at `dllPath` or the other output.
+// Creates nothing: the files are written at the end of the run.
+bool OutputPathsUsable(const EmulatorOptions& options, const std::string& dllPath, std::ostream& err);
 
 // Runs the scenario through `driver`, prints the timeline (or, with --quiet,
-// the failures) and the summary to `out`, writes the files, and gives
-// kExitExpectsHeld or kExitExpectFailed (kExitUsage when a file cannot be
-// written).
+// nothing but the summary) to `out` and each failed expect as
+// FILE:LINE: ... to `err`, writes the files, and gives kExitExpectsHeld or
+// kExitExpectFailed (kExitUsage when a file cannot be written).
 int RunAndReport(const EmulatorOptions& options, const ParsedScenario& scenario,
                  const std::string& moduleName, const ModuleDriver& driver, std::ostream& out,
                  std::ostream& err);

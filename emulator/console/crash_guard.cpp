@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "emulator/console/exit_codes.h"
+
 namespace {
 
-constexpr UINT kExitModuleUnusable = 3;
+constexpr UINT kExitCode = static_cast<UINT>(kExitModuleUnusable);
 constexpr DWORD kWatchdogPeriodMilliseconds = 50;
 
 struct Guard {
@@ -98,8 +100,8 @@ void DescribeAddress(const void* address, char* text, std::size_t size) {
                       ExceptionName(record.ExceptionCode), where);
     }
     WriteError(report);
-    TerminateProcess(GetCurrentProcess(), kExitModuleUnusable);
-    ExitProcess(kExitModuleUnusable);
+    TerminateProcess(GetCurrentProcess(), kExitCode);
+    ExitProcess(kExitCode);
 }
 
 LONG CALLBACK OnException(EXCEPTION_POINTERS* exception) {
@@ -125,7 +127,7 @@ DWORD WINAPI Watchdog(void*) {
                       "tessel-emulator: the DLL hangs: %s did not return within %.3g s\n", call,
                       static_cast<double>(guard.timeoutMilliseconds) / 1000.0);
         WriteError(report);
-        TerminateProcess(GetCurrentProcess(), kExitModuleUnusable);
+        TerminateProcess(GetCurrentProcess(), kExitCode);
     }
 }
 

@@ -17,6 +17,8 @@ const char* KindName(EventKind kind) {
     case EventKind::ExpectHeld: return "expect_held";
     case EventKind::ExpectFailed: return "expect_failed";
     case EventKind::ModuleStop: return "stop";
+    case EventKind::Reload: return "reload";
+    case EventKind::HostCall: return "host_call";
     }
     return "";
 }
@@ -28,6 +30,7 @@ const char* SourceName(CallSource source) {
     case CallSource::Tick: return "tick";
     case CallSource::Update: return "update";
     case CallSource::Stop: return "module_deinit";
+    case CallSource::Service: return "service";
     }
     return "";
 }
@@ -42,9 +45,9 @@ std::string Row(const TimelineEvent& event) {
     const std::string after = isChange || isExpect ? FormatValue(event.after) : "";
     const std::string count = event.kind == EventKind::CountSettled ? std::to_string(event.count) : "";
     const std::string line = event.line > 0 ? std::to_string(event.line) : "";
-    const std::string source = isChange || event.kind == EventKind::CountSettled
-                                   ? SourceName(event.source)
-                                   : "";
+    const bool hasSource = isChange || event.kind == EventKind::CountSettled ||
+                           event.kind == EventKind::HostCall;
+    const std::string source = hasSource ? SourceName(event.source) : "";
     return std::string(time) + "," + std::to_string(event.update) + "," +
            std::to_string(event.tick) + "," + KindName(event.kind) + "," + line + "," + source +
            "," + CsvCell(event.name) + "," + before + "," + after + "," + count + "," +

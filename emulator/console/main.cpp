@@ -45,13 +45,14 @@ ModuleDriver DriverFor(const LoadedGauge& gauge) {
         gauge.moduleDeinit();
         EndDllCall();
     };
-    driver.gaugeUpdate = [&gauge]() {
+    driver.gaugeService = [&gauge](std::int32_t code) {
         // The host keeps the placed gauge's parameter text in its header.
         WriteParameterText(gauge.gaugeHeader, EmulatorGauge()->parameterText);
         BeginDllCall(kCallGaugeUpdate);
-        gauge.serviceCallback(reinterpret_cast<GaugeHeader*>(gauge.gaugeHeader), kServiceUpdate, 0);
+        gauge.serviceCallback(reinterpret_cast<GaugeHeader*>(gauge.gaugeHeader), code, 0);
         EndDllCall();
     };
+    driver.gaugeUpdate = [service = driver.gaugeService]() { service(kServiceUpdate); };
     return driver;
 }
 
@@ -71,10 +72,10 @@ int main(int argc, char** argv) {
     }
     ParsedScenario scenario;
     if (!LoadScenario(options.scenarioPath, scenario, std::cerr)) return kExitUsage;
-    if (!OutputFilesWritable(options, std::cerr)) return kExitUsage;
+    const std::string dllPath = options.dllPath.empty() ? DefaultModulePath() : options.dllPath;
+    if (!OutputPathsUsable(options, dllPath, std::cerr)) return kExitUsage;
 
     InstallCrashGuard(options.callTimeoutSeconds);
-    const std::string dllPath = options.dllPath.empty() ? DefaultModulePath() : options.dllPath;
     LoadedGauge gauge;
     std::string problem;
     if (!LoadGauge(dllPath, gauge, problem)) {

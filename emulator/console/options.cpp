@@ -1,8 +1,6 @@
 // Parses the emulator's command line: options first or last, one scenario.
 #include "emulator/console/options.h"
 
-#include "emulator/console/scenario.h"
-
 namespace {
 
 bool ParsePositive(const std::string& text, double maximum, double& value) {
@@ -28,6 +26,8 @@ bool ParseOptions(const std::vector<std::string>& arguments, EmulatorOptions& op
             options.help = true;
         } else if (argument == "--quiet" || argument == "-q") {
             options.quiet = true;
+        } else if (argument == "--trace") {
+            options.trace = true;
         } else if (argument == "--dll") {
             options.dllPath = arguments[++i];
         } else if (argument == "--csv") {
@@ -73,6 +73,7 @@ std::string UsageText() {
            "                        beside the emulator)\n"
            "  --rate N              gauge updates a second (default 18)\n"
            "  --quiet, -q           print only failures and the summary\n"
+           "  --trace               print each host service the module calls\n"
            "  --csv FILE            write the timeline as CSV\n"
            "  --svg FILE            draw the timeline as an SVG picture\n"
            "  --call-timeout SECS   a call into the DLL that takes longer is a hang (default 5)\n"

@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "emulator/console/scenario.h"
+
 struct EmulatorOptions {
     std::string scenarioPath;
     std::string dllPath;              // empty: the module beside the program
-    double updateRate = 18.0;         // for `updates start` without a rate
+    double updateRate = kDefaultUpdateRate;   // for `updates start` without a rate
     double callTimeoutSeconds = 5.0;  // a call into the DLL longer than this is a hang
     bool quiet = false;
+    bool trace = false;               // print each host service the module calls
     std::string csvPath;
     std::string svgPath;
     bool help = false;

@@ -6,11 +6,7 @@
 
 #include "emulator/console/timeline.h"
 
-namespace {
-
 bool SameValue(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
-
-}  // namespace
 
 std::vector<PublishedChange> TakePublishedChanges(
     std::map<int, double>& known, const std::vector<std::pair<std::string, double>>& variables) {

@@ -15,6 +15,9 @@ struct PublishedChange {
     double after;
 };
 
+// Whether two variable values are the same: equal, or both NaN.
+bool SameValue(double a, double b);
+
 // Compares the host's tessel_quorin_NN variables with `known` (window ->
 // value), brings `known` up to date and gives what changed, by window. Two
 // NaNs count as the same value.

@@ -28,6 +28,13 @@ bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; 
 
 bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
+// A bound as the messages write it: 3600, 0.5.
+std::string FormatBound(double value) {
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%g", value);
+    return length > 0 ? std::string(text, static_cast<std::size_t>(length)) : std::string();
+}
+
 // Splits a line into tokens: words, "quoted text" and `=`; stops at a `#`
 // outside quotes. Fills `commandText` with the line without its comment.
 bool Tokenize(const std::string& line, std::vector<Token>& tokens, std::string& commandText,
@@ -97,12 +104,35 @@ bool AllDigits(const std::string& text) {
     return true;
 }
 
+// A whole number from 1 or 0 to `maximum`, digits only.
+bool ParseBoundedCount(const Token& token, std::int64_t minimum, std::int64_t maximum,
+                       std::int64_t& value) {
+    if (token.quoted || !AllDigits(token.text) || token.text.size() > 12) return false;
+    const long long parsed = std::strtoll(token.text.c_str(), nullptr, 10);
+    if (parsed < minimum || parsed > maximum) return false;
+    value = parsed;
+    return true;
+}
+
 bool ParseWindowIdentifier(const Token& token, std::uint32_t& identifier) {
-    if (token.quoted || !AllDigits(token.text) || token.text.size() > 10) return false;
-    const unsigned long long value = std::strtoull(token.text.c_str(), nullptr, 10);
-    if (value > 0xFFFFFFFFull) return false;
+    std::int64_t value = 0;
+    if (!ParseBoundedCount(token, 0, kMaxWindowIdentifier, value)) return false;
     identifier = static_cast<std::uint32_t>(value);
     return true;
+}
+
+const std::string kWindowIdentifierBound =
+    "a window identifier (0 to " + std::to_string(kMaxWindowIdentifier) +
+    "; the module keeps the low 16 bits of larger ones)";
+
+// "L:window_id_00" is the XML scripts' way to write window_id_00; other kinds
+// of variable (A:, E:, ...) are not named variables.
+bool StripVariablePrefix(std::string& name) {
+    const std::size_t colon = name.find(':');
+    if (colon == std::string::npos) return true;
+    if (colon != 1 || (name[0] != 'L' && name[0] != 'l')) return false;
+    name.erase(0, 2);
+    return !name.empty() && name.find(':') == std::string::npos;
 }
 
 // Splits "1.5s" into "1.5" and "s"; an `e` followed by a digit or sign stays
@@ -137,9 +167,14 @@ public:
         if (verb == "hide") return ParseShowHide(error, CommandKind::HideWindow);
         if (verb == "updates") return ParseUpdates(error);
         if (verb == "wait") return ParseWait(error);
+        if (verb == "reload") {
+            command_.kind = CommandKind::Reload;
+            return Done(error, 1);
+        }
+        if (verb == "service") return ParseService(error);
         return Fail(error, "unknown command \"" + verb +
                                "\": expected parameter, set, window, show, hide, updates, "
-                               "wait or expect");
+                               "wait, expect, reload or service");
     }
 
 private:
@@ -158,6 +193,11 @@ private:
             return Fail(error, "expected a quoted text (\"3\", \"\") or null after \"parameter\", " +
                                    Found(tokens_, 1));
         }
+        if (tokens_[1].text.size() > kMaxParameterTextLength) {
+            return Fail(error, "expected a parameter text of at most " +
+                                   std::to_string(kMaxParameterTextLength) + " bytes, found " +
+                                   std::to_string(tokens_[1].text.size()));
+        }
         if (tokens_[1].quoted) {
             command_.kind = CommandKind::SetParameterText;
             command_.parameterText = tokens_[1].text;
@@ -175,20 +215,67 @@ private:
             return Fail(error, "expected a variable name after \"" + verb + "\", " + Found(tokens_, 1));
         }
         command_.name = tokens_[1].text;
+        if (!StripVariablePrefix(command_.name)) {
+            return Fail(error, "expected a named variable (NAME or L:NAME) after \"" + verb + "\", " +
+                                   Found(tokens_, 1) + ": only L: variables are emulated");
+        }
+        if (command_.name.size() > kMaxNameLength) {
+            return Fail(error, "expected a variable name of at most " +
+                                   std::to_string(kMaxNameLength) + " bytes, found " +
+                                   std::to_string(command_.name.size()));
+        }
         if (tokens_.size() < 3 || tokens_[2].quoted || tokens_[2].text != "=") {
             return Fail(error, "expected \"=\" after the variable name, " + Found(tokens_, 2));
         }
         if (tokens_.size() < 4 || tokens_[3].quoted ||
             !ParseScenarioNumber(tokens_[3].text, command_.value)) {
-            return Fail(error, "expected a number (1, 0.5, -3, nan) after \"=\", " + Found(tokens_, 3));
+            return Fail(error, "expected a number (1, 0.5, -3, nan, inf) after \"=\", " +
+                                   Found(tokens_, 3));
+        }
+        if (kind == CommandKind::Expect && tokens_.size() > 4 && !tokens_[4].quoted &&
+            tokens_[4].text == "within") {
+            return ParseWithin(error);
         }
         return Done(error, 4);
+    }
+
+    // expect NAME = VALUE within N updates
+    bool ParseWithin(std::string& error) {
+        const std::string expected = "expected a number of updates (1 to " +
+                                     std::to_string(kMaxWaitUpdates) +
+                                     ") after \"within\", such as \"within 12 updates\", ";
+        if (tokens_.size() < 6 || !ParseBoundedCount(tokens_[5], 1, kMaxWaitUpdates, command_.updates)) {
+            return Fail(error, expected + Found(tokens_, 5));
+        }
+        if (tokens_.size() < 7 || tokens_[6].quoted ||
+            (tokens_[6].text != "updates" && tokens_[6].text != "update")) {
+            return Fail(error, "expected \"updates\" after the number, " + Found(tokens_, 6));
+        }
+        if (!RequireUpdatesRunning(error)) return false;
+        return Done(error, 7);
+    }
+
+    bool RequireUpdatesRunning(std::string& error) const {
+        if (context_.updatesStartedAt != 0) return true;
+        return Fail(error, "the updates are stopped here, so no update would come: expected "
+                           "\"updates start\" on an earlier line");
+    }
+
+    bool ParseService(std::string& error) {
+        command_.kind = CommandKind::SendService;
+        std::int64_t code = 0;
+        if (tokens_.size() < 2 || !ParseBoundedCount(tokens_[1], 0, kMaxServiceCode, code)) {
+            return Fail(error, "expected a service code (0 to " + std::to_string(kMaxServiceCode) +
+                                   ") after \"service\", " + Found(tokens_, 1));
+        }
+        command_.serviceCode = static_cast<std::int32_t>(code);
+        return Done(error, 2);
     }
 
     bool ParseWindow(std::string& error) {
         command_.kind = CommandKind::AddWindow;
         if (tokens_.size() < 2 || !ParseWindowIdentifier(tokens_[1], command_.window)) {
-            return Fail(error, "expected a window identifier (0 to 4294967295) after \"window\", " +
+            return Fail(error, "expected " + kWindowIdentifierBound + " after \"window\", " +
                                    Found(tokens_, 1));
         }
         const auto added = context_.windowsAdded.find(command_.window);
@@ -213,8 +300,8 @@ private:
         const std::string& verb = tokens_[0].text;
         command_.kind = kind;
         if (tokens_.size() < 2 || !ParseWindowIdentifier(tokens_[1], command_.window)) {
-            return Fail(error, "expected a window identifier (0 to 4294967295) after \"" + verb +
-                                   "\", " + Found(tokens_, 1));
+            return Fail(error, "expected " + kWindowIdentifierBound + " after \"" + verb + "\", " +
+                                   Found(tokens_, 1));
         }
         if (context_.windowsAdded.count(command_.window) == 0) {
             const std::string id = std::to_string(command_.window);
@@ -266,7 +353,9 @@ private:
 
     bool ParseWait(std::string& error) {
         const std::string expected =
-            "expected a time (1.5s, 300ms) or a number of updates (12 updates) after \"wait\", ";
+            "expected a time (1.5s, 300ms; at most " + FormatBound(kMaxWaitSeconds) +
+            "s) or a number of updates (12 updates; 1 to " + std::to_string(kMaxWaitUpdates) +
+            ") after \"wait\", ";
         if (tokens_.size() < 2 || tokens_[1].quoted) return Fail(error, expected + Found(tokens_, 1));
         std::string number;
         std::string unit;
@@ -278,23 +367,23 @@ private:
         }
         if (unit == "s" || unit == "ms") {
             double amount = 0.0;
-            if (!ParseScenarioNumber(number, amount) || !(amount > 0.0) || std::isinf(amount)) {
+            if (!ParseScenarioNumber(number, amount) || !(amount > 0.0)) {
                 return Fail(error, expected + Found(tokens_, 1));
             }
             command_.kind = CommandKind::WaitTime;
             command_.seconds = unit == "s" ? amount : amount / 1000.0;
+            if (!(command_.seconds <= kMaxWaitSeconds)) return Fail(error, expected + Found(tokens_, 1));
             return Done(error, used);
         }
         if (unit == "updates" || unit == "update") {
             command_.kind = CommandKind::WaitUpdates;
-            if (!AllDigits(number) || number.size() > 9 || std::atol(number.c_str()) < 1) {
+            if (!ParseBoundedCount(Token{number, false}, 1, kMaxWaitUpdates, command_.updates)) {
                 return Fail(error, expected + Found(tokens_, 1));
             }
             if (context_.updatesStartedAt == 0) {
                 return Fail(error, "the updates are stopped here, so this wait would never end: "
                                    "expected \"updates start\" on an earlier line, or a time");
             }
-            command_.updates = std::atol(number.c_str());
             return Done(error, used);
         }
         return Fail(error, expected + Found(tokens_, 1));
@@ -336,7 +425,29 @@ bool ParseScenarioNumber(const std::string& token, double& value) {
         if (skipDigits() == 0) return false;
     }
     if (i != token.size()) return false;
-    value = std::strtod(token.c_str(), nullptr);
+    const double parsed = std::strtod(token.c_str(), nullptr);
+    if (std::isinf(parsed)) return false;
+    value = parsed;
+    return true;
+}
+
+bool DecodeScenarioBytes(const std::string& bytes, std::string& text, std::string& problem) {
+    if (bytes.size() > kMaxScenarioBytes) {
+        problem = "the scenario is " + std::to_string(bytes.size()) + " bytes; at most " +
+                  std::to_string(kMaxScenarioBytes) + " are read";
+        return false;
+    }
+    const auto startsWith = [&bytes](const char* mark, std::size_t length) {
+        return bytes.size() >= length && bytes.compare(0, length, mark, length) == 0;
+    };
+    // UTF-16 shows as its byte order mark, or, without one, as a zero byte
+    // beside each ASCII character; no text of the language holds a zero byte.
+    if (startsWith("\xFF\xFE", 2) || startsWith("\xFE\xFF", 2) ||
+        bytes.find('\0') != std::string::npos) {
+        problem = "the scenario is UTF-16 (or holds zero bytes): save it as UTF-8 or plain ASCII text";
+        return false;
+    }
+    text = startsWith("\xEF\xBB\xBF", 3) ? bytes.substr(3) : bytes;
     return true;
 }
 

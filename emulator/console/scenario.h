@@ -10,8 +10,14 @@
 //   updates stop             stops them
 //   wait 1.5s | wait 300ms | wait 12 updates
 //   expect NAME = VALUE      the variable must hold VALUE at this moment
+//   expect NAME = VALUE within N updates
+//                            ... at the latest after N more updates
+//   reload                   ModuleDeinit then ModuleInit, variables kept
+//   service CODE             sends the gauge another service code
 //
-// Everything after a `#` outside quotes is a comment.
+// NAME may carry the L: prefix of the XML scripts (L:window_id_00). Everything
+// after a `#` outside quotes is a comment. Every number has a bound (below);
+// beyond it the line is malformed.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +36,8 @@ enum class CommandKind {
     WaitTime,
     WaitUpdates,
     Expect,
+    Reload,               // reload: ModuleDeinit, then ModuleInit
+    SendService,          // service CODE
 };
 
 struct ScenarioCommand {
@@ -43,7 +51,8 @@ struct ScenarioCommand {
     bool shown = false;           // AddWindow
     double rate = 0.0;            // StartUpdates: updates a second; 0 for the run's default
     double seconds = 0.0;         // WaitTime
-    std::int64_t updates = 0;     // WaitUpdates
+    std::int64_t updates = 0;     // WaitUpdates; Expect: within this many updates, 0 for now
+    std::int32_t serviceCode = 0; // SendService
 };
 
 struct ScenarioError {
@@ -56,8 +65,21 @@ struct ParsedScenario {
     std::vector<ScenarioError> errors;   // empty when the scenario can run
 };
 
-// Highest update rate a scenario may ask for, in updates a second.
-constexpr double kMaxUpdateRate = 1000.0;
+// The bounds of the numbers a scenario takes.
+constexpr double kDefaultUpdateRate = 18.0;      // updates a second, as the simulator sends them
+constexpr double kMaxUpdateRate = 1000.0;        // updates a second
+constexpr double kMaxWaitSeconds = 3600.0;       // one wait
+constexpr std::int64_t kMaxWaitUpdates = 1000000;    // wait N updates, within N updates
+constexpr std::uint32_t kMaxWindowIdentifier = 65535;   // the module asks 16-bit identifiers
+constexpr std::int32_t kMaxServiceCode = 255;
+constexpr std::size_t kMaxNameLength = 255;          // bytes of a variable name
+constexpr std::size_t kMaxParameterTextLength = 1000;   // bytes of the parameter text
+constexpr std::size_t kMaxScenarioBytes = 1 << 20;   // the whole file
+
+// The scenario file's bytes as text: a UTF-8 byte order mark is dropped;
+// UTF-16 text (with or without its mark) and a file above kMaxScenarioBytes
+// are refused with `problem` set.
+bool DecodeScenarioBytes(const std::string& bytes, std::string& text, std::string& problem);
 
 // Parses a whole scenario. Lines that fail are reported and skipped; the
 // parse goes on, so that every error of the file is listed at once.
@@ -67,5 +89,6 @@ ParsedScenario ParseScenario(const std::string& text);
 std::string FormatScenarioError(const std::string& fileName, const ScenarioError& error);
 
 // Reads a number as the scenario writes it: decimal with an optional sign,
-// fraction and exponent, or nan, inf, -inf. False for anything else.
+// fraction and exponent, or nan, inf, -inf. False for anything else,
+// including digits beyond the range of a double (write inf for those).
 bool ParseScenarioNumber(const std::string& token, double& value);

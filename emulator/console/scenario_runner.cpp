@@ -14,13 +14,17 @@
 namespace {
 
 struct Run {
-    Run(const ModuleDriver& moduleDriver, const EventListener& listener)
-        : driver(moduleDriver), onEvent(listener) {}
+    Run(const ModuleDriver& moduleDriver, const RunSettings& runSettings, const EventListener& listener)
+        : driver(moduleDriver), settings(runSettings), onEvent(listener) {}
 
     const ModuleDriver& driver;
+    const RunSettings& settings;
     const EventListener& onEvent;
     Timeline timeline;
     bool started = false;
+    // Until the first update after ModuleInit, the module's timer polls.
+    bool awaitingTakeOver = true;
+    std::int64_t ticksSinceInit = 0;
     bool updatesRunning = false;
     // Update n after `updates start` is due at updateEpoch + n / updateRate:
     // computed afresh each time, so that rounding does not add up.
@@ -65,6 +69,15 @@ void EmitPublishedChanges(Run& run, CallSource source, int line) {
 }
 
 // After each call into the module: what it settled and what it published.
+void EmitHostCalls(Run& run, CallSource source, const std::vector<std::string>& hostLog) {
+    for (const std::string& entry : hostLog) {
+        TimelineEvent event = NewEvent(run, EventKind::HostCall);
+        event.source = source;
+        event.detail = entry;
+        Emit(run, event);
+    }
+}
+
 void ObserveCall(Run& run, CallSource source) {
     ObservedCall call;
     call.source = source;
@@ -73,6 +86,7 @@ void ObserveCall(Run& run, CallSource source) {
     call.tick = run.timeline.ticks;
     call.hostLog = EmulatorCallLog();
     EmulatorClearCallLog();
+    if (run.settings.traceHostCalls) EmitHostCalls(run, source, call.hostLog);
     const char* parameterText = EmulatorGauge()->parameterText;
     call.hasParameterText = parameterText != nullptr;
     if (parameterText != nullptr) call.parameterText = parameterText;
@@ -105,16 +119,19 @@ void ObserveCall(Run& run, CallSource source) {
 void AfterTick(Run& run) {
     ++run.timeline.ticks;
     run.timeline.tickTimes.push_back(Now(run));
-    if (run.timeline.updates > 0) ++run.timeline.ticksAfterTakeOver;
+    ++run.ticksSinceInit;
+    if (!run.awaitingTakeOver) ++run.timeline.ticksAfterTakeOver;
     ObserveCall(run, CallSource::Tick);
 }
 
 void SendUpdate(Run& run) {
     ++run.timeline.updates;
     run.timeline.updateTimes.push_back(Now(run));
-    if (run.timeline.updates == 1) {
+    if (run.awaitingTakeOver) {
+        run.awaitingTakeOver = false;
         TimelineEvent event = NewEvent(run, EventKind::UpdatesTakeOver);
         event.source = CallSource::Update;
+        event.count = static_cast<int>(run.ticksSinceInit);
         Emit(run, event);
     }
     run.driver.gaugeUpdate();
@@ -136,15 +153,43 @@ void StartModule(Run& run) {
     ObserveCall(run, CallSource::Start);
 }
 
+// Stops and starts the module again, as the simulator does when the aircraft
+// is reloaded: the host, its variables and the clock go on.
+void ReloadModule(Run& run, const ScenarioCommand& command) {
+    run.driver.moduleDeinit();
+    ObserveCall(run, CallSource::Stop);
+    TimelineEvent event = NewEvent(run, EventKind::Reload);
+    event.line = command.line;
+    event.detail = command.text;
+    Emit(run, event);
+    EmulatorClearCallLog();
+    run.countFound = false;
+    run.haveUpdate = false;
+    run.awaitingTakeOver = true;
+    run.ticksSinceInit = 0;
+    run.driver.moduleInit();
+    ObserveCall(run, CallSource::Start);
+}
+
+void SendService(Run& run, const ScenarioCommand& command) {
+    TimelineEvent event = NewEvent(run, EventKind::Action);
+    event.line = command.line;
+    event.detail = command.text;
+    Emit(run, event);
+    run.driver.gaugeService(command.serviceCode);
+    ObserveCall(run, CallSource::Service);
+}
+
 // Lets time pass until `seconds` from now, or until `updates` more updates
-// were sent when that is not 0.
-void Advance(Run& run, double seconds, std::int64_t updates) {
+// were sent when that is not 0; stops early once `done` says so.
+void Advance(Run& run, double seconds, std::int64_t updates,
+             const std::function<bool()>& done = nullptr) {
     const std::function<void()> afterTick = [&run]() { AfterTick(run); };
     const double target = Now(run) + seconds;
     const std::int64_t updateTarget = run.timeline.updates + updates;
     for (;;) {
         const bool reached = updates > 0 ? run.timeline.updates >= updateTarget : Now(run) >= target;
-        if (reached) return;
+        if (reached || (done && done())) return;
         double until = updates > 0 ? std::numeric_limits<double>::infinity() : target;
         if (run.updatesRunning && run.nextUpdate < until) until = run.nextUpdate;
         run.driver.runUntil(until, afterTick);
@@ -152,12 +197,20 @@ void Advance(Run& run, double seconds, std::int64_t updates) {
     }
 }
 
-bool SameValue(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+bool ExpectHolds(const ScenarioCommand& command) {
+    return EmulatorHasVariable(command.name.c_str()) &&
+           SameValue(EmulatorVariable(command.name.c_str()), command.value);
+}
 
+// Checks an expect now or, with `within N updates`, as soon as it holds in
+// the next N updates.
 void CheckExpect(Run& run, const ScenarioCommand& command) {
+    if (command.updates > 0 && !ExpectHolds(command)) {
+        Advance(run, 0.0, command.updates, [&command]() { return ExpectHolds(command); });
+    }
     const bool exists = EmulatorHasVariable(command.name.c_str());
     const double value = EmulatorVariable(command.name.c_str());
-    const bool held = exists && SameValue(value, command.value);
+    const bool held = ExpectHolds(command);
     TimelineEvent event = NewEvent(run, held ? EventKind::ExpectHeld : EventKind::ExpectFailed);
     event.line = command.line;
     event.name = command.name;
@@ -234,7 +287,7 @@ Timeline RunScenario(const std::vector<ScenarioCommand>& commands, const RunSett
                      const ModuleDriver& driver, const EventListener& onEvent) {
     EmulatorReset();
     EmulatorLogCalls(true);
-    Run run(driver, onEvent);
+    Run run(driver, settings, onEvent);
     run.timeline.moduleName = settings.moduleName;
     run.timeline.scenarioName = settings.scenarioName;
     run.timeline.updateRate = settings.updateRate;
@@ -242,7 +295,8 @@ Timeline RunScenario(const std::vector<ScenarioCommand>& commands, const RunSett
     for (const ScenarioCommand& command : commands) {
         const bool needsModule =
             command.kind == CommandKind::WaitTime || command.kind == CommandKind::WaitUpdates ||
-            command.kind == CommandKind::Expect;
+            command.kind == CommandKind::Expect || command.kind == CommandKind::Reload ||
+            command.kind == CommandKind::SendService;
         if (needsModule && !run.started) StartModule(run);
         if (command.kind == CommandKind::WaitTime) {
             Advance(run, command.seconds, 0);
@@ -250,6 +304,10 @@ Timeline RunScenario(const std::vector<ScenarioCommand>& commands, const RunSett
             Advance(run, 0.0, command.updates);
         } else if (command.kind == CommandKind::Expect) {
             CheckExpect(run, command);
+        } else if (command.kind == CommandKind::Reload) {
+            ReloadModule(run, command);
+        } else if (command.kind == CommandKind::SendService) {
+            SendService(run, command);
         } else {
             ApplyAction(run, command, settings.updateRate);
         }

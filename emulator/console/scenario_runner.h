@@ -5,9 +5,11 @@
 // right after them, at time 0. From then on the runner lets the module's
 // timer tick, sends gauge updates at the chosen rate while they run, applies
 // each line at its moment and checks each expect. After the last line it
-// stops the module (ModuleDeinit).
+// stops the module (ModuleDeinit). `reload` stops and starts it again in the
+// middle, as the simulator does when the aircraft is reloaded.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,14 +29,14 @@ struct ModuleDriver {
     std::function<void()> moduleInit;
     std::function<void()> moduleDeinit;
     std::function<void()> gaugeUpdate;   // service code 6 to the placed gauge
+    std::function<void(std::int32_t code)> gaugeService;   // any other service code
 };
-
-constexpr double kDefaultUpdateRate = 18.0;
 
 struct RunSettings {
     double updateRate = kDefaultUpdateRate;   // for `updates start` without a rate
     std::string moduleName;
     std::string scenarioName;
+    bool traceHostCalls = false;              // a HostCall event for each service the module calls
 };
 
 using EventListener = std::function<void(const TimelineEvent&)>;

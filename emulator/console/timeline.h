@@ -15,6 +15,8 @@ enum class EventKind {
     ExpectHeld,
     ExpectFailed,
     ModuleStop,        // ModuleDeinit returned
+    Reload,            // ModuleDeinit and ModuleInit again, the variables kept
+    HostCall,          // the module called a host service (only when traced)
 };
 
 // Who was running when something changed.
@@ -24,6 +26,7 @@ enum class CallSource {
     Tick,       // the module's bootstrap timer
     Update,     // a gauge update (service code 6)
     Stop,       // ModuleDeinit
+    Service,    // another service code, sent by a `service` line
 };
 
 struct TimelineEvent {
@@ -40,7 +43,8 @@ struct TimelineEvent {
     double before = 0.0;          // ValueChange: old value; Expect: value found
     double after = 0.0;           // ValueChange: new value; Expect: value expected
     int count = 0;                // CountSettled
-    std::string detail;           // Action: the line's text; CountSettled: where the count came from
+    std::string detail;           // Action: the line's text; CountSettled: where the count came
+                                  // from; HostCall: the call as the host logged it
 };
 
 // A panel window added, shown or hidden by the scenario.
@@ -63,7 +67,7 @@ struct Timeline {
     std::int64_t ticksAfterTakeOver = 0;      // ticks that came after the first update
     int windowCount = 0;                      // settled count; 0 when never settled
     std::string countSource;
-    std::vector<double> windowIdentifiers;    // window_id_NN at the end, a watched window each
+    std::vector<double> windowIdentifiers;    // window_id_NN at the end, a watched window each (NaN: unset)
     int expectsHeld = 0;
     int expectsFailed = 0;
     double duration = 0.0;                    // seconds from ModuleInit to ModuleDeinit

@@ -6,10 +6,6 @@
 
 namespace {
 
-std::string Plural(long long count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 std::string SourceOf(const TimelineEvent& event) {
     switch (event.source) {
     case CallSource::Scenario:
@@ -22,6 +18,8 @@ std::string SourceOf(const TimelineEvent& event) {
         return "update";
     case CallSource::Stop:
         return "ModuleDeinit";
+    case CallSource::Service:
+        return "service line " + std::to_string(event.line);
     }
     return "";
 }
@@ -55,18 +53,26 @@ std::string Describe(const TimelineEvent& event) {
                event.detail;
     case EventKind::UpdatesTakeOver:
         return "gauge updates take over from the bootstrap timer after " +
-               Plural(event.tick, "tick", "ticks");
+               Plural(event.count, "tick", "ticks");
     case EventKind::ExpectHeld:
     case EventKind::ExpectFailed:
-        return "line " + std::to_string(event.line) + ": " + event.detail + "  " +
-               (event.kind == EventKind::ExpectHeld ? "" : "FAILED, ") + ExpectOutcome(event);
+        return "line " + std::to_string(event.line) + ": " + event.detail + "  " + ExpectOutcome(event);
     case EventKind::ModuleStop:
         return "ModuleDeinit returned: the module stopped";
+    case EventKind::Reload:
+        return "line " + std::to_string(event.line) +
+               ": reload: ModuleDeinit returned, ModuleInit follows (variables kept)";
+    case EventKind::HostCall:
+        return "  host: " + event.detail + " (" + SourceOf(event) + ")";
     }
     return "";
 }
 
 }  // namespace
+
+std::string Plural(long long count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
 
 std::string FormatValue(double value) {
     if (std::isnan(value)) return "nan";

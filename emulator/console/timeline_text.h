@@ -12,11 +12,14 @@ std::string TimelineHeading();
 // One event as a line, without the line break.
 std::string FormatEvent(const TimelineEvent& event);
 
-// "<scenario>:<line>: expect ... failed: ..." for a failed expect.
+// "<scenario>:<line>: expect NAME = V failed: it is X (at T, update U)".
 std::string FormatFailure(const std::string& scenarioName, const TimelineEvent& event);
 
 // The closing summary: windows watched, updates and ticks, expects.
 std::string FormatSummary(const Timeline& timeline);
+
+// "1 window", "3 windows".
+std::string Plural(long long count, const char* one, const char* many);
 
 // A variable's value as the timeline shows it: 1, 0.5, -3, nan.
 std::string FormatValue(double value);

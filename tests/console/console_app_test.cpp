@@ -3,12 +3,16 @@
 // a run.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "emulator/console/console_app.h"
+#include "emulator/console/output_files.h"
 #include "in_process_module.h"
 
 namespace {
@@ -22,6 +26,7 @@ struct OptionsCase {
 const OptionsCase kOptionsCases[] = {
     {{"demo.scenario"}, true, ""},
     {{"--quiet", "--rate", "30", "--dll", "x.dll", "demo.scenario", "--csv", "t.csv", "--svg", "t.svg"}, true, ""},
+    {{"--trace", "demo.scenario"}, true, ""},
     {{"--help"}, true, ""},
     {{}, false, "no scenario file given"},
     {{"--quiet"}, false, "no scenario file given"},
@@ -53,9 +58,10 @@ TEST(CommandLine, TakesEveryOptionsValue) {
     EmulatorOptions options;
     std::string error;
     ASSERT_TRUE(ParseOptions({"-q", "--rate", "30", "--dll", "x.dll", "s.scenario", "--csv", "t.csv",
-                              "--svg", "t.svg", "--call-timeout", "2.5"},
+                              "--svg", "t.svg", "--call-timeout", "2.5", "--trace"},
                              options, error));
     EXPECT_TRUE(options.quiet);
+    EXPECT_TRUE(options.trace);
     EXPECT_EQ(options.updateRate, 30.0);
     EXPECT_EQ(options.dllPath, "x.dll");
     EXPECT_EQ(options.scenarioPath, "s.scenario");
@@ -64,10 +70,24 @@ TEST(CommandLine, TakesEveryOptionsValue) {
     EXPECT_EQ(options.callTimeoutSeconds, 2.5);
 }
 
+TEST(CommandLine, WithoutARateUpdatesComeAtTheSimulatorsEighteenASecond) {
+    EmulatorOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseOptions({"s.scenario"}, options, error));
+    EXPECT_EQ(options.updateRate, 18.0);
+}
+
 std::string WriteTemporary(const std::string& name, const std::string& content) {
     const std::string path = ::testing::TempDir() + name;
-    std::ofstream(path) << content;
+    std::ofstream(path, std::ios::binary) << content;
     return path;
+}
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 TEST(ConsoleApp, AMalformedScenarioIsRefusedWithEachLineNamed) {
@@ -77,30 +97,147 @@ TEST(ConsoleApp, AMalformedScenarioIsRefusedWithEachLineNamed) {
     std::ostringstream err;
     EXPECT_FALSE(LoadScenario(path, parsed, err));
     EXPECT_EQ(err.str(),
-              path + ":2: expected a time (1.5s, 300ms) or a number of updates (12 updates) after "
-                     "\"wait\", found \"soon\"\n" +
+              path + ":2: expected a time (1.5s, 300ms; at most 3600s) or a number of updates "
+                     "(12 updates; 1 to 1000000) after \"wait\", found \"soon\"\n" +
                   path + ":3: expected \"=\" after the variable name, found \"1\"\n" + path +
                   ": 2 malformed lines; nothing was run\n");
 }
 
-TEST(ConsoleApp, AMissingScenarioIsAnError) {
-    ParsedScenario parsed;
-    std::ostringstream err;
-    EXPECT_FALSE(LoadScenario(::testing::TempDir() + "no-such.scenario", parsed, err));
-    EXPECT_NE(err.str().find("cannot read the scenario"), std::string::npos);
+TEST(ConsoleApp, AScenarioThatCannotBeReadSaysWhy) {
+    const std::string folder = ::testing::TempDir() + "a-folder.scenario";
+    std::filesystem::create_directories(folder);
+    const std::string missing = ::testing::TempDir() + "no-such.scenario";
+    for (const auto& [path, reason] : {std::pair<std::string, std::string>{missing, "there is no such file"},
+                                       {folder, "it is a folder, not a file"}}) {
+        ParsedScenario parsed;
+        std::ostringstream err;
+        EXPECT_FALSE(LoadScenario(path, parsed, err));
+        EXPECT_EQ(err.str(), "tessel-emulator: cannot read the scenario " + path + ": " + reason + "\n");
+    }
 }
 
-TEST(ConsoleApp, OutputFilesInAMissingFolderAreAUsageError) {
-    EmulatorOptions options;
-    options.svgPath = ::testing::TempDir() + "no-such-folder/t.svg";
+TEST(ConsoleApp, AScenarioWithoutReadPermissionSaysSo) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads any file whatever its permissions";
+    const std::string path = WriteTemporary("locked.scenario", "wait 1s\n");
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    ParsedScenario parsed;
     std::ostringstream err;
-    EXPECT_FALSE(OutputFilesWritable(options, err));
-    EXPECT_NE(err.str().find("cannot write " + options.svgPath), std::string::npos);
+    EXPECT_FALSE(LoadScenario(path, parsed, err));
+    EXPECT_EQ(err.str(), "tessel-emulator: cannot read the scenario " + path + ": no permission to read it\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
+TEST(ConsoleApp, AUtf8ByteOrderMarkIsSkipped) {
+    const std::string path = WriteTemporary("bom.scenario", "\xEF\xBB\xBFset L:a = 1\nexpect a = 1\n");
+    ParsedScenario parsed;
+    std::ostringstream err;
+    ASSERT_TRUE(LoadScenario(path, parsed, err)) << err.str();
+    ASSERT_EQ(parsed.commands.size(), 2u);
+    EXPECT_EQ(parsed.commands[0].name, "a");
+}
+
+TEST(ConsoleApp, Utf16ScenariosAreRefusedWithWhatToDo) {
+    const std::string withMark("\xFF\xFEw\0a\0i\0t\0", 10);
+    const std::string bigEndian("\xFE\xFF\0w\0a", 6);
+    const std::string withoutMark("w\0a\0i\0t\0", 8);
+    for (const std::string& bytes : {withMark, bigEndian, withoutMark}) {
+        const std::string path = WriteTemporary("utf16.scenario", bytes);
+        ParsedScenario parsed;
+        std::ostringstream err;
+        EXPECT_FALSE(LoadScenario(path, parsed, err));
+        EXPECT_EQ(err.str(), path + ": the scenario is UTF-16 (or holds zero bytes): save it as UTF-8 "
+                                    "or plain ASCII text; nothing was run\n");
+    }
+}
+
+TEST(ConsoleApp, AnOversizedScenarioIsRefused) {
+    const std::string path = WriteTemporary("huge.scenario", std::string(kMaxScenarioBytes + 1, '#'));
+    ParsedScenario parsed;
+    std::ostringstream err;
+    EXPECT_FALSE(LoadScenario(path, parsed, err));
+    EXPECT_NE(err.str().find("; at most 1048576 are read"), std::string::npos) << err.str();
+}
+
+struct OutputPathCase {
+    const char* name;
+    std::string csv;
+    std::string svg;
+    std::string message;   // empty when the paths are usable
+};
+
+std::vector<OutputPathCase> OutputPathCases() {
+    const std::string dir = ::testing::TempDir() + "outputs/";
+    std::filesystem::create_directories(dir + "sub");
+    WriteTemporary("outputs/run.scenario", "wait 1s\n");
+    WriteTemporary("outputs/gauge.dll", "MZ");
+    return {
+        {"NewFiles", dir + "t.csv", dir + "t.svg", ""},
+        {"MissingFolder", "", dir + "no-such-folder/t.svg",
+         "cannot write --svg " + dir + "no-such-folder/t.svg: its folder does not exist"},
+        {"AFolder", dir + "sub", "", "cannot write --csv " + dir + "sub: it is a folder"},
+        {"TheScenario", "", dir + "run.scenario",
+         "cannot write --svg " + dir + "run.scenario: it is " + dir + "run.scenario, an input of the run"},
+        {"TheScenarioSpeltOtherwise", dir + "sub/../run.scenario", "", "an input of the run"},
+        {"TheDll", dir + "gauge.dll", "", "cannot write --csv " + dir + "gauge.dll: it is " + dir + "gauge.dll"},
+        {"BothTheSame", dir + "t.out", dir + "./t.out", "--csv and --svg name the same file"},
+    };
+}
+
+class OutputPaths : public ::testing::TestWithParam<OutputPathCase> {};
+
+TEST_P(OutputPaths, AreRefusedWhenTheyNameAnInputOrCannotBeWritten) {
+    const OutputPathCase& c = GetParam();
+    const std::string dir = ::testing::TempDir() + "outputs/";
+    EmulatorOptions options;
+    options.scenarioPath = dir + "run.scenario";
+    options.csvPath = c.csv;
+    options.svgPath = c.svg;
+    std::ostringstream err;
+    EXPECT_EQ(OutputPathsUsable(options, dir + "gauge.dll", err), c.message.empty());
+    if (c.message.empty()) {
+        EXPECT_EQ(err.str(), "");
+    } else {
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    }
+    // Nothing is created before the run.
+    EXPECT_EQ(ReadWhole(dir + "run.scenario"), "wait 1s\n");
+    EXPECT_FALSE(std::filesystem::exists(dir + "t.csv"));
+}
+
+std::string OutputPathName(const ::testing::TestParamInfo<OutputPathCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Table, OutputPaths, ::testing::ValuesIn(OutputPathCases()), OutputPathName);
+
+TEST(OutputFiles, AreReplacedWholeThroughATemporaryFileBesideThem) {
+    const std::string path = WriteTemporary("replaced.csv", "the old content\n");
+    std::string problem;
+    ASSERT_TRUE(WriteFileAtomically(path, "new\n", problem)) << problem;
+    EXPECT_EQ(ReadWhole(path), "new\n");
+    EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
+}
+
+TEST(OutputFiles, AFailedWriteLeavesTheTargetAsItWas) {
+    // The temporary file cannot be created where a folder of its name stands.
+    const std::string path = WriteTemporary("kept.csv", "the old content\n");
+    std::filesystem::create_directories(path + ".partial");
+    std::string problem;
+    EXPECT_FALSE(WriteFileAtomically(path, "new\n", problem));
+    EXPECT_EQ(problem, "cannot write " + path + ".partial: check that its folder is writable");
+    EXPECT_EQ(ReadWhole(path), "the old content\n");
+    std::filesystem::remove(path + ".partial");
+}
+
+TEST(OutputFiles, NonAsciiNamesAreWrittenAsTheirUtf8Bytes) {
+    const std::string path = ::testing::TempDir() + "z\xC3\xBCrich-\xE6\x97\xA5.svg";
+    std::string problem;
+    ASSERT_TRUE(WriteFileAtomically(path, "<svg/>", problem)) << problem;
+    EXPECT_EQ(ReadWhole(path), "<svg/>");
 }
 
 struct RunOutput {
     int exitCode;
     std::string out;
+    std::string err;
 };
 
 RunOutput RunText(const std::string& text, bool quiet, const std::string& csv = "", const std::string& svg = "") {
@@ -115,8 +252,7 @@ RunOutput RunText(const std::string& text, bool quiet, const std::string& csv = 
     std::ostringstream out;
     std::ostringstream err;
     const int code = RunAndReport(options, parsed, "gauge.dll", InProcessModule(), out, err);
-    EXPECT_EQ(err.str(), "");
-    return RunOutput{code, out.str()};
+    return RunOutput{code, out.str(), err.str()};
 }
 
 const char kPanel[] =
@@ -134,19 +270,49 @@ TEST(ConsoleApp, EveryExpectHeldExitsZeroAndPrintsTheTimeline) {
     EXPECT_NE(run.out.find("   0.167s       3  tessel_quorin_00 0 -> 1"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("line 6: expect tessel_quorin_00 = 1  held"), std::string::npos);
     EXPECT_NE(run.out.find("summary: 1 window watched"), std::string::npos);
+    EXPECT_EQ(run.err, "");
 }
 
-TEST(ConsoleApp, AFailedExpectExitsOneAndQuietPrintsOnlyItAndTheSummary) {
-    const RunOutput run = RunText(std::string(kPanel) + "hide 4\nwait 2 updates\nexpect tessel_quorin_00 = 1\n", true);
-    EXPECT_EQ(run.exitCode, kExitExpectFailed);
-    EXPECT_EQ(run.out,
-              "t.scenario:8: expect tessel_quorin_00 = 1 failed: it is 0 (at 0.333s, update 6)\n"
+TEST(ConsoleApp, AFailedExpectExitsOneAndIsNamedOnStandardErrorInEveryMode) {
+    const std::string text = std::string(kPanel) + "hide 4\nwait 2 updates\nexpect tessel_quorin_00 = 1\n";
+    const std::string failure =
+        "t.scenario:8: expect tessel_quorin_00 = 1 failed: it is 0 (at 0.333s, update 6)\n";
+    const RunOutput quiet = RunText(text, true);
+    EXPECT_EQ(quiet.exitCode, kExitExpectFailed);
+    EXPECT_EQ(quiet.err, failure);
+    EXPECT_EQ(quiet.out,
               "summary: 1 window watched, count from the parameter text \"1\"; 6 updates and "
               "0 timer ticks in 0.333s; expects: 0 held, 1 failed\n");
+    const RunOutput full = RunText(text, false);
+    EXPECT_EQ(full.exitCode, kExitExpectFailed);
+    EXPECT_EQ(full.err, failure);
+    EXPECT_NE(full.out.find("line 8: expect tessel_quorin_00 = 1  failed: it is 0\n"), std::string::npos)
+        << full.out;
+    EXPECT_EQ(full.out.find("FAILED"), std::string::npos) << full.out;
 }
 
-TEST(ConsoleApp, WritesTheCsvAndTheSvg) {
-    const std::string csv = ::testing::TempDir() + "run.csv";
+TEST(ConsoleApp, TracePrintsTheHostCallsTheModuleMakes) {
+    ParsedScenario parsed = ParseScenario(std::string(kPanel) + "expect tessel_quorin_00 = 1\n");
+    EmulatorOptions options;
+    options.scenarioPath = "t.scenario";
+    options.quiet = true;
+    options.trace = true;
+    ResetInProcessModule();
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunAndReport(options, parsed, "gauge.dll", InProcessModule(), out, err), kExitExpectsHeld);
+    // Update 2 builds the tables; update 3 polls window 0 with its own IDs.
+    EXPECT_NE(out.str().find("  host: LookupVariable(window_id_00) (update)\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("   0.167s       3    host: IsPanelWindowVisible(4) (update)\n"),
+              std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("  host: WriteVariable(tessel_quorin_00, 1) (update)\n"), std::string::npos);
+    // Without --trace none of them shows.
+    const RunOutput untraced = RunText(std::string(kPanel), false);
+    EXPECT_EQ(untraced.out.find("host: "), std::string::npos);
+}
+
+TEST(ConsoleApp, WritesTheCsvAndTheSvgInPlaceOfOlderOnes) {
+    const std::string csv = WriteTemporary("run.csv", "an older run\n");
     const std::string svg = ::testing::TempDir() + "run.svg";
     const RunOutput run = RunText(kPanel, true, csv, svg);
     EXPECT_EQ(run.exitCode, kExitExpectsHeld);

@@ -54,6 +54,7 @@ ModuleDriver InProcessModule() {
     driver.runUntil = RunUntil;
     driver.moduleInit = []() { ModuleInit(); };
     driver.moduleDeinit = []() { ModuleDeinit(); };
+    driver.gaugeService = [](std::int32_t code) { OnGaugeService(EmulatorGauge(), code, 0); };
     driver.gaugeUpdate = []() { OnGaugeService(EmulatorGauge(), kGaugeServiceUpdate, 0); };
     return driver;
 }

@@ -264,4 +264,119 @@ TEST(ScenarioRunner, FailedExpectsNameTheirLineAndWhatWasFound) {
     EXPECT_EQ(timeline.expectsFailed, 2);
 }
 
+// One panel window, watched as window 0; its status is first written at
+// update 3 (update 1 settles, update 2 builds the tables and registers).
+const char kOneWindow[] =
+    "parameter \"1\"\n"
+    "window 5 shown\n"
+    "set L:Window_ID_00 = 5\n"
+    "updates start\n";
+
+struct WithinCase {
+    const char* name;
+    std::string scenario;
+    bool held;
+    std::int64_t update;   // when the expect was decided
+    const char* failure;   // FormatFailure of a failed one
+};
+
+const WithinCase kWithinCases[] = {
+    {"HoldsAsSoonAsReached", std::string(kOneWindow) + "expect L:tessel_quorin_00 = 1 within 10 updates\n",
+     true, 3, ""},
+    {"HoldsAtOnceWhenAlreadyTrue",
+     std::string(kOneWindow) + "wait 4 updates\nexpect tessel_quorin_00 = 1 within 10 updates\n", true, 4, ""},
+    {"ReachedOnTheLastAllowedUpdate", std::string(kOneWindow) + "expect tessel_quorin_00 = 1 within 3 updates\n",
+     true, 3, ""},
+    {"NotReachedInTime", std::string(kOneWindow) + "expect tessel_quorin_00 = 1 within 2 updates\n", false, 2,
+     "s.scenario:5: expect tessel_quorin_00 = 1 within 2 updates failed: it is 0 (at 0.111s, update 2)"},
+    {"NeverReached", std::string(kOneWindow) + "hide 5\nexpect tessel_quorin_00 = 1 within 8 updates\n", false,
+     8, "s.scenario:6: expect tessel_quorin_00 = 1 within 8 updates failed: it is 0 (at 0.444s, update 8)"},
+};
+
+void PrintTo(const WithinCase& c, std::ostream* os) { *os << c.name; }
+
+class ExpectWithin : public ::testing::TestWithParam<WithinCase> {};
+
+TEST_P(ExpectWithin, HoldsAtTheFirstUpdateThatReachesTheValueOrFailsAfterTheLast) {
+    const WithinCase& c = GetParam();
+    const Timeline timeline = RunInProcess(c.scenario);
+    std::vector<TimelineEvent> decided = EventsOf(timeline, c.held ? EventKind::ExpectHeld : EventKind::ExpectFailed);
+    ASSERT_EQ(decided.size(), 1u);
+    EXPECT_EQ(decided[0].update, c.update);
+    if (!c.held) {
+        EXPECT_EQ(FormatFailure("s.scenario", decided[0]), c.failure);
+    }
+}
+
+std::string WithinName(const ::testing::TestParamInfo<WithinCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Table, ExpectWithin, ::testing::ValuesIn(kWithinCases), WithinName);
+
+TEST(ScenarioRunner, ReloadStopsAndStartsTheModuleAndTheVariablesStay) {
+    const Timeline timeline = RunInProcess(std::string(kOneWindow) +
+                                           "wait 4 updates\n"
+                                           "reload\n"
+                                           "expect tessel_quorin_00 = 1\n"   // kept by the host
+                                           "expect window_id_00 = 5\n"
+                                           "hide 5\n"
+                                           "expect tessel_quorin_00 = 0 within 10 updates\n");
+    EXPECT_EQ(timeline.expectsFailed, 0);
+    EXPECT_EQ(timeline.expectsHeld, 3);
+    const std::vector<TimelineEvent> reloads = EventsOf(timeline, EventKind::Reload);
+    ASSERT_EQ(reloads.size(), 1u);
+    EXPECT_EQ(reloads[0].line, 6);
+    EXPECT_EQ(reloads[0].update, 4);
+    // The fresh start settles the count again, from the first update after it.
+    const std::vector<TimelineEvent> settled = EventsOf(timeline, EventKind::CountSettled);
+    ASSERT_EQ(settled.size(), 2u);
+    EXPECT_EQ(settled[1].update, 5);
+    EXPECT_EQ(settled[1].count, 1);
+    // Update 5 settles; update 6 builds the tables and, as the variables
+    // exist from the first load, polls window 0 at once.
+    const std::vector<TimelineEvent> held = EventsOf(timeline, EventKind::ExpectHeld);
+    EXPECT_EQ(held.back().update, 6);
+}
+
+TEST(ScenarioRunner, AfterAReloadTheCountVariableStillHoldsItsValue) {
+    const Timeline timeline = RunInProcess(
+        "parameter null\n"
+        "set TesselQuorinWindowCount = 2\n"
+        "wait 0.15s\n"
+        "reload\n"
+        "wait 0.15s\n");
+    const std::vector<TimelineEvent> settled = EventsOf(timeline, EventKind::CountSettled);
+    ASSERT_EQ(settled.size(), 2u);
+    for (const TimelineEvent& event : settled) {
+        EXPECT_EQ(event.count, 2);
+        EXPECT_EQ(event.detail, "TesselQuorinWindowCount = 2, read by the bootstrap timer");
+    }
+    EXPECT_GT(settled[1].time, 0.15);
+}
+
+TEST(ScenarioRunner, ServiceSendsTheGaugeAnyCodeAndOnlySixTakesOverFromTheTimer) {
+    const Timeline ignored = RunInProcess("parameter \"1\"\nwait 0.15s\nservice 13\nwait 0.5s\n");
+    EXPECT_EQ(ignored.ticks, 6);   // the timer goes on
+    EXPECT_EQ(EventsOf(ignored, EventKind::CountSettled).size(), 0u);
+
+    const Timeline update = RunInProcess("parameter \"1\"\nwait 0.15s\nservice 6\nwait 0.5s\n");
+    EXPECT_EQ(update.ticks, 1);    // the update stopped it
+    EXPECT_EQ(update.updates, 0);  // a service line is not one of the run's updates
+}
+
+TEST(ScenarioRunner, TracedRunsRecordEachHostCallWithItsSource) {
+    const ParsedScenario parsed = ParseScenario(std::string(kOneWindow) + "wait 3 updates\n");
+    ResetInProcessModule();
+    RunSettings settings;
+    settings.traceHostCalls = true;
+    const Timeline timeline = RunScenario(parsed.commands, settings, InProcessModule(), nullptr);
+    std::vector<std::string> thirdUpdate;
+    for (const TimelineEvent& event : EventsOf(timeline, EventKind::HostCall)) {
+        if (event.update == 3 && event.source == CallSource::Update) thirdUpdate.push_back(event.detail);
+    }
+    const std::vector<std::string> expected = {
+        "ReadVariable(Window_ID_00)", "IsPanelWindowVisible(5)", "WriteVariable(tessel_quorin_00, 1)",
+        "RegisterVariable(window_id_00)", "RegisterVariable(tessel_quorin_00)"};
+    EXPECT_EQ(thirdUpdate, expected);
+}
+
 }  // namespace

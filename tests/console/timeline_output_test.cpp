@@ -80,7 +80,7 @@ TEST(TimelineText, EventLinesShowTimeUpdateAndWhatChanged) {
     EXPECT_EQ(FormatEvent(OneWindowTimeline().events[0]),
               "   0.250s       1  window count settled: 1 window, from the parameter text \"1\"");
     EXPECT_EQ(FormatEvent(OneWindowTimeline().events.back()),
-              "   1.750s      27  line 12: expect tessel_quorin_00 = 1  FAILED, failed: it is 0");
+              "   1.750s      27  line 12: expect tessel_quorin_00 = 1  failed: it is 0");
 }
 
 TEST(TimelineText, SummaryCountsWindowsCallsAndExpects) {

@@ -1,0 +1,21 @@
+// The files the emulator writes (--csv, --svg): checked before the run, so
+// that a wrong path fails early and can never name one of the run's inputs,
+// and written only at the end, through a temporary file beside the target
+// that is renamed into place, so that a failed run leaves an existing file
+// as it was. Paths are UTF-8.
+#pragma once
+
+#include <string>
+
+// An output path the run can use: its folder exists, it is not a folder, and
+// it is none of `inputs` (the scenario, the DLL), however spelt. Otherwise
+// false with `problem` set.
+bool CheckOutputPath(const std::string& path, const std::string (&inputs)[2], std::string& problem);
+
+// Whether two paths name the same file: the same file on disk when both
+// exist, otherwise the same absolute path once normalised.
+bool SameFilePath(const std::string& a, const std::string& b);
+
+// Writes `content` to `path` through `path` + ".partial", renamed into
+// place; on failure removes the temporary file and sets `problem`.
+bool WriteFileAtomically(const std::string& path, const std::string& content, std::string& problem);
