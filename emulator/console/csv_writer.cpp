@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "emulator/console/printable_text.h"
 #include "emulator/console/timeline_text.h"
 
 namespace {
@@ -57,9 +58,10 @@ std::string Row(const TimelineEvent& event) {
 }  // namespace
 
 std::string CsvCell(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    const std::string printable = PrintableUtf8(text);
+    if (printable.find_first_of(",\"") == std::string::npos) return printable;
     std::string quoted = "\"";
-    for (const char c : text) {
+    for (const char c : printable) {
         if (c == '"') quoted += '"';
         quoted += c;
     }

@@ -10,5 +10,6 @@
 // count, detail. Cells that do not apply to an event are empty.
 std::string TimelineCsv(const Timeline& timeline);
 
-// A cell, quoted when it holds a comma, a quote or a line break.
+// A cell as printable UTF-8 (see printable_text.h: control characters,
+// line breaks included, are dropped), quoted when it holds a comma or a quote.
 std::string CsvCell(const std::string& text);

@@ -14,12 +14,14 @@ std::vector<PublishedChange> TakePublishedChanges(
     for (const auto& [name, value] : variables) {
         const int window = WindowOfStatusVariable(name);
         if (window < 0) continue;
+        // Shown by the module's spelling, whichever the host keeps.
+        const std::string published = StatusVariableName(window);
         const auto found = known.find(window);
         if (found == known.end()) {
-            changes[window] = PublishedChange{window, name, false, 0.0, value};
+            changes[window] = PublishedChange{window, published, false, 0.0, value};
             known[window] = value;
         } else if (!SameValue(found->second, value)) {
-            changes[window] = PublishedChange{window, name, true, found->second, value};
+            changes[window] = PublishedChange{window, published, true, found->second, value};
             found->second = value;
         }
     }

@@ -234,6 +234,15 @@ void StartUpdates(Run& run, double rate) {
     run.nextUpdate = run.updateEpoch + 1.0 / rate;
 }
 
+// For a window_id_NN value that the module folds (70000, 3.7, -1, nan): the
+// window it asks about instead.
+std::string FoldingNote(const ScenarioCommand& command) {
+    if (command.kind != CommandKind::SetVariable || WindowOfIdentifierVariable(command.name) < 0) return "";
+    const std::uint16_t asked = FoldedWindowIdentifier(command.value);
+    if (static_cast<double>(asked) == command.value) return "";
+    return "  (the module asks panel window " + std::to_string(asked) + ")";
+}
+
 // Applies a line that changes the panel or the updates, between calls.
 void ApplyAction(Run& run, const ScenarioCommand& command, double defaultRate) {
     switch (command.kind) {
@@ -267,7 +276,7 @@ void ApplyAction(Run& run, const ScenarioCommand& command, double defaultRate) {
     }
     TimelineEvent event = NewEvent(run, EventKind::Action);
     event.line = command.line;
-    event.detail = command.text;
+    event.detail = command.text + FoldingNote(command);
     Emit(run, event);
     EmitPublishedChanges(run, CallSource::Scenario, command.line);
 }

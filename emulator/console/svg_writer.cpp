@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <set>
 
+#include "emulator/console/printable_text.h"
 #include "emulator/console/timeline_text.h"
 
 namespace {
@@ -38,9 +39,10 @@ std::string Number(double value) {
     return text;
 }
 
+// Printable UTF-8 with XML's special characters escaped.
 std::string Escape(const std::string& text) {
     std::string escaped;
-    for (const char c : text) {
+    for (const char c : PrintableUtf8(text)) {
         switch (c) {
         case '&': escaped += "&amp;"; break;
         case '<': escaped += "&lt;"; break;
@@ -79,7 +81,7 @@ struct Segment {
     double value;
 };
 
-// The windows drawn: the watched ones, or, when no count was settled, those
+// The windows to draw: the watched ones, or, when no count was settled, those
 // whose status variable appeared.
 std::vector<int> RowWindows(const Timeline& timeline) {
     std::set<int> windows;
@@ -91,9 +93,7 @@ std::vector<int> RowWindows(const Timeline& timeline) {
             if (window >= 0) windows.insert(window);
         }
     }
-    std::vector<int> rows(windows.begin(), windows.end());
-    if (rows.size() > static_cast<std::size_t>(kMaxRows)) rows.resize(static_cast<std::size_t>(kMaxRows));
-    return rows;
+    return std::vector<int>(windows.begin(), windows.end());
 }
 
 std::vector<Segment> ValueSegments(const Timeline& timeline, const std::string& name) {
@@ -111,13 +111,12 @@ std::vector<Segment> ValueSegments(const Timeline& timeline, const std::string& 
 }
 
 // Stretches during which the panel window `identifier` was shown.
-std::vector<Segment> ShownSegments(const Timeline& timeline, double identifier) {
+std::vector<Segment> ShownSegments(const Timeline& timeline, std::uint32_t identifier) {
     std::vector<Segment> shown;
-    if (std::isnan(identifier)) return shown;
     bool isShown = false;
     double since = 0.0;
     for (const PanelWindowChange& change : timeline.panelWindowChanges) {
-        if (static_cast<double>(change.identifier) != identifier) continue;
+        if (change.identifier != identifier) continue;
         if (change.shown && !isShown) since = change.time;
         if (!change.shown && isShown) shown.push_back(Segment{since, change.time, true, 1.0});
         isShown = change.shown;
@@ -151,12 +150,20 @@ std::string DrawRow(const Timeline& timeline, int window, std::size_t rowIndex) 
     const double identifier = index < timeline.windowIdentifiers.size()
                                   ? timeline.windowIdentifiers[index]
                                   : std::nan("");
-    const std::string shownLabel = std::isnan(identifier)
-                                       ? "no window_id set"
-                                       : "panel window " + FormatValue(identifier);
+    // The module asks about the folded identifier; an unset window_id_NN
+    // reads as 0, the main panel.
+    const std::uint16_t asked = FoldedWindowIdentifier(identifier);
+    std::string shownLabel;
+    if (std::isnan(identifier)) {
+        shownLabel = "window_id unset: asks window 0 (main panel)";
+    } else if (static_cast<double>(asked) != identifier) {
+        shownLabel = "panel window " + FormatValue(identifier) + ", asked as " + std::to_string(asked);
+    } else {
+        shownLabel = "panel window " + std::to_string(asked);
+    }
     svg += Text(14, top + 30, shownLabel, "font-size=\"11\" fill=\"" + std::string(kFaintColour) + "\"");
 
-    for (const Segment& segment : ShownSegments(timeline, identifier)) {
+    for (const Segment& segment : ShownSegments(timeline, asked)) {
         const double x1 = SvgTimeX(segment.start, duration);
         svg += Rect(x1, high, SvgTimeX(segment.end, duration) - x1, low - high,
                     "fill=\"" + std::string(kWindowShownColour) + "\"");
@@ -214,7 +221,7 @@ struct ExpectGroup {
     double time;
     bool allHeld;
     std::string lines;    // "27, 28, 29"
-    std::string titles;   // one line an expect
+    std::string titles;   // escaped, one line an expect
 };
 
 std::vector<ExpectGroup> GroupExpects(const Timeline& timeline) {
@@ -222,8 +229,8 @@ std::vector<ExpectGroup> GroupExpects(const Timeline& timeline) {
     for (const TimelineEvent& event : timeline.events) {
         const bool held = event.kind == EventKind::ExpectHeld;
         if (!held && event.kind != EventKind::ExpectFailed) continue;
-        const std::string title = "line " + std::to_string(event.line) + ": " + event.detail +
-                                  (held ? " held" : " FAILED");
+        const std::string title = Escape("line " + std::to_string(event.line) + ": " + event.detail +
+                                         (held ? " held" : " failed"));
         if (groups.empty() || groups.back().update != event.update || groups.back().tick != event.tick) {
             groups.push_back(ExpectGroup{event.update, event.tick, event.time, held,
                                          std::to_string(event.line), title});
@@ -231,7 +238,7 @@ std::vector<ExpectGroup> GroupExpects(const Timeline& timeline) {
             ExpectGroup& group = groups.back();
             group.allHeld = group.allHeld && held;
             group.lines += ", " + std::to_string(event.line);
-            group.titles += "\n" + title;
+            group.titles += "&#10;" + title;
         }
     }
     return groups;
@@ -259,7 +266,7 @@ std::string DrawLanes(const Timeline& timeline) {
         const double y = kExpectLaneY + kLaneHeight / 2;
         const std::string colour = group.allHeld ? kHeldColour : kFailedColour;
         svg += "<g class=\"" + std::string(group.allHeld ? "expect-held" : "expect-failed") +
-               "\"><title>" + Escape(group.titles) + "</title>";
+               "\"><title>" + group.titles + "</title>";
         svg += "<path d=\"M" + Number(x) + " " + Number(y - 6) + " L" + Number(x + 6) + " " +
                Number(y) + " L" + Number(x) + " " + Number(y + 6) + " L" + Number(x - 6) + " " +
                Number(y) + " Z\" fill=\"" + colour + "\"/></g>\n";
@@ -303,7 +310,7 @@ std::string DrawLegend(double y) {
     entry(Line(x, y + 6, x + 16, y + 6, "stroke=\"" + std::string(kFaintColour) + "\" stroke-dasharray=\"2 4\""),
           "no variable yet");
     entry(Line(x + 8, y - 2, x + 8, y + 14, "stroke=\"" + std::string(kSettledColour) + "\" stroke-width=\"2\""),
-          "count settled");
+          "count settled (inferred)");
     entry(Line(x + 8, y - 2, x + 8, y + 14, "stroke=\"" + std::string(kTakeOverColour) + "\" stroke-width=\"2\""),
           "updates take over");
     return svg;
@@ -311,10 +318,11 @@ std::string DrawLegend(double y) {
 
 std::string Subtitle(const Timeline& timeline) {
     std::string text = timeline.windowCount > 0
-                           ? std::to_string(timeline.windowCount) + " windows watched"
+                           ? Plural(timeline.windowCount, "window", "windows") + " watched, count from " +
+                                 timeline.countSource
                            : std::string("no window count settled");
-    text += "  |  " + std::to_string(timeline.updates) + " updates, " +
-            std::to_string(timeline.ticks) + " timer ticks in " + FormatSeconds(timeline.duration);
+    text += "  |  " + Plural(timeline.updates, "update", "updates") + ", " +
+            Plural(timeline.ticks, "timer tick", "timer ticks") + " in " + FormatSeconds(timeline.duration);
     text += "  |  expects: " + std::to_string(timeline.expectsHeld) + " held, " +
             std::to_string(timeline.expectsFailed) + " failed";
     return text;
@@ -328,8 +336,15 @@ double SvgTimeX(double seconds, double duration) {
 }
 
 std::string TimelineSvg(const Timeline& timeline) {
-    const std::vector<int> rows = RowWindows(timeline);
-    const double rowsBottom = kRowsTop + kRowHeight * static_cast<double>(std::max<std::size_t>(rows.size(), 1));
+    std::vector<int> rows = RowWindows(timeline);
+    const std::size_t leftOut = rows.size() > static_cast<std::size_t>(kMaxRows)
+                                    ? rows.size() - static_cast<std::size_t>(kMaxRows)
+                                    : 0;
+    const int firstLeftOut = leftOut > 0 ? rows[static_cast<std::size_t>(kMaxRows)] : 0;
+    const int lastLeftOut = leftOut > 0 ? rows.back() : 0;
+    if (leftOut > 0) rows.resize(static_cast<std::size_t>(kMaxRows));
+    const double rowsBottom = kRowsTop + kRowHeight * static_cast<double>(std::max<std::size_t>(rows.size(), 1)) +
+                              (leftOut > 0 ? kRowHeight : 0.0);
     const double axisY = rowsBottom + 10.0;
     const double height = axisY + 80.0;
     const double duration = PlotDuration(timeline);
@@ -351,11 +366,20 @@ std::string TimelineSvg(const Timeline& timeline) {
         svg += Text(kPlotLeft, kRowsTop + 22, "no tessel_quorin_NN variable appeared",
                     "font-size=\"12\" fill=\"" + std::string(kFaintColour) + "\"");
     }
+    if (leftOut > 0) {
+        const double top = kRowsTop + kRowHeight * static_cast<double>(rows.size());
+        svg += Text(14, top + 22,
+                    Plural(static_cast<long long>(leftOut), "more watched window", "more watched windows") +
+                        " not drawn: " + StatusVariableName(firstLeftOut) + " to " +
+                        StatusVariableName(lastLeftOut) + " (the CSV holds every change)",
+                    "class=\"left-out\" font-size=\"12\" fill=\"" + std::string(kInkColour) + "\"");
+    }
 
     for (const TimelineEvent& event : timeline.events) {
         if (event.kind == EventKind::CountSettled) {
             svg += DrawMark(SvgTimeX(event.time, duration), kSettledLabelY, rowsBottom,
-                            "count settled: " + std::to_string(event.count) + " windows (update " +
+                            "count settled (inferred from the host calls): " +
+                                Plural(event.count, "window", "windows") + " (update " +
                                 std::to_string(event.update) + ")",
                             kSettledColour);
         } else if (event.kind == EventKind::UpdatesTakeOver) {

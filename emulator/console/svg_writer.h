@@ -1,14 +1,16 @@
 // The timeline as a picture, drawn like a logic analyser: one row a watched
 // window, high with a bar while its published status is 1; the timer ticks
 // and gauge updates above; marks where the count settled and where the
-// updates took over from the timer; the expects; a time axis in seconds.
+// updates took over from the timer; the expects; a time axis in seconds. All
+// text is valid UTF-8 without control characters, whatever the names hold.
 #pragma once
 
 #include <string>
 
 #include "emulator/console/timeline.h"
 
-// A self-contained SVG document (no external fonts, styles or images).
+// A self-contained SVG document (no external fonts, styles or images). It
+// draws the first kMaxRows watched windows and says how many it left out.
 std::string TimelineSvg(const Timeline& timeline);
 
 // Geometry of the picture, shared with the tests that measure it.

@@ -80,5 +80,12 @@ constexpr char kIdentifierVariablePrefix[] = "window_id_";
 std::string StatusVariableName(int window);
 std::string IdentifierVariableName(int window);
 
-// The window a status variable's name stands for, or -1 for another name.
+// The window a status or identifier variable's name stands for, or -1 for
+// another name. Names match without regard to case, as the host matches them.
 int WindowOfStatusVariable(const std::string& name);
+int WindowOfIdentifierVariable(const std::string& name);
+
+// The panel window the module asks about for a window_id_NN value: the low
+// 16 bits of its integer part, as the module folds it (0 for NaN, infinities
+// and values beyond the signed 64-bit range).
+std::uint16_t FoldedWindowIdentifier(double value);

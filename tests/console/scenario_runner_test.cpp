@@ -379,4 +379,23 @@ TEST(ScenarioRunner, TracedRunsRecordEachHostCallWithItsSource) {
     EXPECT_EQ(thirdUpdate, expected);
 }
 
+TEST(ScenarioRunner, IdentifierLinesSayWhichWindowTheModuleAsks) {
+    const Timeline timeline = RunInProcess(
+        "set window_id_00 = 70000\n"
+        "set L:WINDOW_ID_01 = -1\n"
+        "set window_id_02 = nan\n"
+        "set window_id_03 = 10002\n"
+        "set tessel_quorin_00 = 70000\n");
+    std::vector<std::string> details;
+    for (const TimelineEvent& event : EventsOf(timeline, EventKind::Action)) details.push_back(event.detail);
+    const std::vector<std::string> expected = {
+        "set window_id_00 = 70000  (the module asks panel window 4464)",
+        "set L:WINDOW_ID_01 = -1  (the module asks panel window 65535)",
+        "set window_id_02 = nan  (the module asks panel window 0)",
+        "set window_id_03 = 10002",
+        "set tessel_quorin_00 = 70000",
+    };
+    EXPECT_EQ(details, expected);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "emulator/console/csv_writer.h"
+#include "emulator/console/printable_text.h"
 #include "emulator/console/svg_writer.h"
 #include "emulator/console/timeline_text.h"
 
@@ -109,7 +110,10 @@ TEST(TimelineCsv, QuotesOnlyCellsThatNeedIt) {
     EXPECT_EQ(CsvCell("plain text"), "plain text");
     EXPECT_EQ(CsvCell("a,b"), "\"a,b\"");
     EXPECT_EQ(CsvCell("say \"3\""), "\"say \"\"3\"\"\"");
-    EXPECT_EQ(CsvCell("two\nlines"), "\"two\nlines\"");
+    // Control characters, line breaks included, are dropped; bytes that are
+    // not UTF-8 become U+FFFD.
+    EXPECT_EQ(CsvCell("two\nlines\x01"), "twolines");
+    EXPECT_EQ(CsvCell("caf\xE9, 1"), "\"caf\xEF\xBF\xBD, 1\"");
 }
 
 // The x and width attributes of every element of `svg` with `marker` in it.
@@ -151,9 +155,9 @@ TEST(TimelineSvg, MarksTheSettlingTheTakeOverAndTheExpects) {
     held.detail = "expect tessel_quorin_00 = 0";
     timeline.events.insert(timeline.events.begin() + 5, held);
     const std::string svg = TimelineSvg(timeline);
-    EXPECT_NE(svg.find("count settled: 1 windows (update 1)"), std::string::npos);
+    EXPECT_NE(svg.find("count settled (inferred from the host calls): 1 window (update 1)"), std::string::npos);
     EXPECT_NE(svg.find("updates take over from the timer"), std::string::npos);
-    EXPECT_NE(svg.find("<g class=\"expect-failed\"><title>line 12: expect tessel_quorin_00 = 1 FAILED\n"
+    EXPECT_NE(svg.find("<g class=\"expect-failed\"><title>line 12: expect tessel_quorin_00 = 1 failed&#10;"
                        "line 13: expect tessel_quorin_00 = 0 held</title>"),
               std::string::npos);
     EXPECT_NE(svg.find(">12, 13</text>"), std::string::npos);
@@ -172,6 +176,111 @@ TEST(TimelineSvg, EscapesTextAndLabelsRowsWithTheirWindow) {
     EXPECT_NE(svg.find(">tessel_quorin_00</text>"), std::string::npos);
     EXPECT_NE(svg.find(">panel window 10001</text>"), std::string::npos);
 }
+
+TEST(TimelineSvg, NamesCountsInTheSingularOrPlural) {
+    const std::string one = TimelineSvg(OneWindowTimeline());
+    EXPECT_NE(one.find("1 window watched, count from the parameter text &quot;1&quot;  |  36 updates, 2 timer ticks"),
+              std::string::npos);
+    EXPECT_EQ(one.find("1 windows"), std::string::npos);
+}
+
+TEST(TimelineSvg, IsPrintableUtf8WhateverBytesTheNamesHold) {
+    Timeline timeline = OneWindowTimeline();
+    timeline.scenarioName = "run\x01\x1b[31m\xFF\xC3\xA9.scenario";
+    timeline.countSource = "the parameter text \"3\x7F\xE2\x82\"";
+    const std::string svg = TimelineSvg(timeline);
+    EXPECT_NE(svg.find("tessel_quorin timeline: run[31m\xEF\xBF\xBD\xC3\xA9.scenario</text>"), std::string::npos);
+    EXPECT_NE(svg.find("count from the parameter text &quot;3\xEF\xBF\xBD\xEF\xBF\xBD&quot;"), std::string::npos);
+    for (const char c : svg) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(byte >= 0x20 || c == '\n') << "control byte " << static_cast<int>(byte);
+    }
+}
+
+TEST(TimelineSvg, DrawsTheFirstRowsAndSaysHowManyItLeftOut) {
+    Timeline timeline = OneWindowTimeline();
+    timeline.windowCount = 100;
+    const std::string svg = TimelineSvg(timeline);
+    EXPECT_NE(svg.find(">tessel_quorin_63</text>"), std::string::npos);
+    EXPECT_EQ(svg.find(">tessel_quorin_64</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">36 more watched windows not drawn: tessel_quorin_64 to tessel_quorin_99 "
+                       "(the CSV holds every change)</text>"),
+              std::string::npos);
+    timeline.windowCount = svg_layout::kMaxRows;
+    EXPECT_EQ(TimelineSvg(timeline).find("left-out"), std::string::npos);
+    timeline.windowCount = svg_layout::kMaxRows + 1;
+    EXPECT_NE(TimelineSvg(timeline).find(">1 more watched window not drawn: tessel_quorin_64 to tessel_quorin_64"),
+              std::string::npos);
+}
+
+struct RowLabelCase {
+    double identifier;         // window_id_00 at the end of the run
+    const char* label;
+    std::uint32_t bandWindow;  // the panel window whose shown band the row gets
+};
+
+const RowLabelCase kRowLabelCases[] = {
+    {10001.0, "panel window 10001", 10001},
+    {70000.0, "panel window 70000, asked as 4464", 4464},
+    {3.7, "panel window 3.7, asked as 3", 3},
+    {-1.0, "panel window -1, asked as 65535", 65535},
+    {std::nan(""), "window_id unset: asks window 0 (main panel)", 0},
+};
+
+class RowLabel : public ::testing::TestWithParam<RowLabelCase> {};
+
+TEST_P(RowLabel, ShowsTheWindowAsTheModuleAsksIt) {
+    const RowLabelCase& c = GetParam();
+    Timeline timeline = OneWindowTimeline();
+    timeline.windowIdentifiers = {c.identifier};
+    timeline.panelWindowChanges = {{0.9, c.bandWindow, true}, {1.4, c.bandWindow, false},
+                                   {0.2, c.bandWindow + 1, true}, {0.4, c.bandWindow + 1, false}};
+    const std::string svg = TimelineSvg(timeline);
+    EXPECT_NE(svg.find(">" + std::string(c.label) + "</text>"), std::string::npos) << svg;
+    // The band of the asked window, not of its neighbour (the legend's
+    // swatch lies left of the plot).
+    std::vector<std::pair<double, double>> bands;
+    for (const auto& box : Boxes(svg, "fill=\"#dcefe9\"/>")) {
+        if (box.first >= svg_layout::kPlotLeft) bands.push_back(box);
+    }
+    ASSERT_EQ(bands.size(), 1u);
+    EXPECT_NEAR(bands[0].first, SvgTimeX(0.9, 2.0), 0.06);
+}
+
+void PrintTo(const RowLabelCase& c, std::ostream* os) { *os << c.label; }
+
+INSTANTIATE_TEST_SUITE_P(Table, RowLabel, ::testing::ValuesIn(kRowLabelCases));
+
+struct PrintableCase {
+    const char* name;
+    std::string bytes;
+    std::string printable;
+};
+
+const PrintableCase kPrintableCases[] = {
+    {"Ascii", "tessel_quorin_00 = 1", "tessel_quorin_00 = 1"},
+    {"ControlsDropped", "a\tb\r\n\x7F" "c\x1B", "abc"},
+    {"C1ControlsDropped", "a\xC2\x85" "b", "ab"},
+    {"MultiByteKept", "\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80", "\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80"},
+    {"LoneByte", "caf\xE9", "caf\xEF\xBF\xBD"},
+    {"Truncated", "\xE6\x97", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+    {"Overlong", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+    {"Surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+    {"BeyondUnicode", "\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+    {"ZeroByte", std::string("a\0b", 3), "ab"},
+};
+
+class Printable : public ::testing::TestWithParam<PrintableCase> {};
+
+TEST_P(Printable, TextIsValidUtf8WithoutControlCharacters) {
+    EXPECT_EQ(PrintableUtf8(GetParam().bytes), GetParam().printable);
+}
+
+TEST(Printable, LineFeedsCanBeKept) { EXPECT_EQ(PrintableUtf8("a\n\rb", true), "a\nb"); }
+
+std::string PrintableName(const ::testing::TestParamInfo<PrintableCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Table, Printable, ::testing::ValuesIn(kPrintableCases), PrintableName);
 
 TEST(TimelineSvg, TimeAxisSpansTheRun) {
     EXPECT_DOUBLE_EQ(SvgTimeX(0.0, 2.0), svg_layout::kPlotLeft);

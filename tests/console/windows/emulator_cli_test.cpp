@@ -18,10 +18,12 @@ namespace {
 constexpr unsigned long kTimeLimitMilliseconds = 60000;
 
 // The emulator and our DLL lie beside this program; the fixture DLLs and the
-// scenarios in console-fixtures\; the tests write into console-fixtures\work\.
+// scenarios in console-fixtures\; each test process writes into a folder of
+// its own, console-fixtures\work-<process id>\, so that tests run in
+// parallel never share a file.
 std::string Beside(const std::string& name) { return ProgramFolder() + name; }
 std::string Fixture(const std::string& name) { return ProgramFolder() + "console-fixtures\\" + name; }
-std::string WorkFolder() { return Fixture("work\\"); }
+std::string WorkFolder() { return Fixture("work-" + std::to_string(GetCurrentProcessId()) + "\\"); }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -97,6 +99,21 @@ std::vector<CliCase> ScenarioCases() {
                                               "wait 6 updates\n"
                                               "expect tessel_quorin_00 = 1\n"
                                               "expect tessel_quorin_00 = 0\n");
+    const std::string utf16 = WriteWorkFile("utf16.scenario", std::string("\xFF\xFEw\0a\0i\0t\0 \0\x31\0s\0", 16));
+    // A UTF-8 file with a byte order mark, as Windows editors save it, in the
+    // words an XML developer uses.
+    const std::string language = WriteWorkFile("language.scenario",
+                                               "\xEF\xBB\xBFparameter \"1\"\r\n"
+                                               "window 5 shown\r\n"
+                                               "set L:Window_ID_00 = 5\r\n"
+                                               "updates start\r\n"
+                                               "service 13\r\n"
+                                               "expect L:Tessel_Quorin_00 = 1 within 5 updates\r\n"
+                                               "hide 5\r\n"
+                                               "expect tessel_quorin_00 = 0 within 2 updates\r\n"
+                                               "reload\r\n"
+                                               "expect window_id_00 = 5\r\n"
+                                               "expect tessel_quorin_00 = 0\r\n");
     return {
         {"Demo", Quoted(Fixture("demo.scenario")), 0,
          {"window count settled: 3 windows, from the parameter text \"3\"",
@@ -104,17 +121,39 @@ std::vector<CliCase> ScenarioCases() {
         {"KitPanel", Quoted(Fixture("panel.scenario")), 0,
          {"window count settled: 1 window, from the parameter text \"1\"", "expects: 3 held, 0 failed"}},
         {"FailingExpect", Quoted(failing), 1,
-         {"line 6: expect tessel_quorin_00 = 1  FAILED, failed: it is 0",
+         {"line 6: expect tessel_quorin_00 = 1  failed: it is 0\r\n",
+          "failing.scenario:6: expect tessel_quorin_00 = 1 failed: it is 0 (at ",
           "line 7: expect tessel_quorin_00 = 0  held", "expects: 1 held, 1 failed"}},
         {"FailingExpectQuiet", "--quiet " + Quoted(failing), 1,
          {"failing.scenario:6: expect tessel_quorin_00 = 1 failed: it is 0 (at "}},
         // Checked before the DLL, which does not even exist here.
         {"MalformedScenario", Quoted(malformed) + missingDll, 2,
          {"malformed.scenario:2: window 6 is not added",
-          "malformed.scenario:3: expected a time (1.5s, 300ms) or a number of updates",
+          "malformed.scenario:3: expected a time (1.5s, 300ms; at most 3600s) or a number of updates",
           "2 malformed lines; nothing was run"}},
         {"MissingScenario", Quoted(WorkFolder() + "no_such.scenario") + missingDll, 2,
-         {"cannot read the scenario"}},
+         {"cannot read the scenario ", "no_such.scenario: there is no such file"}},
+        {"FolderAsScenario", Quoted(WorkFolder().substr(0, WorkFolder().size() - 1)) + missingDll, 2,
+         {"cannot read the scenario ", ": it is a folder, not a file"}},
+        {"Utf16Scenario", Quoted(utf16) + missingDll, 2,
+         {"utf16.scenario: the scenario is UTF-16 (or holds zero bytes): save it as UTF-8"}},
+        {"BeyondABound", Quoted(WriteWorkFile("bound.scenario", "wait 3601s\n")) + missingDll, 2,
+         {"bound.scenario:1: expected a time (1.5s, 300ms; at most 3600s)"}},
+        {"OtherVariableKind", Quoted(WriteWorkFile("kind.scenario", "set A:PLANE_ALTITUDE = 3\n")) + missingDll, 2,
+         {"kind.scenario:1: expected a named variable (NAME or L:NAME) after \"set\", found \"A:PLANE_ALTITUDE\""}},
+        {"OutputIsTheScenario", "--svg " + Quoted(failing) + " " + Quoted(failing), 2,
+         {"cannot write --svg ", "failing.scenario, an input of the run"}},
+        {"OutputIsTheDll", "--csv " + Quoted(Beside("kvr_p3d_tessel_quorin_x64.dll")) + " " + Quoted(failing), 2,
+         {"cannot write --csv ", "kvr_p3d_tessel_quorin_x64.dll, an input of the run"}},
+        {"LanguageOfTheSimulator", Quoted(language), 0,
+         {"line 9: reload: ModuleDeinit returned, ModuleInit follows (variables kept)",
+          "line 6: expect L:Tessel_Quorin_00 = 1 within 5 updates  held", "expects: 4 held, 0 failed"}},
+        {"WithinFails", Quoted(WriteWorkFile("within.scenario", "parameter \"1\"\nwindow 5\nset window_id_00 = 5\nupdates start\n"
+                                                                "expect tessel_quorin_00 = 1 within 2 updates\n")),
+         1, {"within.scenario:5: expect tessel_quorin_00 = 1 within 2 updates failed: it is 0 (at "}},
+        {"Trace", "--trace --quiet " + Quoted(Fixture("demo.scenario")), 0,
+         {"  host: RegisterVariable(TesselQuorinWindowCount) (ModuleInit)\r\n",
+          "  host: IsPanelWindowVisible(10002) (update)\r\n", "expects: 7 held, 0 failed"}},
         {"NoScenario", "--quiet", 2, {"no scenario file given", "usage: tessel-emulator"}},
         {"UnknownOption", "--fast " + Quoted(failing), 2, {"unknown option --fast"}},
         {"Help", "--help", 0, {"usage: tessel-emulator [options] SCENARIO", "Exit codes:"}},
@@ -161,7 +200,34 @@ TEST(EmulatorFiles, TheDemoWritesItsTimelineAsCsvAndSvg) {
     const std::string svg = ReadWorkFile("demo.svg");
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
     EXPECT_NE(svg.find(">tessel_quorin_02</text>"), std::string::npos);
-    EXPECT_NE(svg.find("count settled: 3 windows"), std::string::npos);
+    EXPECT_NE(svg.find("count settled (inferred from the host calls): 3 windows"), std::string::npos);
+}
+
+TEST(EmulatorFiles, AFailedRunLeavesExistingOutputsAsTheyWere) {
+    WriteWorkFile("kept.csv", "an earlier run\n");
+    WriteWorkFile("kept.svg", "<svg/>\n");
+    const ChildResult result = Emulate("--csv kept.csv --svg kept.svg --dll " + Quoted(WorkFolder() + "no_such.dll") +
+                                       " " + Quoted(Fixture("demo.scenario")));
+    EXPECT_EQ(result.exitCode, 3u) << result.output;
+    EXPECT_EQ(ReadWorkFile("kept.csv"), "an earlier run\n");
+    EXPECT_EQ(ReadWorkFile("kept.svg"), "<svg/>\n");
+    EXPECT_EQ(GetFileAttributesA((WorkFolder() + "kept.csv.partial").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(EmulatorFiles, ASuccessfulRunReplacesAnOlderOutput) {
+    WriteWorkFile("replaced.csv", "an earlier run\n");
+    const ChildResult result = Emulate("--quiet --csv replaced.csv " + Quoted(Fixture("demo.scenario")));
+    EXPECT_EQ(result.exitCode, 0u) << result.output;
+    EXPECT_EQ(ReadWorkFile("replaced.csv").rfind("time_s,update,tick,event,", 0), 0u);
+    EXPECT_EQ(GetFileAttributesA((WorkFolder() + "replaced.csv.partial").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(EmulatorFiles, TheScenarioNamedAsOutputIsLeftIntact) {
+    const std::string scenario = "wait 0.2s\n";
+    const std::string path = WriteWorkFile("intact.scenario", scenario);
+    const ChildResult result = Emulate("--svg intact.scenario " + Quoted(path));
+    EXPECT_EQ(result.exitCode, 2u) << result.output;
+    EXPECT_EQ(ReadWorkFile("intact.scenario"), scenario);
 }
 
 TEST(EmulatorFiles, AnUnwritableOutputIsAUsageErrorBeforeTheRun) {
