@@ -9,12 +9,18 @@
 #   make soak    load, run and unload the DLL 1000 times under Wine, memory watched
 #   make package the kit for panel developers, dist/kvr_p3d_tessel_quorin_x64-<version>.zip
 
-NATIVE_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
+# One target at a time: the build trees, the Wine prefix and its server are
+# shared by several targets, so `make -j test` runs them in turn (each build
+# runs its own jobs in parallel).
+.NOTPARALLEL:
+
+# libclang-rt-dev follows the default clang's version, as the clang package does.
+NATIVE_PACKAGES := cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev
 COVERAGE_PACKAGES := gcovr
-WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest
 
 .PHONY: all test native-deps test-native test-sanitize bench fuzz-build fuzz-short fuzz coverage \
-	windows-deps dll windows-build test-windows soak kit-deps emulator demo package test-package clean
+	windows-deps dll windows-build test-windows soak kit-deps emulator demo test-demo package test-package clean
 
 all: test
 
@@ -31,7 +37,7 @@ test-sanitize: native-deps
 	cmake --build --preset clang-sanitize
 	ctest --preset clang-sanitize
 
-test: test-native test-sanitize fuzz-short test-windows test-package
+test: test-native test-sanitize fuzz-short test-windows test-demo test-package
 
 # The fuzzer reads the seeds in fuzz/corpus and keeps what it finds new in a
 # corpus under build/fuzz, so the repository's seeds stay as committed. A
@@ -89,13 +95,16 @@ bench: native-deps
 # the run with the prefix's own processes started beside it, so that each
 # test's process starts in a fraction of a second, and ended afterwards. A
 # server that already runs for the prefix (another run's) is simply used.
-WINE := /usr/lib/wine/wine64
-WINESERVER := /usr/lib/wine/wineserver
+# Wine as this machine has it (found once it is installed, hence `=`).
+WINE = $(or $(shell command -v wine64 2>/dev/null),$(shell command -v wine 2>/dev/null),\
+	$(error Wine is not installed: make windows-deps installs it))
+WINESERVER = $(or $(shell command -v wineserver 2>/dev/null),\
+	$(error wineserver is not installed: make windows-deps installs it))
 WINE_PREFIX := $(CURDIR)/build/mingw/wineprefix
 WINE_ENV := WINEPREFIX=$(WINE_PREFIX) WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
-WINE_START := mkdir -p $(WINE_PREFIX) && { $(WINE_ENV) $(WINESERVER) -p 30 || true; } && \
+WINE_START = mkdir -p $(WINE_PREFIX) && { $(WINE_ENV) $(WINESERVER) -p 30 || true; } && \
 	$(WINE_ENV) $(WINE) wineboot >/dev/null 2>&1
-WINE_STOP := $(WINE_ENV) $(WINESERVER) -k
+WINE_STOP = $(WINE_ENV) $(WINESERVER) -k
 WINDOWS_TESTS := build/mingw/module_tests_windows.exe
 SOAK_CYCLES ?= 1000
 
@@ -142,6 +151,10 @@ demo: emulator
 	$(WINE_ENV) $(WINE) $(EMULATOR) examples/demo.scenario \
 		--csv $(DEMO_OUT)/demo-timeline.csv --svg $(DEMO_OUT)/demo-timeline.svg; \
 		status=$$?; $(WINE_STOP); echo "timeline picture: $(DEMO_OUT)/demo-timeline.svg"; exit $$status
+
+# The demo's picture must be well-formed XML in valid UTF-8.
+test-demo: kit-deps demo
+	xmllint --noout $(DEMO_OUT)/demo-timeline.svg
 
 package: emulator kit-deps
 	rm -rf $(KIT_DIR) $(KIT_DIR).zip

@@ -17,3 +17,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# The test programs run under Wine, wherever this machine has it.
+if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    find_program(TQ_WINE NAMES wine64 wine)
+    if(TQ_WINE)
+        set(CMAKE_CROSSCOMPILING_EMULATOR ${TQ_WINE})
+    endif()
+endif()

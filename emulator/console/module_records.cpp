@@ -3,9 +3,9 @@
 // give them.
 #include "emulator/console/module_records.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "emulator/console/hex_text.h"
 #include "host/gauge_header.h"
 #include "host/module_declaration.h"
 
@@ -33,12 +33,6 @@ std::uintptr_t ReadAddress(const unsigned char* record, std::size_t offset) {
     return value;
 }
 
-std::string Hex(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%02X", value);
-    return text;
-}
-
 }  // namespace
 
 std::uint32_t ImportTableIdentifier(const unsigned char* importTable) {
@@ -48,8 +42,8 @@ std::uint32_t ImportTableIdentifier(const unsigned char* importTable) {
 std::string ImportTableProblem(const unsigned char* importTable) {
     const std::uint32_t identifier = ImportTableIdentifier(importTable);
     if (identifier == kPanelServicesImportId) return "";
-    return "ImportTable's first entry has the identifier " + Hex(identifier) + ", expected " +
-           Hex(kPanelServicesImportId) + " (the panel services)";
+    return "ImportTable's first entry has the identifier " + Hex(identifier, 2) + ", expected " +
+           Hex(kPanelServicesImportId, 2) + " (the panel services)";
 }
 
 void WriteServicesAddress(unsigned char* importTable, const void* services) {
@@ -74,8 +68,8 @@ LinkageRecord ReadLinkage(const unsigned char* linkage) {
 
 std::string LinkageProblem(const LinkageRecord& linkage) {
     if (linkage.identifier != kModuleLinkageId) {
-        return "Linkage's module identifier is " + Hex(linkage.identifier) + ", expected " +
-               Hex(kModuleLinkageId);
+        return "Linkage's module identifier is " + Hex(linkage.identifier, 2) + ", expected " +
+               Hex(kModuleLinkageId, 2);
     }
     if (linkage.moduleInit == 0) return "Linkage names no start routine (ModuleInit is null)";
     if (linkage.moduleDeinit == 0) return "Linkage names no stop routine (ModuleDeinit is null)";

@@ -5,7 +5,7 @@
 // followed.
 #include "emulator/console/pe_image.h"
 
-#include <cstdio>
+#include "emulator/console/hex_text.h"
 
 namespace {
 
@@ -52,12 +52,6 @@ bool FileOffsetOf(const std::vector<Section>& sections, std::uint32_t rva, std::
         }
     }
     return false;
-}
-
-std::string Hex(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
-    return text;
 }
 
 void ReadImports(const Reader& reader, const std::vector<Section>& sections, std::uint32_t rva,

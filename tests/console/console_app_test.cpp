@@ -77,8 +77,19 @@ TEST(CommandLine, WithoutARateUpdatesComeAtTheSimulatorsEighteenASecond) {
     EXPECT_EQ(options.updateRate, 18.0);
 }
 
+// A folder of this process's own, so that the test processes that ctest
+// runs side by side never share a file.
+std::string TestFolder() {
+    static const std::string folder = [] {
+        const std::string path = ::testing::TempDir() + "console-tests-" + std::to_string(getpid()) + "/";
+        std::filesystem::create_directories(path);
+        return path;
+    }();
+    return folder;
+}
+
 std::string WriteTemporary(const std::string& name, const std::string& content) {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = TestFolder() + name;
     std::ofstream(path, std::ios::binary) << content;
     return path;
 }
@@ -104,9 +115,9 @@ TEST(ConsoleApp, AMalformedScenarioIsRefusedWithEachLineNamed) {
 }
 
 TEST(ConsoleApp, AScenarioThatCannotBeReadSaysWhy) {
-    const std::string folder = ::testing::TempDir() + "a-folder.scenario";
+    const std::string folder = TestFolder() + "a-folder.scenario";
     std::filesystem::create_directories(folder);
-    const std::string missing = ::testing::TempDir() + "no-such.scenario";
+    const std::string missing = TestFolder() + "no-such.scenario";
     for (const auto& [path, reason] : {std::pair<std::string, std::string>{missing, "there is no such file"},
                                        {folder, "it is a folder, not a file"}}) {
         ParsedScenario parsed;
@@ -166,7 +177,7 @@ struct OutputPathCase {
 };
 
 std::vector<OutputPathCase> OutputPathCases() {
-    const std::string dir = ::testing::TempDir() + "outputs/";
+    const std::string dir = TestFolder() + "outputs/";
     std::filesystem::create_directories(dir + "sub");
     WriteTemporary("outputs/run.scenario", "wait 1s\n");
     WriteTemporary("outputs/gauge.dll", "MZ");
@@ -187,7 +198,7 @@ class OutputPaths : public ::testing::TestWithParam<OutputPathCase> {};
 
 TEST_P(OutputPaths, AreRefusedWhenTheyNameAnInputOrCannotBeWritten) {
     const OutputPathCase& c = GetParam();
-    const std::string dir = ::testing::TempDir() + "outputs/";
+    const std::string dir = TestFolder() + "outputs/";
     EmulatorOptions options;
     options.scenarioPath = dir + "run.scenario";
     options.csvPath = c.csv;
@@ -228,7 +239,7 @@ TEST(OutputFiles, AFailedWriteLeavesTheTargetAsItWas) {
 }
 
 TEST(OutputFiles, NonAsciiNamesAreWrittenAsTheirUtf8Bytes) {
-    const std::string path = ::testing::TempDir() + "z\xC3\xBCrich-\xE6\x97\xA5.svg";
+    const std::string path = TestFolder() + "z\xC3\xBCrich-\xE6\x97\xA5.svg";
     std::string problem;
     ASSERT_TRUE(WriteFileAtomically(path, "<svg/>", problem)) << problem;
     EXPECT_EQ(ReadWhole(path), "<svg/>");
@@ -313,7 +324,7 @@ TEST(ConsoleApp, TracePrintsTheHostCallsTheModuleMakes) {
 
 TEST(ConsoleApp, WritesTheCsvAndTheSvgInPlaceOfOlderOnes) {
     const std::string csv = WriteTemporary("run.csv", "an older run\n");
-    const std::string svg = ::testing::TempDir() + "run.svg";
+    const std::string svg = TestFolder() + "run.svg";
     const RunOutput run = RunText(kPanel, true, csv, svg);
     EXPECT_EQ(run.exitCode, kExitExpectsHeld);
     std::ifstream csvFile(csv);
