@@ -159,9 +159,10 @@ test-demo: kit-deps demo
 package: emulator kit-deps
 	rm -rf $(KIT_DIR) $(KIT_DIR).zip
 	mkdir -p $(KIT_DIR)/examples/TesselPanel
-	cp build/mingw/kvr_p3d_tessel_quorin_x64.dll $(EMULATOR) examples/INSTALL.md $(KIT_DIR)/
+	cp build/mingw/kvr_p3d_tessel_quorin_x64.dll $(EMULATOR) examples/INSTALL.md \
+		docs/scenario-language.md $(KIT_DIR)/
 	cp examples/add-on.xml examples/panel.cfg examples/demo.scenario examples/panel.scenario \
-		$(KIT_DIR)/examples/
+		examples/reload.scenario $(KIT_DIR)/examples/
 	cp examples/TesselPanel/window_lamps.xml $(KIT_DIR)/examples/TesselPanel/
 	cd dist && zip -q -X -r $(KIT_NAME).zip $(KIT_NAME)
 	rm -rf $(KIT_DIR)

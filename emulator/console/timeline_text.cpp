@@ -49,7 +49,7 @@ std::string Describe(const TimelineEvent& event) {
         return Pad(change, 28) + " (" + (event.existed ? "" : "new, ") + SourceOf(event) + ")";
     }
     case EventKind::CountSettled:
-        return "window count settled: " + Plural(event.count, "window", "windows") + ", from " +
+        return "window count settled (inferred from the host calls): " + Plural(event.count, "window", "windows") + ", from " +
                event.detail;
     case EventKind::UpdatesTakeOver:
         return "gauge updates take over from the bootstrap timer after " +

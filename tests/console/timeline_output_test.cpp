@@ -79,7 +79,7 @@ TEST(TimelineText, EventLinesShowTimeUpdateAndWhatChanged) {
     setUp.detail = "window 10001 shown";
     EXPECT_EQ(FormatEvent(setUp), "   set-up          line 3: window 10001 shown");
     EXPECT_EQ(FormatEvent(OneWindowTimeline().events[0]),
-              "   0.250s       1  window count settled: 1 window, from the parameter text \"1\"");
+              "   0.250s       1  window count settled (inferred from the host calls): 1 window, from the parameter text \"1\"");
     EXPECT_EQ(FormatEvent(OneWindowTimeline().events.back()),
               "   1.750s      27  line 12: expect tessel_quorin_00 = 1  failed: it is 0");
 }

@@ -116,10 +116,14 @@ std::vector<CliCase> ScenarioCases() {
                                                "expect tessel_quorin_00 = 0\r\n");
     return {
         {"Demo", Quoted(Fixture("demo.scenario")), 0,
-         {"window count settled: 3 windows, from the parameter text \"3\"",
+         {"window count settled (inferred from the host calls): 3 windows, from the parameter text \"3\"",
           "tessel_quorin_01 0 -> 1", "summary: 3 windows watched", "expects: 7 held, 0 failed"}},
         {"KitPanel", Quoted(Fixture("panel.scenario")), 0,
-         {"window count settled: 1 window, from the parameter text \"1\"", "expects: 3 held, 0 failed"}},
+         {"window count settled (inferred from the host calls): 1 window, from the parameter text \"1\"", "expects: 3 held, 0 failed"}},
+        {"KitReload", Quoted(Fixture("reload.scenario")), 0,
+         {"line 14: reload: ModuleDeinit returned, ModuleInit follows (variables kept)",
+          "from TesselQuorinWindowCount = 2, read after five updates with an empty parameter text",
+          "expects: 4 held, 0 failed"}},
         {"FailingExpect", Quoted(failing), 1,
          {"line 6: expect tessel_quorin_00 = 1  failed: it is 0\r\n",
           "failing.scenario:6: expect tessel_quorin_00 = 1 failed: it is 0 (at ",
