@@ -2,31 +2,8 @@
 
 #include <cstdio>
 #include <map>
-#include <string_view>
 
 namespace {
-
-// Orders names as the simulator matches them: without regard to ASCII case,
-// so that "Window_ID_00" and "window_id_00" are one variable. Transparent, so
-// that a look-up by a string_view does not allocate.
-struct CaseInsensitiveLess {
-    using is_transparent = void;
-
-    static unsigned char Folded(char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
-    }
-
-    bool operator()(std::string_view a, std::string_view b) const {
-        const std::size_t common = a.size() < b.size() ? a.size() : b.size();
-        for (std::size_t i = 0; i < common; ++i) {
-            const unsigned char x = Folded(a[i]);
-            const unsigned char y = Folded(b[i]);
-            if (x != y) return x < y;
-        }
-        return a.size() < b.size();
-    }
-};
 
 struct Variable {
     std::string name;
@@ -36,7 +13,11 @@ struct Variable {
 struct EmulatedHost {
     HostPanelServices services;
     std::vector<Variable> variables;   // ID = index + 1; the name as first written
-    std::map<std::string, VariableId, CaseInsensitiveLess> idsByName;
+    // Keyed by the name in lower case: the simulator matches names without
+    // regard to ASCII case. `folded` is reused for each look-up, so that a
+    // look-up does not allocate once it has grown to the longest name.
+    std::map<std::string, VariableId, std::less<>> idsByFoldedName;
+    std::string folded;
     std::map<std::uint32_t, int> windowAnswers;
     int unknownWindowAnswer = 0;
     GaugeHeader gauge;
@@ -54,15 +35,23 @@ Variable* FindVariable(VariableId id) {
     return &host.variables[id - 1];
 }
 
+const std::string& FoldCase(const char* name) {
+    host.folded.assign(name);
+    for (char& c : host.folded) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return host.folded;
+}
+
 VariableId FindId(const char* name) {
-    const auto found = host.idsByName.find(std::string_view(name));
-    return found == host.idsByName.end() ? 0 : found->second;
+    const auto found = host.idsByFoldedName.find(FoldCase(name));
+    return found == host.idsByFoldedName.end() ? 0 : found->second;
 }
 
 VariableId CreateVariable(const char* name) {
     host.variables.push_back(Variable{name, 0.0});
     const auto id = static_cast<VariableId>(host.variables.size());
-    host.idsByName.emplace(name, id);
+    host.idsByFoldedName.emplace(FoldCase(name), id);
     return id;
 }
 
@@ -175,7 +164,7 @@ HostPanelServices MakeServices() {
 void EmulatorReset() {
     host.services = MakeServices();
     host.variables.clear();
-    host.idsByName.clear();
+    host.idsByFoldedName.clear();
     host.windowAnswers.clear();
     host.unknownWindowAnswer = 0;
     host.gauge = GaugeHeader{};

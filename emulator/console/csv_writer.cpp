@@ -58,7 +58,7 @@ std::string Row(const TimelineEvent& event) {
 }  // namespace
 
 std::string CsvCell(const std::string& text) {
-    const std::string printable = PrintableUtf8(text);
+    std::string printable = PrintableUtf8(text);
     if (printable.find_first_of(",\"") == std::string::npos) return printable;
     std::string quoted = "\"";
     for (const char c : printable) {

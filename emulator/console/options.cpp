@@ -80,5 +80,7 @@ std::string UsageText() {
            "  --help, -h            this text\n"
            "\n"
            "Exit codes: 0 every expect held; 1 an expect failed; 2 usage error or\n"
-           "malformed scenario; 3 the DLL cannot be used (or crashed, or hung).\n";
+           "malformed scenario; 3 the DLL cannot be used (or crashed, or hung).\n"
+           "The scenario language, its bounds and the output files:\n"
+           "scenario-language.md in the kit.\n";
 }

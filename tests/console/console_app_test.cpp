@@ -81,7 +81,7 @@ TEST(CommandLine, WithoutARateUpdatesComeAtTheSimulatorsEighteenASecond) {
 // runs side by side never share a file.
 std::string TestFolder() {
     static const std::string folder = [] {
-        const std::string path = ::testing::TempDir() + "console-tests-" + std::to_string(getpid()) + "/";
+        std::string path = ::testing::TempDir() + "console-tests-" + std::to_string(getpid()) + "/";
         std::filesystem::create_directories(path);
         return path;
     }();
@@ -89,7 +89,7 @@ std::string TestFolder() {
 }
 
 std::string WriteTemporary(const std::string& name, const std::string& content) {
-    const std::string path = TestFolder() + name;
+    std::string path = TestFolder() + name;
     std::ofstream(path, std::ios::binary) << content;
     return path;
 }
@@ -123,7 +123,9 @@ TEST(ConsoleApp, AScenarioThatCannotBeReadSaysWhy) {
         ParsedScenario parsed;
         std::ostringstream err;
         EXPECT_FALSE(LoadScenario(path, parsed, err));
-        EXPECT_EQ(err.str(), "tessel-emulator: cannot read the scenario " + path + ": " + reason + "\n");
+        std::string expected = "tessel-emulator: cannot read the scenario ";
+        expected.append(path).append(": ").append(reason).append("\n");
+        EXPECT_EQ(err.str(), expected);
     }
 }
 
