@@ -15,6 +15,8 @@ namespace {
 using namespace svg_layout;
 
 constexpr double kTitleY = 28.0;
+constexpr std::size_t kMaxTitleBytes = 100;   // at 16 px, bold, across the width
+constexpr std::size_t kMaxLineBytes = 150;    // at 11 px
 constexpr double kTakeOverLabelY = 78.0;   // above the lanes it concerns
 constexpr double kTickLaneY = 100.0;
 constexpr double kUpdateLaneY = 120.0;
@@ -316,10 +318,20 @@ std::string DrawLegend(double y) {
     return svg;
 }
 
+// At most `maxBytes` of printable text, cut at a character boundary and
+// marked with an ellipsis, so that a long path or parameter text stays
+// within the picture's width.
+std::string Shortened(const std::string& text, std::size_t maxBytes) {
+    std::string printable = PrintableUtf8(text);
+    if (printable.size() <= maxBytes) return printable;
+    std::size_t cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(printable[cut]) & 0xC0u) == 0x80u) --cut;
+    return printable.substr(0, cut) + "\xE2\x80\xA6";   // U+2026
+}
+
 std::string Subtitle(const Timeline& timeline) {
     std::string text = timeline.windowCount > 0
-                           ? Plural(timeline.windowCount, "window", "windows") + " watched, count from " +
-                                 timeline.countSource
+                           ? Plural(timeline.windowCount, "window", "windows") + " watched"
                            : std::string("no window count settled");
     text += "  |  " + Plural(timeline.updates, "update", "updates") + ", " +
             Plural(timeline.ticks, "timer tick", "timer ticks") + " in " + FormatSeconds(timeline.duration);
@@ -356,8 +368,13 @@ std::string TimelineSvg(const Timeline& timeline) {
     svg += Rect(0, 0, kWidth, height, "fill=\"#ffffff\"");
     std::string title = "tessel_quorin timeline";
     if (!timeline.scenarioName.empty()) title += ": " + timeline.scenarioName;
+    title = Shortened(title, kMaxTitleBytes);
     svg += Text(14, kTitleY, title, "font-size=\"16\" font-weight=\"bold\" fill=\"" + std::string(kInkColour) + "\"");
     svg += Text(14, kTitleY + 18, Subtitle(timeline), "font-size=\"12\" fill=\"" + std::string(kFaintColour) + "\"");
+    if (timeline.windowCount > 0) {
+        svg += Text(14, kTitleY + 34, Shortened("count from " + timeline.countSource, kMaxLineBytes),
+                    "font-size=\"11\" fill=\"" + std::string(kFaintColour) + "\"");
+    }
 
     svg += DrawAxis(duration, axisY);
     svg += DrawLanes(timeline);

@@ -179,8 +179,9 @@ TEST(TimelineSvg, EscapesTextAndLabelsRowsWithTheirWindow) {
 
 TEST(TimelineSvg, NamesCountsInTheSingularOrPlural) {
     const std::string one = TimelineSvg(OneWindowTimeline());
-    EXPECT_NE(one.find("1 window watched, count from the parameter text &quot;1&quot;  |  36 updates, 2 timer ticks"),
+    EXPECT_NE(one.find(">1 window watched  |  36 updates, 2 timer ticks in 2.000s  |  expects: 0 held, 1 failed</text>"),
               std::string::npos);
+    EXPECT_NE(one.find(">count from the parameter text &quot;1&quot;</text>"), std::string::npos);
     EXPECT_EQ(one.find("1 windows"), std::string::npos);
 }
 
@@ -195,6 +196,22 @@ TEST(TimelineSvg, IsPrintableUtf8WhateverBytesTheNamesHold) {
         const auto byte = static_cast<unsigned char>(c);
         EXPECT_TRUE(byte >= 0x20 || c == '\n') << "control byte " << static_cast<int>(byte);
     }
+}
+
+TEST(TimelineSvg, LongNamesAreCutAtACharacterBoundary) {
+    Timeline timeline = OneWindowTimeline();
+    std::string longName;
+    for (int i = 0; i < 200; ++i) longName += "\xC3\xA9";   // é, two bytes
+    timeline.scenarioName = longName;
+    timeline.countSource = "the parameter text \"" + std::string(990, '7') + "\"";
+    const std::string svg = TimelineSvg(timeline);
+    // "tessel_quorin timeline: " is 24 bytes; 76 more hold 38 whole é.
+    std::string title = "tessel_quorin timeline: ";
+    for (int i = 0; i < 38; ++i) title += "\xC3\xA9";
+    EXPECT_NE(svg.find(">" + title + "\xE2\x80\xA6</text>"), std::string::npos);
+    EXPECT_EQ(svg.find("\xEF\xBF\xBD"), std::string::npos);   // no character split
+    const std::string countLine = "count from the parameter text &quot;" + std::string(150 - 31, '7');
+    EXPECT_NE(svg.find(">" + countLine + "\xE2\x80\xA6</text>"), std::string::npos);
 }
 
 TEST(TimelineSvg, DrawsTheFirstRowsAndSaysHowManyItLeftOut) {
