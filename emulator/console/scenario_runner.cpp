@@ -68,17 +68,20 @@ void EmitPublishedChanges(Run& run, CallSource source, int line) {
     }
 }
 
-// After each call into the module: what it settled and what it published.
-void EmitHostCalls(Run& run, CallSource source, const std::vector<std::string>& hostLog) {
+// The host services one call into the module used, one event each.
+void EmitHostCalls(Run& run, CallSource source, int line, const std::vector<std::string>& hostLog) {
     for (const std::string& entry : hostLog) {
         TimelineEvent event = NewEvent(run, EventKind::HostCall);
         event.source = source;
+        event.line = line;
         event.detail = entry;
         Emit(run, event);
     }
 }
 
-void ObserveCall(Run& run, CallSource source) {
+// After each call into the module: what it settled and what it published.
+// `line` is the scenario line that made the call, 0 for the clock's calls.
+void ObserveCall(Run& run, CallSource source, int line = 0) {
     ObservedCall call;
     call.source = source;
     call.time = Now(run);
@@ -86,7 +89,7 @@ void ObserveCall(Run& run, CallSource source) {
     call.tick = run.timeline.ticks;
     call.hostLog = EmulatorCallLog();
     EmulatorClearCallLog();
-    if (run.settings.traceHostCalls) EmitHostCalls(run, source, call.hostLog);
+    if (run.settings.traceHostCalls) EmitHostCalls(run, source, line, call.hostLog);
     const char* parameterText = EmulatorGauge()->parameterText;
     call.hasParameterText = parameterText != nullptr;
     if (parameterText != nullptr) call.parameterText = parameterText;
@@ -113,7 +116,7 @@ void ObserveCall(Run& run, CallSource source) {
         run.previousUpdate = std::move(call);
         run.haveUpdate = true;
     }
-    EmitPublishedChanges(run, source, 0);
+    EmitPublishedChanges(run, source, line);
 }
 
 void AfterTick(Run& run) {
@@ -177,7 +180,7 @@ void SendService(Run& run, const ScenarioCommand& command) {
     event.detail = command.text;
     Emit(run, event);
     run.driver.gaugeService(command.serviceCode);
-    ObserveCall(run, CallSource::Service);
+    ObserveCall(run, CallSource::Service, command.line);
 }
 
 // Lets time pass until `seconds` from now, or until `updates` more updates

@@ -361,6 +361,16 @@ TEST(ScenarioRunner, ServiceSendsTheGaugeAnyCodeAndOnlySixTakesOverFromTheTimer)
     const Timeline update = RunInProcess("parameter \"1\"\nwait 0.15s\nservice 6\nwait 0.5s\n");
     EXPECT_EQ(update.ticks, 1);    // the update stopped it
     EXPECT_EQ(update.updates, 0);  // a service line is not one of the run's updates
+
+    // What a service call publishes is told with its line.
+    const Timeline publishing = RunInProcess(
+        "parameter \"1\"\nwindow 3 shown\nset window_id_00 = 3\nservice 6\nservice 6\nservice 6\n");
+    const std::vector<TimelineEvent> changes = EventsOf(publishing, EventKind::ValueChange);
+    // Line 4 settles the count, line 5 builds and registers, line 6 publishes.
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].source, CallSource::Service);
+    EXPECT_EQ(FormatEvent(changes[0]), "   0.000s       0  tessel_quorin_00 = 0         (new, service line 5)");
+    EXPECT_EQ(FormatEvent(changes[1]), "   0.000s       0  tessel_quorin_00 0 -> 1      (service line 6)");
 }
 
 TEST(ScenarioRunner, TracedRunsRecordEachHostCallWithItsSource) {

@@ -84,6 +84,32 @@ TEST(TimelineText, EventLinesShowTimeUpdateAndWhatChanged) {
               "   1.750s      27  line 12: expect tessel_quorin_00 = 1  failed: it is 0");
 }
 
+// An event at 0.5 s and update 9, from scenario line `line`.
+TimelineEvent AtLine(EventKind kind, int line, const std::string& detail) {
+    TimelineEvent event;
+    event.kind = kind;
+    event.time = 0.5;
+    event.update = 9;
+    event.line = line;
+    event.detail = detail;
+    return event;
+}
+
+TEST(TimelineText, ReloadsAndHostCallsHaveTheirLinesAndRows) {
+    const TimelineEvent reload = AtLine(EventKind::Reload, 14, "reload");
+    TimelineEvent call = AtLine(EventKind::HostCall, 16, "ReadVariable(window_id_00)");
+    call.source = CallSource::Service;
+    EXPECT_EQ(FormatEvent(reload),
+              "   0.500s       9  line 14: reload: ModuleDeinit returned, ModuleInit follows (variables kept)");
+    EXPECT_EQ(FormatEvent(call), "   0.500s       9    host: ReadVariable(window_id_00) (service line 16)");
+    Timeline timeline;
+    timeline.events = {reload, call};
+    EXPECT_EQ(TimelineCsv(timeline),
+              "time_s,update,tick,event,line,source,name,before,after,count,detail\n"
+              "0.500000,9,0,reload,14,,,,,,reload\n"
+              "0.500000,9,0,host_call,16,service,,,,,ReadVariable(window_id_00)\n");
+}
+
 TEST(TimelineText, SummaryCountsWindowsCallsAndExpects) {
     EXPECT_EQ(FormatSummary(OneWindowTimeline()),
               "summary: 1 window watched, count from the parameter text \"1\"; 36 updates and "
