@@ -1,6 +1,7 @@
 // Ties the scenario, the runner and the writers together for the program.
 #include "emulator/console/console_app.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -34,7 +35,8 @@ bool CanCreate(const std::string& path, std::ostream& err) {
 }  // namespace
 
 bool LoadScenario(const std::string& path, ParsedScenario& parsed, std::ostream& err) {
-    std::ifstream file(path, std::ios::binary);
+    // The path is UTF-8; u8path keeps it whole on Windows too.
+    std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
     if (!file) {
         err << "cannot read the scenario " << path << "\n";
         return false;

@@ -9,6 +9,7 @@ struct EmulatorOptions {
     std::string dllPath;              // empty: the module beside the program
     double updateRate = 18.0;         // for `updates start` without a rate
     double callTimeoutSeconds = 5.0;  // a call into the DLL longer than this is a hang
+    bool virtualClock = true;         // --clock virtual (simulated time) or real
     bool quiet = false;
     std::string csvPath;
     std::string svgPath;
