@@ -13,6 +13,7 @@
 #include "emulator/console/crash_guard.h"
 #include "emulator/console/gauge_loader.h"
 #include "emulator/console/host_clocks.h"
+#include "emulator/console/message_loop.h"
 #include "emulator/console/module_records.h"
 #include "emulator/console/windows_text.h"
 #include "emulator/emulated_host.h"
@@ -87,6 +88,9 @@ int main() {
     }
     WriteServicesAddress(gauge.importTable, EmulatorServices());
 
+    if (!options.virtualClock && !options.quiet) {
+        std::cout << "tessel-emulator: real clock; waits use " << HostWaitMethod() << "\n";
+    }
     const std::string moduleName = options.dllPath.empty() ? FileNameOf(dllPath) : dllPath;
     const int exitCode = RunAndReport(options, scenario, moduleName, driver, std::cout, std::cerr);
     UnloadGauge(gauge);

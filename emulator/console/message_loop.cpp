@@ -130,6 +130,7 @@ void RunMessageLoopUntil(double until, const std::function<void()>& afterTick) {
 }
 
 const char* HostWaitMethod() {
+    CreateWaitTimer();
     return hostClock.highResolution ? "a high-resolution waitable timer"
                                     : "a waitable timer with the system timer at 1 ms";
 }

@@ -178,7 +178,7 @@ const void* const kNowhere = reinterpret_cast<const void*>(std::uintptr_t{0x10})
 // first gauge's header when Linkage is sound.
 std::string RecordsProblem(Records& records, const ImageSpan& image) {
     const LinkageRecord linkage = ReadLinkage(records.linkage(), image);
-    const std::string problem = LinkageProblem(linkage, image);
+    std::string problem = LinkageProblem(linkage, image);
     if (!problem.empty()) return problem;
     return GaugeProblem(ReadGaugeHeader(reinterpret_cast<const unsigned char*>(linkage.gauges[0]), image),
                         image);
