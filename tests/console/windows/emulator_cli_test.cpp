@@ -27,11 +27,27 @@ std::string WorkFolder() { return Fixture("work\\"); }
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // Each test runs in a process of its own (ctest -j runs them side by side),
-// and each process writes its own files: the name starts with its id.
+// and each process writes its own files: the name starts with its id. They
+// are removed when the process's tests are done.
+std::vector<std::string>& WrittenWorkFiles() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+class RemoveWorkFiles : public ::testing::Environment {
+public:
+    void TearDown() override {
+        for (const std::string& path : WrittenWorkFiles()) DeleteFileA(path.c_str());
+    }
+};
+
+::testing::Environment* const kRemoveWorkFiles = ::testing::AddGlobalTestEnvironment(new RemoveWorkFiles);
+
 std::string WriteWorkFile(const std::string& name, const std::string& content) {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     const std::string path = WorkFolder() + "p" + std::to_string(GetCurrentProcessId()) + "-" + name;
     std::ofstream(path, std::ios::binary) << content;
+    WrittenWorkFiles().push_back(path);
     return path;
 }
 
@@ -278,6 +294,7 @@ TEST(EmulatorTiming, TheVirtualClockGivesTheSameTimelineOnEveryRun) {
     std::vector<std::string> csvFiles;
     for (int run = 1; run <= 2; ++run) {
         const std::string csv = "p" + std::to_string(GetCurrentProcessId()) + "-same-" + std::to_string(run) + ".csv";
+        WrittenWorkFiles().push_back(WorkFolder() + csv);
         const ChildResult result = Emulate("--csv " + csv + " " + Quoted(Fixture("demo.scenario")));
         ASSERT_EQ(result.exitCode, 0u) << result.output;
         outputs.push_back(result.output);
@@ -336,6 +353,12 @@ TEST(EmulatorPaths, AFolderWithANonAsciiNameHoldsTheEmulatorTheDllAndTheScenario
                                       Quoted(folder + "demo.scenario"));
     EXPECT_EQ(given.exitCode, 0u) << given.output;
     EXPECT_NE(given.output.find("expects: 7 held, 0 failed"), std::string::npos) << given.output;
+
+    for (const char* file :
+         {"tessel-emulator.exe", "kvr_p3d_tessel_quorin_x64.dll", "demo.scenario", "timeline.svg"}) {
+        DeleteFileW(Wide(folder + file).c_str());
+    }
+    RemoveDirectoryW(Wide(folder).c_str());
 }
 
 }  // namespace
