@@ -1,7 +1,8 @@
 // Loading a gauge DLL as the simulator does, with a diagnosis in words when
 // it cannot be used: the file is missing, is not a PE file, is a 32-bit
 // DLL, a dependency does not load (named), the exports ImportTable or
-// Linkage are missing, or the records lack the expected identifiers.
+// Linkage are missing, or the records lack the expected identifiers or point
+// outside the DLL. Paths are UTF-8 and reach Windows as wide characters.
 #pragma once
 
 #include <windows.h>
@@ -13,10 +14,10 @@
 struct LoadedGauge {
     HMODULE module = nullptr;
     unsigned char* importTable = nullptr;
-    void (*moduleInit)() = nullptr;
-    void (*moduleDeinit)() = nullptr;
-    unsigned char* gaugeHeader = nullptr;   // the first gauge of Linkage
-    GaugeServiceRoutine serviceCallback = nullptr;
+    const void* moduleInit = nullptr;        // void ModuleInit()
+    const void* moduleDeinit = nullptr;      // void ModuleDeinit()
+    unsigned char* gaugeHeader = nullptr;    // the first gauge of Linkage
+    const void* serviceCallback = nullptr;   // GaugeServiceRoutine
     std::string gaugeName;
 };
 

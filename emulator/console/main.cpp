@@ -12,8 +12,10 @@
 #include "emulator/console/console_app.h"
 #include "emulator/console/crash_guard.h"
 #include "emulator/console/gauge_loader.h"
+#include "emulator/console/host_clocks.h"
 #include "emulator/console/message_loop.h"
 #include "emulator/console/module_records.h"
+#include "emulator/console/windows_text.h"
 #include "emulator/emulated_host.h"
 
 namespace {
@@ -23,43 +25,48 @@ constexpr std::int32_t kServiceUpdate = 6;
 
 // Our module, beside the emulator.
 std::string DefaultModulePath() {
-    char program[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
-    std::string path(program, length);
+    std::wstring program(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, &program[0], static_cast<DWORD>(program.size()));
+        if (length < program.size()) {
+            program.resize(length);
+            break;
+        }
+        program.resize(program.size() * 2);
+    }
+    const std::string path = Utf8FromWide(program);
     const std::size_t slash = path.find_last_of("\\/");
     return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + kDefaultModule;
 }
 
-ModuleDriver DriverFor(const LoadedGauge& gauge) {
-    ModuleDriver driver;
-    driver.startClock = StartHostClock;
-    driver.now = HostClockSeconds;
-    driver.runUntil = RunMessageLoopUntil;
-    driver.moduleInit = [&gauge]() {
-        BeginDllCall(kCallModuleInit);
-        gauge.moduleInit();
-        EndDllCall();
-    };
-    driver.moduleDeinit = [&gauge]() {
-        BeginDllCall(kCallModuleDeinit);
-        gauge.moduleDeinit();
-        EndDllCall();
-    };
-    driver.gaugeService = [&gauge](std::int32_t code) {
-        // The host keeps the placed gauge's parameter text in its header.
-        WriteParameterText(gauge.gaugeHeader, EmulatorGauge()->parameterText);
-        BeginDllCall(kCallGaugeUpdate);
-        gauge.serviceCallback(reinterpret_cast<GaugeHeader*>(gauge.gaugeHeader), code, 0);
-        EndDllCall();
-    };
-    driver.gaugeUpdate = [service = driver.gaugeService]() { service(kServiceUpdate); };
-    return driver;
+void CallRoutine(const char* what, const void* routine) { CallIntoDll(what, routine, DllCallArguments{}); }
+
+// Sends a service code to the placed gauge, with its parameter text in the
+// header as the host keeps it.
+void CallService(const LoadedGauge& gauge, const char* what, std::int32_t code) {
+    WriteParameterText(gauge.gaugeHeader, EmulatorGauge()->parameterText);
+    DllCallArguments arguments;
+    arguments.values[0] = reinterpret_cast<std::uintptr_t>(gauge.gaugeHeader);
+    arguments.values[1] = static_cast<std::uintptr_t>(static_cast<std::uint32_t>(code));
+    CallIntoDll(what, gauge.serviceCallback, arguments);
+}
+
+bool DriverFor(const LoadedGauge& gauge, bool virtualClock, ModuleDriver& driver, std::string& problem) {
+    const bool clockReady = virtualClock ? UseVirtualClock(driver, gauge.module, problem)
+                                         : UseRealClock(driver, gauge.module, problem);
+    if (!clockReady) return false;
+    driver.moduleInit = [&gauge]() { CallRoutine(kCallModuleInit, gauge.moduleInit); };
+    driver.moduleDeinit = [&gauge]() { CallRoutine(kCallModuleDeinit, gauge.moduleDeinit); };
+    driver.gaugeService = [&gauge](std::int32_t code) { CallService(gauge, kCallGaugeService, code); };
+    driver.gaugeUpdate = [&gauge]() { CallService(gauge, kCallGaugeUpdate, kServiceUpdate); };
+    return true;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+int main() {
+    // From the wide command line: paths in any script reach us whole, as UTF-8.
+    const std::vector<std::string> arguments = Utf8Arguments();
     EmulatorOptions options;
     std::string error;
     if (!ParseOptions(arguments, options, error)) {
@@ -78,14 +85,18 @@ int main(int argc, char** argv) {
     InstallCrashGuard(options.callTimeoutSeconds);
     LoadedGauge gauge;
     std::string problem;
-    if (!LoadGauge(dllPath, gauge, problem)) {
+    ModuleDriver driver;
+    if (!LoadGauge(dllPath, gauge, problem) || !DriverFor(gauge, options.virtualClock, driver, problem)) {
         std::cerr << "tessel-emulator: cannot use " << dllPath << ": " << problem << "\n";
         return kExitModuleUnusable;
     }
     WriteServicesAddress(gauge.importTable, EmulatorServices());
 
+    if (!options.virtualClock && !options.quiet) {
+        std::cout << "tessel-emulator: real clock; waits use " << HostWaitMethod() << "\n";
+    }
     const std::string moduleName = options.dllPath.empty() ? FileNameOf(dllPath) : dllPath;
-    const int exitCode = RunAndReport(options, scenario, moduleName, DriverFor(gauge), std::cout, std::cerr);
+    const int exitCode = RunAndReport(options, scenario, moduleName, driver, std::cout, std::cerr);
     UnloadGauge(gauge);
     return exitCode;
 }

@@ -17,7 +17,8 @@ bool ParseOptions(const std::vector<std::string>& arguments, EmulatorOptions& op
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool takesValue = argument == "--dll" || argument == "--rate" || argument == "--csv" ||
-                                argument == "--svg" || argument == "--call-timeout";
+                                argument == "--svg" || argument == "--call-timeout" ||
+                                argument == "--clock";
         if (takesValue && i + 1 >= arguments.size()) {
             error = argument + " needs a value";
             return false;
@@ -40,6 +41,13 @@ bool ParseOptions(const std::vector<std::string>& arguments, EmulatorOptions& op
                         arguments[i] + "\"";
                 return false;
             }
+        } else if (argument == "--clock") {
+            const std::string& clock = arguments[++i];
+            if (clock != "virtual" && clock != "real") {
+                error = "--clock takes \"virtual\" or \"real\", not \"" + clock + "\"";
+                return false;
+            }
+            options.virtualClock = clock == "virtual";
         } else if (argument == "--call-timeout") {
             if (!ParsePositive(arguments[++i], 3600.0, options.callTimeoutSeconds)) {
                 error = "--call-timeout takes seconds, above 0 and at most 3600, not \"" +
@@ -72,6 +80,9 @@ std::string UsageText() {
            "  --dll FILE            the gauge DLL (default: kvr_p3d_tessel_quorin_x64.dll\n"
            "                        beside the emulator)\n"
            "  --rate N              gauge updates a second (default 18)\n"
+           "  --clock virtual|real  simulated time, as fast as the machine allows and the\n"
+           "                        same on every run (default); or wall-clock time with\n"
+           "                        Windows' own timers\n"
            "  --quiet, -q           print only failures and the summary\n"
            "  --trace               print each host service the module calls\n"
            "  --csv FILE            write the timeline as CSV\n"

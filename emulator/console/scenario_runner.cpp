@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr double kCatchUpSeconds = 0.05;
+
 struct Run {
     Run(const ModuleDriver& moduleDriver, const RunSettings& runSettings, const EventListener& listener)
         : driver(moduleDriver), settings(runSettings), onEvent(listener) {}
@@ -30,6 +32,7 @@ struct Run {
     // computed afresh each time, so that rounding does not add up.
     double updateEpoch = 0.0;
     double updateRate = 0.0;
+    double updatesStartedAt = 0.0;
     std::int64_t updatesDue = 0;
     double nextUpdate = 0.0;
     bool countFound = false;
@@ -139,12 +142,24 @@ void SendUpdate(Run& run) {
     }
     run.driver.gaugeUpdate();
     ObserveCall(run, CallSource::Update);
-    // A steady rate: a late update does not make the next ones come sooner.
+    // A steady rate: update n is due at its own moment, however late the
+    // others came. Through a short stall (a busy machine, a slow update) the
+    // moments missed are caught up at once, so that the asked number of
+    // updates arrives; moments further back than kCatchUpSeconds are dropped
+    // and counted for the summary.
     const double now = Now(run);
-    do {
+    for (;;) {
         ++run.updatesDue;
         run.nextUpdate = run.updateEpoch + static_cast<double>(run.updatesDue) / run.updateRate;
-    } while (run.nextUpdate <= now);
+        if (run.nextUpdate >= now - kCatchUpSeconds) break;
+        ++run.timeline.updatesDropped;
+    }
+}
+
+void StopUpdates(Run& run) {
+    if (!run.updatesRunning) return;
+    run.updatesRunning = false;
+    run.timeline.updatesRunningSeconds += Now(run) - run.updatesStartedAt;
 }
 
 void StartModule(Run& run) {
@@ -230,7 +245,9 @@ void CheckExpect(Run& run, const ScenarioCommand& command) {
 }
 
 void StartUpdates(Run& run, double rate) {
+    StopUpdates(run);
     run.updatesRunning = true;
+    run.updatesStartedAt = Now(run);
     run.updateEpoch = Now(run);
     run.updateRate = rate;
     run.updatesDue = 1;
@@ -272,7 +289,7 @@ void ApplyAction(Run& run, const ScenarioCommand& command, double defaultRate) {
         StartUpdates(run, command.rate > 0.0 ? command.rate : defaultRate);
         break;
     case CommandKind::StopUpdates:
-        run.updatesRunning = false;
+        StopUpdates(run);
         break;
     default:
         return;
@@ -326,6 +343,7 @@ Timeline RunScenario(const std::vector<ScenarioCommand>& commands, const RunSett
     }
     if (!run.started) StartModule(run);
 
+    StopUpdates(run);
     run.driver.moduleDeinit();
     ObserveCall(run, CallSource::Stop);
     run.timeline.duration = Now(run);

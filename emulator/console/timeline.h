@@ -65,6 +65,8 @@ struct Timeline {
     std::int64_t updates = 0;
     std::int64_t ticks = 0;
     std::int64_t ticksAfterTakeOver = 0;      // ticks that came after the first update
+    std::int64_t updatesDropped = 0;          // moments passed over because an update came late
+    double updatesRunningSeconds = 0.0;       // time between `updates start` and `updates stop`
     int windowCount = 0;                      // settled count; 0 when never settled
     std::string countSource;
     std::vector<double> windowIdentifiers;    // window_id_NN at the end, a watched window each (NaN: unset)

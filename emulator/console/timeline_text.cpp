@@ -117,6 +117,15 @@ std::string FormatSummary(const Timeline& timeline) {
     summary += "; " + Plural(timeline.updates, "update", "updates") + " and " +
                Plural(timeline.ticks, "timer tick", "timer ticks") + " in " +
                FormatSeconds(timeline.duration);
+    if (timeline.updatesDropped > 0) {
+        // Said only when updates came late: the rate the module really got.
+        const double delivered = timeline.updatesRunningSeconds > 0.0
+                                     ? static_cast<double>(timeline.updates) / timeline.updatesRunningSeconds
+                                     : 0.0;
+        summary += "; " + Plural(timeline.updatesDropped, "update", "updates") +
+                   " dropped for lateness, " + FormatValue(std::round(delivered * 10.0) / 10.0) +
+                   " a second delivered";
+    }
     if (timeline.ticksAfterTakeOver > 0) {
         summary += "; " + Plural(timeline.ticksAfterTakeOver, "tick", "ticks") +
                    " after the updates took over";

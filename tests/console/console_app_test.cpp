@@ -36,6 +36,8 @@ const OptionsCase kOptionsCases[] = {
     {{"--call-timeout", "-1", "a.scenario"}, false, "--call-timeout takes seconds"},
     {{"a.scenario", "--svg"}, false, "--svg needs a value"},
     {{"--verbose", "a.scenario"}, false, "unknown option --verbose"},
+    {{"--clock", "wall", "a.scenario"}, false, "--clock takes \"virtual\" or \"real\", not \"wall\""},
+    {{"a.scenario", "--clock"}, false, "--clock needs a value"},
 };
 
 void PrintTo(const OptionsCase& c, std::ostream* os) {
@@ -68,6 +70,23 @@ TEST(CommandLine, TakesEveryOptionsValue) {
     EXPECT_EQ(options.csvPath, "t.csv");
     EXPECT_EQ(options.svgPath, "t.svg");
     EXPECT_EQ(options.callTimeoutSeconds, 2.5);
+}
+
+TEST(CommandLine, TheClockIsVirtualUnlessRealIsAsked) {
+    const struct {
+        std::vector<std::string> arguments;
+        bool virtualClock;
+    } cases[] = {
+        {{"s.scenario"}, true},
+        {{"--clock", "real", "s.scenario"}, false},
+        {{"--clock", "real", "--clock", "virtual", "s.scenario"}, true},
+    };
+    for (const auto& c : cases) {
+        EmulatorOptions options;
+        std::string error;
+        ASSERT_TRUE(ParseOptions(c.arguments, options, error)) << error;
+        EXPECT_EQ(options.virtualClock, c.virtualClock) << c.arguments.size() << " arguments";
+    }
 }
 
 TEST(CommandLine, WithoutARateUpdatesComeAtTheSimulatorsEighteenASecond) {

@@ -2,6 +2,7 @@
 // events it records, when, and from which source it says the count came.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -409,3 +410,73 @@ TEST(ScenarioRunner, IdentifierLinesSayWhichWindowTheModuleAsks) {
 }
 
 }  // namespace
+
+// A driver without a timer whose every update takes `lag` seconds of its clock.
+struct SlowUpdates {
+    double now = 0.0;
+    double lag = 0.0;
+
+    ModuleDriver Driver() {
+        ModuleDriver driver;
+        driver.startClock = [this]() { now = 0.0; };
+        driver.now = [this]() { return now; };
+        driver.runUntil = [this](double until, const std::function<void()>&) { now = std::max(now, until); };
+        driver.moduleInit = []() {};
+        driver.moduleDeinit = []() {};
+        driver.gaugeUpdate = [this]() { now += lag; };
+        return driver;
+    }
+};
+
+TEST(ScenarioRunner, UpdatesMoreThan50MsLateAreDroppedAndTheRateDeliveredIsSaid) {
+    SlowUpdates slow;
+    slow.lag = 0.23;   // at 10 a second: each update passes over two moments
+    const ParsedScenario parsed = ParseScenario("updates start 10/s\nwait 1s\n");
+    ASSERT_TRUE(parsed.errors.empty());
+    const Timeline timeline = RunScenario(parsed.commands, RunSettings{}, slow.Driver(), nullptr);
+    // 0.3 is caught up at 0.33 (30 ms late) and 0.8 at 0.83; 0.2, 0.4, 0.5,
+    // 0.7, 0.9 and 1.0 are further back when their turn comes.
+    const std::vector<double> sentAt = {0.1, 0.33, 0.6, 0.83};
+    ASSERT_EQ(timeline.updateTimes.size(), sentAt.size());
+    for (std::size_t i = 0; i < sentAt.size(); ++i) EXPECT_NEAR(timeline.updateTimes[i], sentAt[i], 1e-9);
+    EXPECT_EQ(timeline.updatesDropped, 6);
+    EXPECT_NEAR(timeline.updatesRunningSeconds, 1.06, 1e-9);
+    EXPECT_NE(FormatSummary(timeline).find("; 6 updates dropped for lateness, 3.8 a second delivered"),
+              std::string::npos)
+        << FormatSummary(timeline);
+}
+
+TEST(ScenarioRunner, AShortStallIsCaughtUpWithoutDroppingUpdates) {
+    // At 100 a second the fifth update takes 40 ms: the four moments it
+    // covers are sent at once after it, and the second holds all 100.
+    double now = 0.0;
+    int sent = 0;
+    ModuleDriver driver;
+    driver.startClock = [&now]() { now = 0.0; };
+    driver.now = [&now]() { return now; };
+    driver.runUntil = [&now](double until, const std::function<void()>&) { now = std::max(now, until); };
+    driver.moduleInit = []() {};
+    driver.moduleDeinit = []() {};
+    driver.gaugeUpdate = [&]() {
+        if (++sent == 5) now += 0.04;
+    };
+    const ParsedScenario parsed = ParseScenario("updates start 100/s\nwait 1s\n");
+    ASSERT_TRUE(parsed.errors.empty());
+    const Timeline timeline = RunScenario(parsed.commands, RunSettings{}, driver, nullptr);
+    EXPECT_EQ(timeline.updates, 100);
+    EXPECT_EQ(timeline.updatesDropped, 0);
+    ASSERT_GE(timeline.updateTimes.size(), 10u);
+    for (std::size_t i = 5; i < 9; ++i) EXPECT_NEAR(timeline.updateTimes[i], 0.09, 1e-9) << "update " << i + 1;
+    EXPECT_NEAR(timeline.updateTimes[9], 0.10, 1e-9);
+}
+
+TEST(ScenarioRunner, UpdatesOnTimeDropNothingAndTheSummarySaysNothingOfIt) {
+    SlowUpdates punctual;
+    const ParsedScenario parsed = ParseScenario("updates start 500/s\nwait 1s\nupdates stop\nwait 0.5s\n");
+    ASSERT_TRUE(parsed.errors.empty());
+    const Timeline timeline = RunScenario(parsed.commands, RunSettings{}, punctual.Driver(), nullptr);
+    EXPECT_EQ(timeline.updates, 500);
+    EXPECT_EQ(timeline.updatesDropped, 0);
+    EXPECT_DOUBLE_EQ(timeline.updatesRunningSeconds, 1.0);
+    EXPECT_EQ(FormatSummary(timeline).find("dropped"), std::string::npos);
+}

@@ -1,6 +1,7 @@
 // The emulator program as a panel developer runs it: the exit code and the
-// message for each kind of DLL that cannot be used, for malformed scenarios
-// and usage errors, and the demo and a failing scenario against our DLL.
+// message for each kind of DLL that cannot be used or crashes, for malformed
+// scenarios and usage errors, and the demo and a failing scenario against
+// our DLL, under both clocks and from a folder with a non-ASCII name.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -27,15 +28,33 @@ std::string WorkFolder() { return Fixture("work-" + std::to_string(GetCurrentPro
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// Each test runs in a process of its own (ctest -j runs them side by side),
+// and each process writes its own files: the name starts with its id. They
+// are removed when the process's tests are done.
+std::vector<std::string>& WrittenWorkFiles() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+class RemoveWorkFiles : public ::testing::Environment {
+public:
+    void TearDown() override {
+        for (const std::string& path : WrittenWorkFiles()) DeleteFileA(path.c_str());
+    }
+};
+
+::testing::Environment* const kRemoveWorkFiles = ::testing::AddGlobalTestEnvironment(new RemoveWorkFiles);
+
 std::string WriteWorkFile(const std::string& name, const std::string& content) {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
-    const std::string path = WorkFolder() + name;
+    const std::string path = WorkFolder() + "p" + std::to_string(GetCurrentProcessId()) + "-" + name;
     std::ofstream(path, std::ios::binary) << content;
+    WrittenWorkFiles().push_back(path);
     return path;
 }
 
-void WriteWorkBytes(const std::string& name, const std::vector<unsigned char>& bytes) {
-    WriteWorkFile(name, std::string(bytes.begin(), bytes.end()));
+std::string WriteWorkBytes(const std::string& name, const std::vector<unsigned char>& bytes) {
+    return WriteWorkFile(name, std::string(bytes.begin(), bytes.end()));
 }
 
 std::string ShortScenario() { return WriteWorkFile("short.scenario", "wait 0.3s\n"); }
@@ -57,15 +76,16 @@ std::vector<CliCase> BadDllCases() {
     PeImageLayout thirtyTwoBit;
     thirtyTwoBit.machine = 0x014C;
     thirtyTwoBit.pe32Plus = false;
-    WriteWorkBytes("thirty_two_bit.dll", BuildPeImage(thirtyTwoBit));
-    WriteWorkFile("notes.dll", "These are notes, not a DLL.\n");
+    const std::string thirtyTwoBitDll = WriteWorkBytes("thirty_two_bit.dll", BuildPeImage(thirtyTwoBit));
+    const std::string notesDll = WriteWorkFile("notes.dll", "These are notes, not a DLL.\n");
     const std::string run = Quoted(ShortScenario()) + " --dll ";
+    const std::string updates = Quoted(WriteWorkFile("updates.scenario", "updates start\nwait 3 updates\n")) + " --dll ";
     return {
         {"MissingFile", run + Quoted(WorkFolder() + "no_such.dll"), 3,
          {"cannot use ", "no_such.dll: file missing: there is no "}},
-        {"TextFile", run + Quoted(WorkFolder() + "notes.dll"), 3,
+        {"TextFile", run + Quoted(notesDll), 3,
          {"notes.dll: not a PE file: it does not start with the \"MZ\""}},
-        {"ThirtyTwoBitDll", run + Quoted(WorkFolder() + "thirty_two_bit.dll"), 3,
+        {"ThirtyTwoBitDll", run + Quoted(thirtyTwoBitDll), 3,
          {"thirty_two_bit.dll: a 32-bit DLL (machine i386): the 64-bit simulator needs a 64-bit DLL"}},
         {"NoExports", run + Quoted(Fixture("tq_fixture_no_exports.dll")), 3,
          {"it exports neither ImportTable nor Linkage: not a gauge module"}},
@@ -74,14 +94,39 @@ std::vector<CliCase> BadDllCases() {
         {"WrongLinkageIdentifier", run + Quoted(Fixture("tq_fixture_wrong_linkage_id.dll")), 3,
          {"Linkage's module identifier is 0x12, expected 0x13"}},
         {"MissingDependency", run + Quoted(Fixture("tq_fixture_dependent.dll")), 3,
-         {"a dependency does not load: tq_fixture_dependency.dll"}},
+         {"a dependency does not load: tq_fixture_dependency.dll, which is neither beside the DLL nor in the "
+          "system folders nor on PATH"}},
+        {"MissingDependencyOfADependency", run + Quoted(Fixture("tq_fixture_indirect.dll")), 3,
+         {"a dependency does not load: tq_fixture_dependency.dll, needed by tq_fixture_middle.dll"}},
         {"DllMainRefuses", run + Quoted(Fixture("tq_fixture_refuses_to_load.dll")), 3,
          {"its DllMain refused to load it"}},
         {"CrashInModuleInit", run + Quoted(Fixture("tq_fixture_crash_on_init.dll")), 3,
          {"crash inside the DLL during ModuleInit: exception 0xC0000005 (access violation) at "
           "tq_fixture_crash_on_init.dll+0x"}},
         {"CrashInTimerTick", run + Quoted(Fixture("tq_fixture_crash_in_tick.dll")), 3,
-         {"crash inside the DLL during a tick of the module's timer: exception 0xC0000005"}},
+         {"crash inside the DLL during a tick of the module's timer: exception 0xC0000005 (access violation) at "
+          "tq_fixture_crash_in_tick.dll+0x"}},
+        // Windows' DispatchMessage would swallow this crash; the emulator calls the tick itself.
+        {"CrashInTimerTickRealClock", "--clock real " + run + Quoted(Fixture("tq_fixture_crash_in_tick.dll")), 3,
+         {"crash inside the DLL during a tick of the module's timer: exception 0xC0000005 (access violation) at "
+          "tq_fixture_crash_in_tick.dll+0x"}},
+        {"CrashInUpdate", updates + Quoted(Fixture("tq_fixture_crash_in_update.dll")), 3,
+         {"crash inside the DLL during the gauge's service callback (an update): exception 0xC0000005 (access "
+          "violation) at tq_fixture_crash_in_update.dll+0x"}},
+        {"CrashInUpdateRealClock", "--clock real " + updates + Quoted(Fixture("tq_fixture_crash_in_update.dll")), 3,
+         {"crash inside the DLL during the gauge's service callback (an update): exception 0xC0000005"}},
+        {"CrashInDllMain", run + Quoted(Fixture("tq_fixture_crash_in_dll_main.dll")), 3,
+         {"crash inside the DLL during LoadLibrary (the DLL's DllMain): exception 0xC0000005 (access violation) "
+          "at tq_fixture_crash_in_dll_main.dll+0x"}},
+        {"StackOverflowInModuleInit", run + Quoted(Fixture("tq_fixture_stack_overflow.dll")), 3,
+         {"crash inside the DLL during ModuleInit: exception 0xC00000FD (stack overflow) at "
+          "tq_fixture_stack_overflow.dll+0x"}},
+        {"GaugeOutsideTheImage", run + Quoted(Fixture("tq_fixture_gauge_outside_image.dll")), 3,
+         {"Linkage's first gauge lies outside the DLL's image (0x"}},
+        {"GaugeNameOutsideTheImage", run + Quoted(Fixture("tq_fixture_name_outside_image.dll")), 3,
+         {"the first gauge's name lies outside the DLL's image (0x10)"}},
+        {"OtherLinkageVersion", run + Quoted(Fixture("tq_fixture_other_linkage_version.dll")), 3,
+         {"Linkage's version is 0x800, expected 0x900"}},
         {"HangInModuleInit", "--call-timeout 1 " + run + Quoted(Fixture("tq_fixture_hang_on_init.dll")), 3,
          {"the DLL hangs: ModuleInit did not return within 1 s"}},
     };
@@ -118,6 +163,11 @@ std::vector<CliCase> ScenarioCases() {
         {"Demo", Quoted(Fixture("demo.scenario")), 0,
          {"window count settled (inferred from the host calls): 3 windows, from the parameter text \"3\"",
           "tessel_quorin_01 0 -> 1", "summary: 3 windows watched", "expects: 7 held, 0 failed"}},
+        {"DemoRealClock", "--clock real " + Quoted(Fixture("demo.scenario")), 0,
+         {"window count settled: 3 windows, from the parameter text \"3\"", "tessel_quorin_01 0 -> 1",
+          "expects: 7 held, 0 failed"}},
+        {"UnknownClock", "--clock wall " + Quoted(Fixture("demo.scenario")), 2,
+         {"--clock takes \"virtual\" or \"real\", not \"wall\""}},
         {"KitPanel", Quoted(Fixture("panel.scenario")), 0,
          {"window count settled (inferred from the host calls): 1 window, from the parameter text \"1\"", "expects: 3 held, 0 failed"}},
         {"KitReload", Quoted(Fixture("reload.scenario")), 0,
@@ -240,6 +290,145 @@ TEST(EmulatorFiles, AnUnwritableOutputIsAUsageErrorBeforeTheRun) {
     EXPECT_EQ(result.exitCode, 2u) << result.output;
     EXPECT_NE(result.output.find("cannot write"), std::string::npos) << result.output;
     EXPECT_EQ(result.output.find("ModuleInit"), std::string::npos) << result.output;
+}
+
+// What the summary line says: "N updates and", and "M updates dropped" when any were.
+struct UpdateCounts {
+    long long sent = -1;
+    long long dropped = 0;
+};
+
+UpdateCounts CountsInSummary(const std::string& output) {
+    UpdateCounts counts;
+    const std::size_t summary = output.find("summary: ");
+    if (summary == std::string::npos) return counts;
+    const std::string line = output.substr(summary, output.find('\n', summary) - summary);
+    const std::size_t sent = line.find(" updates and ");
+    if (sent != std::string::npos) {
+        const std::size_t begin = line.rfind(' ', sent - 1) + 1;
+        counts.sent = std::stoll(line.substr(begin, sent - begin));
+    }
+    const std::size_t dropped = line.find(" dropped for lateness");
+    if (dropped != std::string::npos) {
+        const std::size_t words = line.rfind("; ", dropped) + 2;
+        counts.dropped = std::stoll(line.substr(words, line.find(' ', words) - words));
+    }
+    return counts;
+}
+
+TEST(EmulatorCrashes, FaultsTheDllOrWindowsHandleAreNoCrash) {
+    const ChildResult result = Emulate(Quoted(ShortScenario()) + " --dll " + Quoted(Fixture("tq_fixture_handled_faults.dll")));
+    EXPECT_EQ(result.exitCode, 0u) << result.output;
+    EXPECT_NE(result.output.find("ModuleInit returned"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("crash"), std::string::npos) << result.output;
+}
+
+TEST(EmulatorDependencies, TheDiagnosisRunsNoCodeOfTheDependencies) {
+    // tq_fixture_marker.dll leaves this file in the current folder when its DllMain runs.
+    const std::string marker = WorkFolder() + "tq_fixture_marker_ran.txt";
+    DeleteFileA(marker.c_str());
+    const ChildResult result = Emulate(Quoted(ShortScenario()) + " --dll " + Quoted(Fixture("tq_fixture_indirect.dll")));
+    EXPECT_EQ(result.exitCode, 3u) << result.output;
+    EXPECT_NE(result.output.find("needed by tq_fixture_middle.dll"), std::string::npos) << result.output;
+    EXPECT_EQ(GetFileAttributesA(marker.c_str()), INVALID_FILE_ATTRIBUTES) << "a dependency's DllMain ran";
+}
+
+TEST(EmulatorTiming, TheVirtualClockDeliversTheAskedRateExactly) {
+    const std::string scenario = WriteWorkFile("rate-virtual.scenario",
+                                               "parameter \"1\"\nupdates start 500/s\nwait 1s\nupdates stop\n");
+    const ChildResult result = Emulate("--quiet " + Quoted(scenario));
+    ASSERT_EQ(result.exitCode, 0u) << result.output;
+    const UpdateCounts counts = CountsInSummary(result.output);
+    EXPECT_EQ(counts.sent, 500) << result.output;
+    EXPECT_EQ(counts.dropped, 0) << result.output;
+    EXPECT_NE(result.output.find(" in 1.000s"), std::string::npos) << result.output;
+}
+
+TEST(EmulatorTiming, TheRealClockDeliversTheAskedRateOrSaysWhatItDropped) {
+    const std::string scenario =
+        WriteWorkFile("rate-real.scenario", "parameter \"1\"\nupdates start 500/s\nwait 1s\nupdates stop\n");
+    const ChildResult result = Emulate("--quiet --clock real " + Quoted(scenario));
+    ASSERT_EQ(result.exitCode, 0u) << result.output;
+    const UpdateCounts counts = CountsInSummary(result.output);
+    // Every one of the 500 moments is either delivered or counted as dropped.
+    EXPECT_GE(counts.sent + counts.dropped, 499) << result.output;
+    EXPECT_LE(counts.sent + counts.dropped, 500) << result.output;
+    EXPECT_GT(counts.sent, 0) << result.output;
+    if (counts.dropped > 0) {
+        EXPECT_NE(result.output.find(" a second delivered"), std::string::npos) << result.output;
+    }
+}
+
+TEST(EmulatorTiming, TheVirtualClockGivesTheSameTimelineOnEveryRun) {
+    std::vector<std::string> outputs;
+    std::vector<std::string> csvFiles;
+    for (int run = 1; run <= 2; ++run) {
+        const std::string csv = "p" + std::to_string(GetCurrentProcessId()) + "-same-" + std::to_string(run) + ".csv";
+        WrittenWorkFiles().push_back(WorkFolder() + csv);
+        const ChildResult result = Emulate("--csv " + csv + " " + Quoted(Fixture("demo.scenario")));
+        ASSERT_EQ(result.exitCode, 0u) << result.output;
+        outputs.push_back(result.output);
+        csvFiles.push_back(ReadWorkFile(csv));
+    }
+    EXPECT_FALSE(csvFiles[0].empty());
+    EXPECT_EQ(csvFiles[0], csvFiles[1]);
+    EXPECT_EQ(outputs[0], outputs[1]);
+    // Simulated time: the bootstrap timer's ticks fall on its 100 ms period.
+    EXPECT_NE(outputs[0].find("28 updates and 4 timer ticks in 1.906s"), std::string::npos) << outputs[0];
+}
+
+bool IsUtf8(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+std::string ReadWide(const std::string& path) {
+    std::ifstream file(Wide(path).c_str(), std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(EmulatorPaths, AFolderWithANonAsciiNameHoldsTheEmulatorTheDllAndTheScenario) {
+    const std::string name = "J\xC3\xBCrgen dir \xE6\xB5\x8B\xE8\xAF\x95 p" + std::to_string(GetCurrentProcessId());
+    const std::string folder = WorkFolder() + name + "\\";
+    CreateDirectoryW(Wide(folder).c_str(), nullptr);
+    for (const char* file : {"tessel-emulator.exe", "kvr_p3d_tessel_quorin_x64.dll"}) {
+        ASSERT_TRUE(CopyFileW(Wide(Beside(file)).c_str(), Wide(folder + file).c_str(), FALSE)) << file;
+    }
+    ASSERT_TRUE(CopyFileW(Wide(Fixture("demo.scenario")).c_str(), Wide(folder + "demo.scenario").c_str(), FALSE));
+
+    // The copied emulator finds the DLL beside itself; the scenario is named
+    // in full, the picture within the folder, where the emulator runs.
+    const ChildResult own = RunChild(Quoted(folder + "tessel-emulator.exe") + " --quiet --svg timeline.svg " +
+                                         Quoted(folder + "demo.scenario"),
+                                     folder, kTimeLimitMilliseconds);
+    EXPECT_EQ(own.exitCode, 0u) << own.output;
+    EXPECT_NE(own.output.find("expects: 7 held, 0 failed"), std::string::npos) << own.output;
+    const std::string picture = ReadWide(folder + "timeline.svg");
+    EXPECT_EQ(picture.rfind("<?xml", 0), 0u);
+    EXPECT_TRUE(IsUtf8(picture));
+    EXPECT_NE(picture.find(name), std::string::npos) << "the scenario's path, in UTF-8";
+
+    // The emulator elsewhere, given the DLL by its path.
+    const ChildResult given = Emulate("--quiet --dll " + Quoted(folder + "kvr_p3d_tessel_quorin_x64.dll") + " " +
+                                      Quoted(folder + "demo.scenario"));
+    EXPECT_EQ(given.exitCode, 0u) << given.output;
+    EXPECT_NE(given.output.find("expects: 7 held, 0 failed"), std::string::npos) << given.output;
+
+    for (const char* file :
+         {"tessel-emulator.exe", "kvr_p3d_tessel_quorin_x64.dll", "demo.scenario", "timeline.svg"}) {
+        DeleteFileW(Wide(folder + file).c_str());
+    }
+    RemoveDirectoryW(Wide(folder).c_str());
 }
 
 }  // namespace
