@@ -40,6 +40,7 @@ class RemoveWorkFiles : public ::testing::Environment {
 public:
     void TearDown() override {
         for (const std::string& path : WrittenWorkFiles()) DeleteFileA(path.c_str());
+        RemoveDirectoryA(WorkFolder().c_str());   // when nothing else was left in it
     }
 };
 
@@ -47,7 +48,7 @@ public:
 
 std::string WriteWorkFile(const std::string& name, const std::string& content) {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
-    const std::string path = WorkFolder() + "p" + std::to_string(GetCurrentProcessId()) + "-" + name;
+    const std::string path = WorkFolder() + name;
     std::ofstream(path, std::ios::binary) << content;
     WrittenWorkFiles().push_back(path);
     return path;
@@ -164,7 +165,7 @@ std::vector<CliCase> ScenarioCases() {
          {"window count settled (inferred from the host calls): 3 windows, from the parameter text \"3\"",
           "tessel_quorin_01 0 -> 1", "summary: 3 windows watched", "expects: 7 held, 0 failed"}},
         {"DemoRealClock", "--clock real " + Quoted(Fixture("demo.scenario")), 0,
-         {"window count settled: 3 windows, from the parameter text \"3\"", "tessel_quorin_01 0 -> 1",
+         {"window count settled (inferred from the host calls): 3 windows, from the parameter text \"3\"", "tessel_quorin_01 0 -> 1",
           "expects: 7 held, 0 failed"}},
         {"UnknownClock", "--clock wall " + Quoted(Fixture("demo.scenario")), 2,
          {"--clock takes \"virtual\" or \"real\", not \"wall\""}},
@@ -363,7 +364,7 @@ TEST(EmulatorTiming, TheVirtualClockGivesTheSameTimelineOnEveryRun) {
     std::vector<std::string> outputs;
     std::vector<std::string> csvFiles;
     for (int run = 1; run <= 2; ++run) {
-        const std::string csv = "p" + std::to_string(GetCurrentProcessId()) + "-same-" + std::to_string(run) + ".csv";
+        const std::string csv = "same-" + std::to_string(run) + ".csv";
         WrittenWorkFiles().push_back(WorkFolder() + csv);
         const ChildResult result = Emulate("--csv " + csv + " " + Quoted(Fixture("demo.scenario")));
         ASSERT_EQ(result.exitCode, 0u) << result.output;
