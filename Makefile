@@ -3,7 +3,7 @@
 #   make test    build everything and run every test
 #   make demo    the module at work in the emulated host
 #   make bench   the cost of one gauge update against the bare host calls
-#   make fuzz    fuzz the monitor for FUZZ_SECONDS (default 300)
+#   make fuzz    fuzz the monitor and the script evaluator, FUZZ_SECONDS (default 300) each
 #   make coverage  line and branch coverage of monitor/ by the native tests
 #   make dll     the Windows DLL, build/mingw/kvr_p3d_tessel_quorin_x64.dll
 #   make soak    load, run and unload the DLL 1000 times under Wine, memory watched
@@ -41,6 +41,7 @@ test: test-native test-sanitize fuzz-short test-windows test-package
 FUZZ_SECONDS ?= 300
 FUZZ_SHORT_RUNS := 5000
 FUZZER := build/fuzz/fuzz/monitor_fuzzer
+SCRIPT_FUZZER := build/fuzz/fuzz/script_fuzzer
 FUZZ_FLAGS := -max_len=512 -timeout=60 -print_final_stats=1 -artifact_prefix=build/fuzz/crashes/
 FUZZ_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
@@ -52,10 +53,17 @@ fuzz-short: fuzz-build
 	rm -rf build/fuzz/corpus-short
 	mkdir -p build/fuzz/corpus-short build/fuzz/crashes
 	$(FUZZ_ENV) $(FUZZER) -runs=$(FUZZ_SHORT_RUNS) -seed=1 $(FUZZ_FLAGS) build/fuzz/corpus-short fuzz/corpus
+	rm -rf build/fuzz/script-corpus-short
+	mkdir -p build/fuzz/script-corpus-short
+	$(FUZZ_ENV) $(SCRIPT_FUZZER) -runs=$(FUZZ_SHORT_RUNS) -seed=1 $(FUZZ_FLAGS) \
+		build/fuzz/script-corpus-short fuzz/script-corpus
 
 fuzz: fuzz-build
 	mkdir -p build/fuzz/corpus build/fuzz/crashes
 	$(FUZZ_ENV) $(FUZZER) -max_total_time=$(FUZZ_SECONDS) $(FUZZ_FLAGS) build/fuzz/corpus fuzz/corpus
+	mkdir -p build/fuzz/script-corpus
+	$(FUZZ_ENV) $(SCRIPT_FUZZER) -max_total_time=$(FUZZ_SECONDS) $(FUZZ_FLAGS) \
+		build/fuzz/script-corpus fuzz/script-corpus
 
 # Counters start from zero at each run; the compiler's exception and
 # unreachable branches are left out, as no test can take them.

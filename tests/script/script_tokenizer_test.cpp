@@ -135,7 +135,7 @@ TEST(ScriptTokenizer, LinesStartAtTheCallersLine) {
 // or comment, and never a crash (the sanitizer build checks the reads).
 TEST(ScriptTokenizer, AnyBytesTokenize) {
     std::mt19937 random(7);
-    const std::string alphabet = std::string("()>:,'*% \n\tLAKC1.-e@{}x", 24) + '\0' + "\xff";
+    const std::string alphabet = std::string("()>:,'*% \n\tLAKC1.-e@{}x") + '\0' + "\xff";
     for (int round = 0; round < 2000; ++round) {
         std::string script(static_cast<std::size_t>(random() % 40), ' ');
         for (char& c : script) c = alphabet[random() % alphabet.size()];
