@@ -1,0 +1,19 @@
+// Where an item of a user's file was read: the file's path as given and the
+// 1-based line. Findings start with "FILE:LINE: ".
+#pragma once
+
+#include <string>
+
+struct SourceLocation {
+    std::string file;
+    int line = 0;
+};
+
+// Something a reader could not take as written, with its place.
+struct ReadProblem {
+    SourceLocation where;
+    std::string message;
+};
+
+// "FILE:LINE" (or just FILE when the line is unknown).
+std::string FormatLocation(const SourceLocation& where);
