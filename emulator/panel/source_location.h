@@ -3,16 +3,23 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 struct SourceLocation {
     std::string file;
     int line = 0;
+
+    SourceLocation() = default;
+    SourceLocation(std::string fileName, int lineNumber) : file(std::move(fileName)), line(lineNumber) {}
 };
 
 // Something a reader could not take as written, with its place.
 struct ReadProblem {
     SourceLocation where;
     std::string message;
+
+    ReadProblem() = default;
+    ReadProblem(SourceLocation place, std::string text) : where(std::move(place)), message(std::move(text)) {}
 };
 
 // "FILE:LINE" (or just FILE when the line is unknown).
