@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "emulator/console/csv_writer.h"
+#include "emulator/console/scenario_panel.h"
 #include "emulator/console/svg_writer.h"
 #include "emulator/console/timeline_text.h"
 
@@ -42,6 +43,7 @@ bool LoadScenario(const std::string& path, ParsedScenario& parsed, std::ostream&
     std::ostringstream text;
     text << file.rdbuf();
     parsed = ParseScenario(text.str());
+    if (parsed.errors.empty()) ResolveScenarioPanel(parsed, path);
     for (const ScenarioError& error : parsed.errors) err << FormatScenarioError(path, error) << "\n";
     if (!parsed.errors.empty()) {
         err << path << ": " << parsed.errors.size() << " malformed line"

@@ -17,6 +17,10 @@ const char* KindName(EventKind kind) {
     case EventKind::ExpectHeld: return "expect_held";
     case EventKind::ExpectFailed: return "expect_failed";
     case EventKind::ModuleStop: return "stop";
+    case EventKind::ElementShown: return "element_shown";
+    case EventKind::ElementHidden: return "element_hidden";
+    case EventKind::ScriptWrite: return "script_write";
+    case EventKind::ScriptReport: return "script_report";
     }
     return "";
 }

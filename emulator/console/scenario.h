@@ -10,13 +10,20 @@
 //   updates stop             stops them
 //   wait 1.5s | wait 300ms | wait 12 updates
 //   expect NAME = VALUE      the variable must hold VALUE at this moment
+//   gauges "DIR"             a gauge folder for the panel's gauges (before `panel`)
+//   panel "panel.cfg"        the panel: its windows, the module's parameter
+//                            text and its XML gauges; then windows can be
+//                            named by ident (GPS_PANEL) or title ("GPS")
 //
 // Everything after a `#` outside quotes is a comment.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+struct PanelSetup;
 
 enum class CommandKind {
     SetParameterText,     // parameter "..."
@@ -30,6 +37,8 @@ enum class CommandKind {
     WaitTime,
     WaitUpdates,
     Expect,
+    GaugeFolder,          // gauges "DIR"
+    LoadPanel,            // panel "PATH/panel.cfg"
 };
 
 struct ScenarioCommand {
@@ -44,6 +53,17 @@ struct ScenarioCommand {
     double rate = 0.0;            // StartUpdates: updates a second; 0 for the run's default
     double seconds = 0.0;         // WaitTime
     std::int64_t updates = 0;     // WaitUpdates
+    // GaugeFolder, LoadPanel: the path as written, relative to the
+    // scenario's folder; LoadPanel also takes the gauge folders given before.
+    std::string path;
+    std::vector<std::string> gaugeFolders;
+    // AddWindow, ShowWindow, HideWindow after a `panel` line: the window as
+    // named (an ident such as GPS_PANEL, or a quoted title), or a number
+    // that the panel must have; resolved once the panel is read.
+    std::string windowName;
+    bool windowNameQuoted = false;
+    bool windowFromPanel = false;
+    std::shared_ptr<const PanelSetup> panel;   // LoadPanel, once read
 };
 
 struct ScenarioError {

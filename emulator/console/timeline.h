@@ -15,6 +15,10 @@ enum class EventKind {
     ExpectHeld,
     ExpectFailed,
     ModuleStop,        // ModuleDeinit returned
+    ElementShown,      // a panel gauge's element: its Visible script became true
+    ElementHidden,     // ... became false
+    ScriptWrite,       // a gauge script wrote a variable of another kind than L:
+    ScriptReport,      // a panel note, a script not run, or a run that faulted
 };
 
 // Who was running when something changed.
@@ -40,13 +44,21 @@ struct TimelineEvent {
     double before = 0.0;          // ValueChange: old value; Expect: value found
     double after = 0.0;           // ValueChange: new value; Expect: value expected
     int count = 0;                // CountSettled
-    std::string detail;           // Action: the line's text; CountSettled: where the count came from
+    std::string detail;           // Action: the line's text; CountSettled: where the count came from;
+                                  // ScriptReport: the report; Element*: the element's label
 };
 
 // A panel window added, shown or hidden by the scenario.
 struct PanelWindowChange {
     double time;
     std::uint32_t identifier;
+    bool shown;
+};
+
+// A panel gauge's element shown or hidden, as its Visible script says.
+struct ElementChange {
+    double time;
+    std::string label;
     bool shown;
 };
 
@@ -58,6 +70,7 @@ struct Timeline {
     std::vector<double> tickTimes;            // when each timer tick came
     std::vector<double> updateTimes;          // when each gauge update was sent
     std::vector<PanelWindowChange> panelWindowChanges;
+    std::vector<ElementChange> elementChanges;
     std::int64_t updates = 0;
     std::int64_t ticks = 0;
     std::int64_t ticksAfterTakeOver = 0;      // ticks that came after the first update

@@ -62,6 +62,13 @@ std::string Describe(const TimelineEvent& event) {
                (event.kind == EventKind::ExpectHeld ? "" : "FAILED, ") + ExpectOutcome(event);
     case EventKind::ModuleStop:
         return "ModuleDeinit returned: the module stopped";
+    case EventKind::ElementShown:
+    case EventKind::ElementHidden:
+        return event.detail + ": " + (event.kind == EventKind::ElementShown ? "shown" : "hidden");
+    case EventKind::ScriptWrite:
+        return Pad(event.name + " = " + FormatValue(event.after), 28) + " (written by a gauge script)";
+    case EventKind::ScriptReport:
+        return event.detail;
     }
     return "";
 }
