@@ -1,7 +1,7 @@
 # The commands a panel developer types. CMake and its presets do the work.
 #
 #   make test    build everything and run every test
-#   make demo    the module at work in the emulated host
+#   make demo    the module at work in the emulated host, and `try` on the example panel
 #   make bench   the cost of one gauge update against the bare host calls
 #   make fuzz    fuzz the monitor and the script evaluator, FUZZ_SECONDS (default 300) each
 #   make coverage  line and branch coverage of monitor/ by the native tests
@@ -148,8 +148,10 @@ demo: emulator
 	mkdir -p $(DEMO_OUT)
 	$(WINE_START)
 	$(WINE_ENV) $(WINE) $(EMULATOR) examples/demo.scenario \
-		--csv $(DEMO_OUT)/demo-timeline.csv --svg $(DEMO_OUT)/demo-timeline.svg; \
-		status=$$?; $(WINE_STOP); echo "timeline picture: $(DEMO_OUT)/demo-timeline.svg"; exit $$status
+		--csv $(DEMO_OUT)/demo-timeline.csv --svg $(DEMO_OUT)/demo-timeline.svg && \
+		echo && $(WINE_ENV) $(WINE) $(EMULATOR) try examples/panel.cfg --svg $(DEMO_OUT)/try-panel.svg; \
+		status=$$?; $(WINE_STOP); echo "timeline pictures: $(DEMO_OUT)/demo-timeline.svg, $(DEMO_OUT)/try-panel.svg"; \
+		exit $$status
 
 package: emulator kit-deps
 	rm -rf $(KIT_DIR) $(KIT_DIR).zip

@@ -1,7 +1,8 @@
-// tessel-emulator: runs a scenario against a Prepar3D gauge DLL in the
-// emulated host. Parses the command line and the scenario (exit 2 when
-// either is wrong, before anything is loaded), loads and checks the DLL
-// (exit 3 when it cannot be used), then runs and reports (exit 0 or 1).
+// tessel-emulator: runs a scenario, or with `try` a panel, against a
+// Prepar3D gauge DLL in the emulated host. Parses the command line and the
+// scenario or panel (exit 2 when either is wrong, before anything is
+// loaded), loads and checks the DLL (exit 3 when it cannot be used), then
+// runs and reports (exit 0 or 1).
 #include <windows.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "emulator/console/gauge_loader.h"
 #include "emulator/console/message_loop.h"
 #include "emulator/console/module_records.h"
+#include "emulator/console/try_app.h"
 #include "emulator/emulated_host.h"
 
 namespace {
@@ -55,10 +57,57 @@ ModuleDriver DriverFor(const LoadedGauge& gauge) {
     return driver;
 }
 
+// Loads the DLL and gives it the host's services table; prints why not and
+// gives false when it cannot be used.
+bool LoadModule(const std::string& dllOption, double callTimeoutSeconds, LoadedGauge& gauge,
+                std::string& moduleName) {
+    InstallCrashGuard(callTimeoutSeconds);
+    const std::string dllPath = dllOption.empty() ? DefaultModulePath() : dllOption;
+    std::string problem;
+    if (!LoadGauge(dllPath, gauge, problem)) {
+        std::cerr << "tessel-emulator: cannot use " << dllPath << ": " << problem << "\n";
+        return false;
+    }
+    WriteServicesAddress(gauge.importTable, EmulatorServices());
+    moduleName = dllOption.empty() ? FileNameOf(dllPath) : dllPath;
+    return true;
+}
+
+// tessel-emulator try PANEL_CFG [--gauges DIR]... [--svg FILE]
+int TryMain(const std::vector<std::string>& arguments) {
+    TryOptions options;
+    std::string error;
+    if (!ParseTryOptions(arguments, options, error)) {
+        std::cerr << "tessel-emulator try: " << error << "\n\n" << TryUsageText();
+        return kExitUsage;
+    }
+    if (options.help) {
+        std::cout << TryUsageText();
+        return kExitAllFollowed;
+    }
+    const auto panel = LoadTryPanel(options, std::cerr);
+    if (panel == nullptr) return kExitUsage;
+    EmulatorOptions outputs;
+    outputs.svgPath = options.svgPath;
+    if (!OutputFilesWritable(outputs, std::cerr)) return kExitUsage;
+
+    LoadedGauge gauge;
+    std::string moduleName;
+    if (!LoadModule(options.dllPath, options.callTimeoutSeconds, gauge, moduleName)) {
+        return kExitModuleUnusable;
+    }
+    const int exitCode = RunTryAndReport(options, panel, moduleName, DriverFor(gauge), std::cout, std::cerr);
+    UnloadGauge(gauge);
+    return exitCode;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (!arguments.empty() && arguments[0] == "try") {
+        return TryMain(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    }
     EmulatorOptions options;
     std::string error;
     if (!ParseOptions(arguments, options, error)) {
@@ -73,17 +122,11 @@ int main(int argc, char** argv) {
     if (!LoadScenario(options.scenarioPath, scenario, std::cerr)) return kExitUsage;
     if (!OutputFilesWritable(options, std::cerr)) return kExitUsage;
 
-    InstallCrashGuard(options.callTimeoutSeconds);
-    const std::string dllPath = options.dllPath.empty() ? DefaultModulePath() : options.dllPath;
     LoadedGauge gauge;
-    std::string problem;
-    if (!LoadGauge(dllPath, gauge, problem)) {
-        std::cerr << "tessel-emulator: cannot use " << dllPath << ": " << problem << "\n";
+    std::string moduleName;
+    if (!LoadModule(options.dllPath, options.callTimeoutSeconds, gauge, moduleName)) {
         return kExitModuleUnusable;
     }
-    WriteServicesAddress(gauge.importTable, EmulatorServices());
-
-    const std::string moduleName = options.dllPath.empty() ? FileNameOf(dllPath) : dllPath;
     const int exitCode = RunAndReport(options, scenario, moduleName, DriverFor(gauge), std::cout, std::cerr);
     UnloadGauge(gauge);
     return exitCode;

@@ -3,16 +3,12 @@
 
 #include "emulator/console/scenario.h"
 
-namespace {
-
 bool ParsePositive(const std::string& text, double maximum, double& value) {
     double parsed = 0.0;
     if (!ParseScenarioNumber(text, parsed) || !(parsed > 0.0) || parsed > maximum) return false;
     value = parsed;
     return true;
 }
-
-}  // namespace
 
 bool ParseOptions(const std::vector<std::string>& arguments, EmulatorOptions& options,
                   std::string& error) {

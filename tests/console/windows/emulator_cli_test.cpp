@@ -102,7 +102,8 @@ std::vector<CliCase> ScenarioCases() {
          {"window count settled: 3 windows, from the parameter text \"3\"",
           "tessel_quorin_01 0 -> 1", "summary: 3 windows watched", "expects: 7 held, 0 failed"}},
         {"KitPanel", Quoted(Fixture("panel.scenario")), 0,
-         {"window count settled: 1 window, from the parameter text \"1\"", "expects: 3 held, 0 failed"}},
+         {"window count settled: 1 window, from the parameter text \"1\"",
+          "window_lamps Gauge/Element[2]: shown", "expects: 4 held, 0 failed"}},
         {"FailingExpect", Quoted(failing), 1,
          {"line 6: expect tessel_quorin_00 = 1  FAILED, failed: it is 0",
           "line 7: expect tessel_quorin_00 = 0  held", "expects: 1 held, 1 failed"}},
@@ -118,6 +119,24 @@ std::vector<CliCase> ScenarioCases() {
         {"NoScenario", "--quiet", 2, {"no scenario file given", "usage: tessel-emulator"}},
         {"UnknownOption", "--fast " + Quoted(failing), 2, {"unknown option --fast"}},
         {"Help", "--help", 0, {"usage: tessel-emulator [options] SCENARIO", "Exit codes:"}},
+    };
+}
+
+std::vector<CliCase> TryCases() {
+    const std::string wrongIdent =
+        "try " + Quoted(Fixture("try_panel\\panel.cfg")) + " --gauges " + Quoted(Fixture("try_gauges"));
+    return {
+        {"TryExamplePanel", "try " + Quoted(Fixture("panel.cfg")), 0,
+         {"00   10002 \"GPS\"", "followed", "1 of 1 windows followed; the module watches 1"}},
+        {"TryWrongIdent", wrongIdent, 1,
+         {"00   GPS_PANEL (225) \"GPS\"", "01   10004", "no window of the panel has this ident",
+          "1 of 2 windows followed; the module watches 2"}},
+        // Checked before the DLL, which does not even exist here.
+        {"TryMissingPanel", "try " + Quoted(WorkFolder() + "no_such.cfg") + " --dll no_such.dll", 2,
+         {"tessel-emulator try: cannot read the panel"}},
+        {"TryNoPanel", "try", 2, {"no panel.cfg given", "usage: tessel-emulator try"}},
+        {"TryMissingDll", "try " + Quoted(Fixture("panel.cfg")) + " --dll " + Quoted(WorkFolder() + "no_such.dll"),
+         3, {"no_such.dll: file missing"}},
     };
 }
 
@@ -141,6 +160,7 @@ std::string CaseName(const ::testing::TestParamInfo<CliCase>& caseInfo) { return
 
 INSTANTIATE_TEST_SUITE_P(BadDll, EmulatorRun, ::testing::ValuesIn(BadDllCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Scenario, EmulatorRun, ::testing::ValuesIn(ScenarioCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Try, EmulatorRun, ::testing::ValuesIn(TryCases()), CaseName);
 
 std::string ReadWorkFile(const std::string& name) {
     std::ifstream file(WorkFolder() + name, std::ios::binary);
@@ -162,6 +182,15 @@ TEST(EmulatorFiles, TheDemoWritesItsTimelineAsCsvAndSvg) {
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
     EXPECT_NE(svg.find(">tessel_quorin_02</text>"), std::string::npos);
     EXPECT_NE(svg.find("count settled: 3 windows"), std::string::npos);
+}
+
+TEST(EmulatorFiles, TryDrawsItsRunAsSvg) {
+    DeleteFileA((WorkFolder() + "try-run.svg").c_str());
+    const ChildResult result = Emulate("try --svg try-run.svg " + Quoted(Fixture("panel.cfg")));
+    ASSERT_EQ(result.exitCode, 0u) << result.output;
+    const std::string svg = ReadWorkFile("try-run.svg");
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find(">tessel_quorin_00</text>"), std::string::npos);
 }
 
 TEST(EmulatorFiles, AnUnwritableOutputIsAUsageErrorBeforeTheRun) {
