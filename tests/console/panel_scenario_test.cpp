@@ -4,6 +4,7 @@
 // windows named by ident or title are checked before anything runs.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,6 +16,8 @@
 #include "in_process_module.h"
 
 namespace {
+
+const std::string kFixturesDir = TQ_CONSOLE_FIXTURES_DIR;
 
 Timeline RunFile(const std::string& path, std::string& errors) {
     ParsedScenario parsed;
@@ -67,6 +70,105 @@ TEST(PanelScenario, TheExamplePanelRunsWithoutTranslation) {
     const std::vector<std::string> reports = Lines(timeline, EventKind::ScriptReport);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].find("panel.cfg:30: GPS_500!GPS_500: not found"), std::string::npos) << reports[0];
+}
+
+// --- The panel lines' faults, with their lines ----------------------------
+
+struct PanelLineCase {
+    const char* scenario;
+    int line;
+    const char* message;   // a part of what must be said
+};
+
+class MalformedPanelLine : public testing::TestWithParam<PanelLineCase> {};
+
+// Faults the parser sees in the text alone.
+TEST_P(MalformedPanelLine, IsReportedWithItsLine) {
+    const ParsedScenario parsed = ParseScenario(GetParam().scenario);
+    ASSERT_EQ(parsed.errors.size(), 1u) << GetParam().scenario;
+    EXPECT_EQ(parsed.errors[0].line, GetParam().line);
+    EXPECT_NE(parsed.errors[0].message.find(GetParam().message), std::string::npos)
+        << parsed.errors[0].message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MalformedPanelLine,
+    testing::Values(
+        PanelLineCase{"panel panel.cfg\n", 1, "expected a quoted path (\"panel.cfg\") after \"panel\", found \"panel.cfg\""},
+        PanelLineCase{"gauges\n", 1, "expected a quoted path (\"Gauges\") after \"gauges\""},
+        PanelLineCase{"panel \"\"\n", 1, "expected a quoted path"},
+        PanelLineCase{"panel \"a.cfg\" \"b.cfg\"\n", 1, "expected the end of the line"},
+        PanelLineCase{"panel \"a.cfg\"\n\npanel \"b.cfg\"\n", 3, "a panel is already given (line 1)"},
+        PanelLineCase{"panel \"a.cfg\"\ngauges \"G\"\n", 2, "gauge folders come before the panel (line 1)"},
+        PanelLineCase{"wait 1s\npanel \"a.cfg\"\n", 2, "expected it before the first wait or expect"},
+        PanelLineCase{"expect x = 1\ngauges \"G\"\n", 2, "before the first wait or expect"},
+        // Without a panel, windows are numbers as before.
+        PanelLineCase{"show GPS_PANEL\n", 1, "expected a window identifier (0 to 4294967295) after \"show\""},
+        PanelLineCase{"window \"GPS\" shown\n", 1, "expected a window identifier"},
+        PanelLineCase{"panel \"a.cfg\"\nwindow GPS_PANEL open\n", 2,
+                      "expected \"shown\" or \"hidden\" after the window identifier, found \"open\""},
+        PanelLineCase{"panel \"a.cfg\"\nhide GPS_PANEL now\n", 2, "expected the end of the line, found \"now\""}));
+
+std::string WriteScenario(const std::string& name, const std::string& text) {
+    const std::string path = kFixturesDir + "/try_panel/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+// Faults found once the panel is read: each with its line, nothing run.
+TEST(PanelScenario, PanelFaultsAreReportedWithTheirLinesBeforeAnythingRuns) {
+    const std::string path = WriteScenario("faulty-panel-lines.scenario",
+                                           "gauges \"../try_gauges\"\n"
+                                           "panel \"panel.cfg\"\n"
+                                           "show GPS_PANEL\n"
+                                           "show RADIO_STACK_PANEL\n"
+                                           "hide \"Radio\"\n"
+                                           "show 10009\n"
+                                           "show \"Radio Stack\"\n");
+    ParsedScenario parsed;
+    std::ostringstream err;
+    EXPECT_FALSE(LoadScenario(path, parsed, err));
+    std::remove(path.c_str());
+    const std::string expected = path + ":4: no window of the panel has the ident RADIO_STACK_PANEL\n" +
+                                 path + ":5: no window of the panel has the title \"Radio\"\n" +
+                                 path + ":6: no window of the panel has the ident 10009\n" + path +
+                                 ": 3 malformed lines; nothing was run\n";
+    EXPECT_EQ(err.str(), expected);
+}
+
+TEST(PanelScenario, AnUnreadablePanelIsReportedWithItsLine) {
+    const std::string path = WriteScenario("missing-panel.scenario", "# no such panel\npanel \"nowhere/panel.cfg\"\n");
+    ParsedScenario parsed;
+    std::ostringstream err;
+    EXPECT_FALSE(LoadScenario(path, parsed, err));
+    std::remove(path.c_str());
+    EXPECT_NE(err.str().find(path + ":2: cannot read the panel: "), std::string::npos) << err.str();
+}
+
+TEST(PanelScenario, WindowsNamedByIdentOrTitleBecomeTheirIdentifiers) {
+    const std::string path = WriteScenario("named-windows.scenario",
+                                           "gauges \"../try_gauges\"\n"
+                                           "panel \"panel.cfg\"\n"
+                                           "set A:NAV1 = 3\n"
+                                           "updates start\n"
+                                           "window GPS_PANEL shown\n"
+                                           "hide \"gps\"\n"
+                                           "show 10003\n"
+                                           "hide MAIN_PANEL\n"
+                                           "wait 3 updates\n"
+                                           "expect tessel_quorin_00 = 0\n");
+    std::string errors;
+    const Timeline timeline = RunFile(path, errors);
+    std::remove(path.c_str());
+    ASSERT_EQ(errors, "");
+    EXPECT_EQ(timeline.expectsFailed, 0);
+    std::vector<std::string> changes;
+    for (const PanelWindowChange& change : timeline.panelWindowChanges) {
+        changes.push_back(std::to_string(change.identifier) + (change.shown ? " shown" : " hidden"));
+    }
+    // The panel's three windows as it loads, then the lines.
+    EXPECT_EQ(changes, (std::vector<std::string>{"0 shown", "225 hidden", "10003 hidden", "225 shown",
+                                                 "225 hidden", "10003 shown", "0 hidden"}));
 }
 
 }  // namespace
