@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,10 +16,10 @@
 
 namespace {
 
-std::string Numbered(const char* format, int number) {
-    char text[160];
-    const int length = std::snprintf(text, sizeof text, format, number, number, number);
-    return length > 0 ? std::string(text) : std::string();
+// "07" for 7, "105" for 105, as the module names its variables.
+std::string TwoDigits(int number) {
+    const std::string digits = std::to_string(number);
+    return digits.size() < 2 ? "0" + digits : digits;
 }
 
 PanelSetup PanelOfGauges(int count) {
@@ -29,15 +28,16 @@ PanelSetup PanelOfGauges(int count) {
         PanelScriptSetup update;
         update.kind = ScriptKind::Update;
         update.label = "lamps";
-        update.text = Numbered("%d 10000 + (>L:window_id_%02d, number) (L:window_id_%02d) 0 > if{ 1 } els{ 0 } p",
-                               gauge);
+        const std::string nn = TwoDigits(gauge);
+        update.text = std::to_string(gauge) + " 10000 + (>L:window_id_" + nn + ", number) (L:window_id_" + nn +
+                      ") 0 > if{ 1 } els{ 0 } p";
         setup.scripts.push_back(update);
         PanelScriptSetup visible;
         visible.kind = ScriptKind::Visible;
         visible.label = "lamp";
-        visible.text = Numbered("(L:tessel_quorin_%02d, number) 1 == (L:tessel_quorin_%02d) 0 != and", gauge);
+        visible.text = "(L:tessel_quorin_" + nn + ", number) 1 == (L:tessel_quorin_" + nn + ") 0 != and";
         setup.scripts.push_back(visible);
-        visible.text = Numbered("(L:tessel_quorin_%02d, number) ! ", gauge);
+        visible.text = "(L:tessel_quorin_" + nn + ", number) !";
         setup.scripts.push_back(visible);
     }
     return setup;
@@ -63,7 +63,7 @@ void GaugeScriptsCycle(benchmark::State& state) {
         benchmark::DoNotOptimize(changes.data());
     }
     state.counters["allocations"] = static_cast<double>(AllocationCount() - allocationsBefore);
-    const std::string last = Numbered("window_id_%02d", count - 1);
+    const std::string last = "window_id_" + TwoDigits(count - 1);
     if (EmulatorVariable(last.c_str()) != 10000.0 + (count - 1)) {
         state.SkipWithError("the Update scripts did not write their idents");
     }
