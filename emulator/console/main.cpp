@@ -1,5 +1,5 @@
 // tessel-emulator: runs a scenario against a Prepar3D gauge DLL in the
-// emulated host. Parses the command line and the scenario (exit 2 when
+// emulated host, or with `check` first, checks a panel's files. Parses the command line and the scenario (exit 2 when
 // either is wrong, before anything is loaded), loads and checks the DLL
 // (exit 3 when it cannot be used), then runs and reports (exit 0 or 1).
 #include <windows.h>
@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "emulator/check/check_command.h"
+#include "emulator/console/check_dll_loader.h"
 #include "emulator/console/console_app.h"
 #include "emulator/console/crash_guard.h"
 #include "emulator/console/gauge_loader.h"
@@ -59,6 +61,10 @@ ModuleDriver DriverFor(const LoadedGauge& gauge) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (!arguments.empty() && arguments.front() == "check") {
+        const std::vector<std::string> checkArguments(arguments.begin() + 1, arguments.end());
+        return RunCheckCommand(checkArguments, InspectDllByLoading, std::cout, std::cerr);
+    }
     EmulatorOptions options;
     std::string error;
     if (!ParseOptions(arguments, options, error)) {
