@@ -261,7 +261,13 @@ private:
                 // The module's own lines, and near misses of them, are judged above.
                 if (LowerAscii(line.module).rfind("kvr_p3d_tessel_quorin", 0) == 0) continue;
                 if (!line.hasBang) continue;   // an old-style or module-only line names no XML gauge
-                const GaugeFileLookup lookup = LocateGaugeFile(line.module, line.gauge, panelFolder_, gaugeFolders_);
+                // Large panels name the same gauges many times: each is looked up once.
+                const std::string key = LowerAscii(line.module) + "!" + LowerAscii(line.gauge);
+                auto found = lookups_.find(key);
+                if (found == lookups_.end()) {
+                    found = lookups_.emplace(key, LocateGaugeFile(line.module, line.gauge, panelFolder_, gaugeFolders_)).first;
+                }
+                const GaugeFileLookup& lookup = found->second;
                 if (lookup.kind == GaugeFileKind::Cabinet) {
                     Add(FindingSeverity::Note, line.where,
                         Quoted(line.gauge + ".xml") + " is inside the cabinet " + lookup.path +
@@ -492,6 +498,7 @@ private:
     std::vector<VariableUse> uses_;
     CountFacts count_;
     std::map<int, WatchedWindowRow> rows_;
+    std::map<std::string, GaugeFileLookup> lookups_;
 };
 
 const char* SeverityName(FindingSeverity severity) {
