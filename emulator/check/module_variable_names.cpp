@@ -53,7 +53,12 @@ ModuleVariableName ReadModuleVariableName(const std::string& name) {
         if (value < kMaxWindowCount) value = value * 10 + (suffix[digits] - '0');
         ++digits;
     }
-    if (digits != suffix.size() || value >= kMaxWindowCount) return reading;
+    if (digits != suffix.size()) {
+        // "tessel_quorin_00_shown": a panel's own variable, not the module's.
+        reading.family = ModuleVariableFamily::None;
+        return reading;
+    }
+    if (value >= kMaxWindowCount) return reading;
     reading.index = static_cast<int>(value);
     reading.publishedName = reading.family == ModuleVariableFamily::WindowId ? WindowIdName(reading.index)
                                                                              : StatusName(reading.index);

@@ -15,7 +15,8 @@ struct ModuleVariableName {
 };
 
 // L: names compare without regard to case. A name of a family whose suffix
-// does not start with a digit ("window_id_count") is not the module's.
+// is not all digits ("window_id_count", "tessel_quorin_00_shown") is not
+// the module's.
 ModuleVariableName ReadModuleVariableName(const std::string& name);
 
 // "window_id_07" / "tessel_quorin_07" for index 7, by the module's own rule.

@@ -2,8 +2,12 @@
 // and its variants, and its exit codes for bad arguments and files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "emulator/check/check_command.h"
 
@@ -90,6 +94,32 @@ TEST(CheckCommand, TheBrokenPanelsVariants) {
                                          "windows"),
               std::string::npos)
         << noCount.out;
+}
+
+// Binary panels, huge lines and broken gauges give findings, never a crash.
+TEST(CheckCommand, BadInputGivesFindings) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tq-check-bad-input-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "Bad");
+    std::string binary;
+    for (int i = 0; i < 200000; ++i) binary += static_cast<char>((i * 7919) % 256);
+    std::string panel = "[Window Titles]\nWindow00=Main\n[Window00]\n" + binary + "\n";
+    panel += "gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 2\n";
+    panel += "gauge01=" + std::string(10 * 1024 * 1024, 'x') + "\n";
+    panel += "gauge02=Bad!deep, 0,0\ngauge03=Bad!cut, 0,0\n";
+    std::ofstream(folder / "panel.cfg", std::ios::binary) << panel;
+    std::string deep = "<Gauge>";
+    for (int i = 0; i < 50000; ++i) deep += "<Element>";
+    std::ofstream(folder / "Bad" / "deep.xml", std::ios::binary) << deep;
+    std::ofstream(folder / "Bad" / "cut.xml", std::ios::binary) << "<Gauge>\n<Update>10 (>L:window_id_00";
+
+    const CheckRun run = RunCheck({(folder / "panel.cfg").string()});
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("bytes; it is ignored"), std::string::npos);
+    EXPECT_NE(run.out.find("deep.xml:1: warning: elements nested deeper than 256"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("cut.xml:2: warning: <Update> is never closed (the file ends first)"), std::string::npos);
+    EXPECT_NE(run.out.find("check: 0 errors"), std::string::npos);
 }
 
 TEST(CheckCommand, ArgumentsAndFilesThatCannotBeRead) {
