@@ -547,7 +547,7 @@ void PrintCheckReport(const CheckReport& report, std::ostream& out) {
         for (const WatchedWindowRow& row : report.rows) {
             cells.push_back({WindowIdName(row.index).substr(std::strlen(kIdNamePrefix)), row.identWritten,
                              row.writtenAt.line > 0 ? FormatLocation(row.writtenAt) : "-", row.window,
-                             row.title + (row.beyondCount ? " (beyond the count)" : "")});
+                             row.title + (row.beyondCount ? (row.title.empty() ? "" : " ") + std::string("(beyond the count)") : "")});
         }
         std::vector<std::size_t> widths(cells.front().size(), 0);
         for (const auto& line : cells) {
