@@ -1,8 +1,8 @@
 // tessel-emulator: runs a scenario, or with `try` a panel, against a
-// Prepar3D gauge DLL in the emulated host. Parses the command line and the
-// scenario or panel (exit 2 when either is wrong, before anything is
-// loaded), loads and checks the DLL (exit 3 when it cannot be used), then
-// runs and reports (exit 0 or 1).
+// Prepar3D gauge DLL in the emulated host, or with `check` first, checks a
+// panel's files. Parses the command line and the scenario or panel (exit 2
+// when either is wrong, before anything is loaded), loads and checks the DLL
+// (exit 3 when it cannot be used), then runs and reports (exit 0 or 1).
 #include <windows.h>
 
 #include <cstdint>
@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "emulator/check/check_command.h"
+#include "emulator/console/check_dll_loader.h"
 #include "emulator/console/console_app.h"
 #include "emulator/console/crash_guard.h"
 #include "emulator/console/gauge_loader.h"
@@ -105,8 +107,13 @@ int TryMain(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (!arguments.empty() && arguments[0] == "try") {
-        return TryMain(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    if (!arguments.empty() && arguments.front() == "check") {
+        const std::vector<std::string> checkArguments(arguments.begin() + 1, arguments.end());
+        return RunCheckCommand(checkArguments, InspectDllByLoading, std::cout, std::cerr);
+    }
+    if (!arguments.empty() && arguments.front() == "try") {
+        const std::vector<std::string> tryArguments(arguments.begin() + 1, arguments.end());
+        return TryMain(tryArguments);
     }
     EmulatorOptions options;
     std::string error;

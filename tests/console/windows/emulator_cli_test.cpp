@@ -1,6 +1,7 @@
 // The emulator program as a panel developer runs it: the exit code and the
 // message for each kind of DLL that cannot be used, for malformed scenarios
-// and usage errors, and the demo and a failing scenario against our DLL.
+// and usage errors, the demo and a failing scenario against our DLL, and
+// `check` on the example panels.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -57,6 +58,9 @@ std::vector<CliCase> BadDllCases() {
     thirtyTwoBit.pe32Plus = false;
     WriteWorkBytes("thirty_two_bit.dll", BuildPeImage(thirtyTwoBit));
     WriteWorkFile("notes.dll", "These are notes, not a DLL.\n");
+    PeImageLayout exportsOutside;
+    exportsOutside.exportTableOutsideImage = true;
+    WriteWorkBytes("exports_outside.dll", BuildPeImage(exportsOutside));
     const std::string run = Quoted(ShortScenario()) + " --dll ";
     return {
         {"MissingFile", run + Quoted(WorkFolder() + "no_such.dll"), 3,
@@ -65,6 +69,9 @@ std::vector<CliCase> BadDllCases() {
          {"notes.dll: not a PE file: it does not start with the \"MZ\""}},
         {"ThirtyTwoBitDll", run + Quoted(WorkFolder() + "thirty_two_bit.dll"), 3,
          {"thirty_two_bit.dll: a 32-bit DLL (machine i386): the 64-bit simulator needs a 64-bit DLL"}},
+        // Found in the headers: Windows' loader would read beyond the image.
+        {"ExportTableOutsideTheImage", run + Quoted(WorkFolder() + "exports_outside.dll"), 3,
+         {"exports_outside.dll: its export table points outside the image (at 0x7FFF0000"}},
         {"NoExports", run + Quoted(Fixture("tq_fixture_no_exports.dll")), 3,
          {"it exports neither ImportTable nor Linkage: not a gauge module"}},
         {"WrongImportTableIdentifier", run + Quoted(Fixture("tq_fixture_wrong_import_id.dll")), 3,
@@ -140,6 +147,35 @@ std::vector<CliCase> TryCases() {
     };
 }
 
+// `check` on the example panels, copied beside the fixtures.
+std::vector<CliCase> CheckCases() {
+    const std::string examples = Fixture("examples\\");
+    const std::string broken = examples + "broken-panel\\";
+    return {
+        {"ExamplePanel", "check " + Quoted(examples + "panel.cfg"), 0,
+         {"window_lamps.xml:11", "check: 0 errors, 1 warning, 0 notes; 1 window watched"}},
+        // Our DLL is loaded and its records checked.
+        {"ExamplePanelWithOurDll", "check " + Quoted(examples + "panel.cfg") + " --dll " +
+                                       Quoted(Beside("kvr_p3d_tessel_quorin_x64.dll")),
+         0, {"check: 0 errors"}},
+        {"BrokenPanel", "check " + Quoted(broken + "panel.cfg") + " --addon " + Quoted(broken + "add-on.xml") +
+                            " --dll " + Quoted(broken + "old-build\\kvr_p3d_tessel_quorin_x64.dll"),
+         1,
+         {"lamps.xml:6: error: window_id_7 is never published by the module; its name for window 7 is window_id_07",
+          "add-on.xml:6: error: kvr_p3d_tessel_quorin_x64.dll is in none of the folders",
+          "kvr_p3d_tessel_quorin_x64.dll: error: not a 64-bit gauge module of this kind: not a PE file",
+          "check: 5 errors, 8 warnings, 3 notes"}},
+        {"DllWithoutTheModulesRecords", "check " + Quoted(examples + "panel.cfg") + " --dll " +
+                                            Quoted(Fixture("tq_fixture_no_exports.dll")),
+         1, {"error: not a 64-bit gauge module of this kind: it exports neither ImportTable nor Linkage"}},
+        {"DllWithWrongRecords", "check " + Quoted(examples + "panel.cfg") + " --dll " +
+                                    Quoted(Fixture("tq_fixture_wrong_linkage_id.dll")),
+         1, {"error: not a 64-bit gauge module of this kind: Linkage's module identifier is 0x12, expected 0x13"}},
+        {"MissingPanel", "check " + Quoted(broken + "no_such.cfg"), 2, {"cannot read", "no_such.cfg"}},
+        {"NoPanel", "check --addon x.xml", 2, {"no panel.cfg given", "usage: tessel-emulator check PANEL_CFG"}},
+    };
+}
+
 void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name << ": " << c.arguments; }
 
 class EmulatorRun : public ::testing::TestWithParam<CliCase> {};
@@ -161,6 +197,7 @@ std::string CaseName(const ::testing::TestParamInfo<CliCase>& caseInfo) { return
 INSTANTIATE_TEST_SUITE_P(BadDll, EmulatorRun, ::testing::ValuesIn(BadDllCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Scenario, EmulatorRun, ::testing::ValuesIn(ScenarioCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Try, EmulatorRun, ::testing::ValuesIn(TryCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Check, EmulatorRun, ::testing::ValuesIn(CheckCases()), CaseName);
 
 std::string ReadWorkFile(const std::string& name) {
     std::ifstream file(WorkFolder() + name, std::ios::binary);
