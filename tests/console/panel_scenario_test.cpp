@@ -72,6 +72,39 @@ TEST(PanelScenario, TheExamplePanelRunsWithoutTranslation) {
     EXPECT_NE(reports[0].find("panel.cfg:30: GPS_500!GPS_500: not found"), std::string::npos) << reports[0];
 }
 
+TEST(PanelScenario, GaugeScriptsReadOtherKindsSendEventsAndAreReportedOnce) {
+    const std::string path = kFixturesDir + "/kinds_panel/kinds.scenario";
+    std::ofstream(path, std::ios::binary) << "panel \"panel.cfg\"\n"
+                                             "set A:NAV_OBS = 90\n"
+                                             "updates start\n"
+                                             "wait 5 updates\n"
+                                             "expect window_id_00 = 10002\n"
+                                             "expect before_fault = 1\n";
+    std::string errors;
+    const Timeline timeline = RunFile(path, errors);
+    std::remove(path.c_str());
+    ASSERT_EQ(errors, "");
+    EXPECT_EQ(timeline.expectsFailed, 0);
+    EXPECT_EQ(timeline.expectsHeld, 2);
+    // The event is shown at its first write; five writes of the same value
+    // show as five events, one an update.
+    const std::vector<std::string> writes = Lines(timeline, EventKind::ScriptWrite);
+    ASSERT_EQ(writes.size(), 5u);
+    EXPECT_NE(writes[0].find("K:TOGGLE_GPS = 1"), std::string::npos) << writes[0];
+    // The refused script when the panel loads, the fault at its first run:
+    // each once.
+    const std::vector<std::string> reports = Lines(timeline, EventKind::ScriptReport);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_NE(reports[0].find("kinds.xml:6: (A:ATC ID, string): text values are not evaluated; "
+                              "the script is not run"),
+              std::string::npos)
+        << reports[0];
+    EXPECT_NE(reports[1].find("kinds.xml:8: +: takes more values than the stack holds; "
+                              "the run stops there (reported once)"),
+              std::string::npos)
+        << reports[1];
+}
+
 // --- The panel lines' faults, with their lines ----------------------------
 
 struct PanelLineCase {
