@@ -6,9 +6,9 @@
 bool UpdateScriptDue(bool hasFrequency, double frequency, std::int64_t update, double rate) {
     if (!hasFrequency || frequency >= rate) return true;
     if (!(frequency > 0.0) || update < 1) return false;
-    const double perCycle = frequency / rate;
-    return std::floor(static_cast<double>(update) * perCycle) >
-           std::floor(static_cast<double>(update - 1) * perCycle);
+    // Multiplied before divided, so that whole ratios stay exact.
+    return std::floor(static_cast<double>(update) * frequency / rate) >
+           std::floor(static_cast<double>(update - 1) * frequency / rate);
 }
 
 void PanelGauges::Load(const PanelSetup& setup) {
