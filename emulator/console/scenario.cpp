@@ -92,6 +92,18 @@ bool IsVariableName(const Token& token) {
     return true;
 }
 
+// `set "A:NAV1 OBS" = 90`: a variable of another kind than L:, for the
+// gauges' scripts, whose name may hold blanks.
+bool IsQuotedOtherKind(CommandKind kind, const Token& token) {
+    if (kind != CommandKind::SetVariable || !token.quoted) return false;
+    const std::size_t colon = token.text.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == token.text.size()) return false;
+    for (std::size_t i = 0; i < colon; ++i) {
+        if (!IsLetter(token.text[i])) return false;
+    }
+    return !(colon == 1 && (token.text[0] == 'L' || token.text[0] == 'l'));
+}
+
 bool AllDigits(const std::string& text) {
     if (text.empty()) return false;
     for (const char c : text) {
@@ -176,7 +188,7 @@ private:
         const std::string& verb = tokens_[0].text;
         if (kind == CommandKind::Expect) context_.moduleStarted = true;
         command_.kind = kind;
-        if (tokens_.size() < 2 || !IsVariableName(tokens_[1])) {
+        if (tokens_.size() < 2 || !(IsVariableName(tokens_[1]) || IsQuotedOtherKind(kind, tokens_[1]))) {
             return Fail(error, "expected a variable name after \"" + verb + "\", " + Found(tokens_, 1));
         }
         command_.name = tokens_[1].text;

@@ -10,6 +10,7 @@
 //   updates stop             stops them
 //   wait 1.5s | wait 300ms | wait 12 updates
 //   expect NAME = VALUE      the variable must hold VALUE at this moment
+//   set "A:NAV1 OBS" = 90    a variable of another kind, for the gauges' scripts
 //   gauges "DIR"             a gauge folder for the panel's gauges (before `panel`)
 //   panel "panel.cfg"        the panel: its windows, the module's parameter
 //                            text and its XML gauges; then windows can be

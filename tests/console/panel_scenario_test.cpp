@@ -75,7 +75,7 @@ TEST(PanelScenario, TheExamplePanelRunsWithoutTranslation) {
 TEST(PanelScenario, GaugeScriptsReadOtherKindsSendEventsAndAreReportedOnce) {
     const std::string path = kFixturesDir + "/kinds_panel/kinds.scenario";
     std::ofstream(path, std::ios::binary) << "panel \"panel.cfg\"\n"
-                                             "set A:NAV_OBS = 90\n"
+                                             "set \"A:nav1 obs\" = 90\n"
                                              "updates start\n"
                                              "wait 5 updates\n"
                                              "expect window_id_00 = 10002\n"
@@ -140,7 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
         PanelLineCase{"window \"GPS\" shown\n", 1, "expected a window identifier"},
         PanelLineCase{"panel \"a.cfg\"\nwindow GPS_PANEL open\n", 2,
                       "expected \"shown\" or \"hidden\" after the window identifier, found \"open\""},
-        PanelLineCase{"panel \"a.cfg\"\nhide GPS_PANEL now\n", 2, "expected the end of the line, found \"now\""}));
+        PanelLineCase{"panel \"a.cfg\"\nhide GPS_PANEL now\n", 2, "expected the end of the line, found \"now\""},
+        // Quoted names are for other kinds than L:, and only in `set`.
+        PanelLineCase{"set \"L:window id\" = 1\n", 1, "expected a variable name after \"set\""},
+        PanelLineCase{"set \"window id\" = 1\n", 1, "expected a variable name after \"set\""},
+        PanelLineCase{"expect \"A:NAV1 OBS\" = 1\n", 1, "expected a variable name after \"expect\""}));
 
 std::string WriteScenario(const std::string& name, const std::string& text) {
     const std::string path = kFixturesDir + "/try_panel/" + name;
