@@ -115,9 +115,9 @@ void ReadExports(const Reader& reader, const std::vector<Section>& sections, std
         facts.exportProblem = "its export table's list of names points outside the image (at " + Hex(namesRva) + ")";
         return;
     }
-    for (std::uint32_t i = 0; i < nameCount && reader.Has(names + 4u * i, 4); ++i) {
+    for (std::size_t i = 0; i < nameCount && reader.Has(names + 4 * i, 4); ++i) {
         std::size_t nameOffset = 0;
-        if (FileOffsetOf(sections, reader.U32(names + 4u * i), nameOffset)) {
+        if (FileOffsetOf(sections, reader.U32(names + 4 * i), nameOffset)) {
             facts.exportedNames.push_back(NameAt(reader, nameOffset));
         }
     }

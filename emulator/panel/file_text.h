@@ -7,7 +7,7 @@
 
 // Files larger than this are refused rather than read (real panel files and
 // XML gauges are far smaller).
-constexpr std::size_t kMaxUserFileBytes = 64u * 1024u * 1024u;
+constexpr std::size_t kMaxUserFileBytes = std::size_t{64} * 1024 * 1024;
 
 // Reads the file at `path` into `text`; false with `error` saying why
 // ("cannot open ...", "larger than ...").

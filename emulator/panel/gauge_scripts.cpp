@@ -163,12 +163,17 @@ private:
             }
         }
         if (positions_.empty()) ComputePositions();
-        std::string path;
-        std::size_t depth = 0;
-        for (std::size_t i = start; i != 0 && depth < 12; i = doc_.elements[i].parent, ++depth) {
+        // Steps from the holder's parent up, joined from the top down.
+        std::vector<std::string> steps;
+        for (std::size_t i = start; i != 0 && steps.size() < 12; i = doc_.elements[i].parent) {
             std::string step = doc_.elements[i].name;
-            if (sameNamed_[i] > 1) step += "[" + std::to_string(positions_[i]) + "]";
-            path = path.empty() ? step : step + "/" + path;
+            if (sameNamed_[i] > 1) step.append("[").append(std::to_string(positions_[i])).append("]");
+            steps.push_back(std::move(step));
+        }
+        std::string path;
+        for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+            if (!path.empty()) path += '/';
+            path += *step;
         }
         return path.empty() ? "(the document)" : path;
     }

@@ -8,7 +8,7 @@ namespace {
 
 // Characters looked at, over all levels: macros that expand to little but
 // use each other many times would otherwise take time without bound.
-constexpr std::size_t kMaxExpansionWork = 8u * 1024u * 1024u;
+constexpr std::size_t kMaxExpansionWork = std::size_t{8} * 1024 * 1024;
 
 bool IsMacroNameChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';

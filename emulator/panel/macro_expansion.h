@@ -20,7 +20,7 @@ struct MacroExpansion {
 
 // Macros nest at most this deep, and a script grows to at most this size.
 constexpr int kMaxMacroDepth = 16;
-constexpr std::size_t kMaxExpandedScript = 1024 * 1024;
+constexpr std::size_t kMaxExpandedScript = std::size_t{1024} * 1024;
 
 // Expands every `@name` of `text`. Line ends inside a macro's body become
 // blanks, so that the lines of the script's own text keep their numbers.

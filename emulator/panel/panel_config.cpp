@@ -13,7 +13,7 @@
 namespace {
 
 constexpr std::size_t kMaxProblems = 50;
-constexpr std::size_t kMaxLineLength = 64 * 1024;
+constexpr std::size_t kMaxLineLength = std::size_t{64} * 1024;
 // Far above real panels (a few hundred windows and gauges); a file beyond
 // them is read up to the limit, so memory stays bounded whatever it holds.
 constexpr std::size_t kMaxWindows = 10000;
@@ -196,8 +196,9 @@ PanelGaugeLine ParseGaugeLineValue(const std::string& value) {
     if (start <= text.size()) {
         gauge.hasParameterText = true;
         gauge.parameterText = std::string(TrimBlanks(text.substr(start)));
-    } else if (!fields.empty()) {
-        // Without a parameter text, a trailing comment may follow the last field.
+    } else {
+        // Without a parameter text, a trailing comment may follow the last
+        // field (the loop above always gives at least one field).
         fields.back() = WithoutTrailingComment(fields.back());
     }
     gauge.name = std::string(TrimBlanks(fields.front()));

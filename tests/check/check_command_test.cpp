@@ -105,7 +105,7 @@ TEST(CheckCommand, BadInputGivesFindings) {
     for (int i = 0; i < 200000; ++i) binary += static_cast<char>((i * 7919) % 256);
     std::string panel = "[Window Titles]\nWindow00=Main\n[Window00]\n" + binary + "\n";
     panel += "gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 2\n";
-    panel += "gauge01=" + std::string(10 * 1024 * 1024, 'x') + "\n";
+    panel += "gauge01=" + std::string(std::size_t{10} * 1024 * 1024, 'x') + "\n";
     panel += "gauge02=Bad!deep, 0,0\ngauge03=Bad!cut, 0,0\n";
     std::ofstream(folder / "panel.cfg", std::ios::binary) << panel;
     std::string deep = "<Gauge>";

@@ -127,7 +127,7 @@ std::vector<unsigned char> BuildPeImage(const PeImageLayout& layout) {
         w.U32(code + kExportsAt + 24, count);                 // names
         w.U32(code + kExportsAt + 32, kSectionRva + nameList);
         for (std::uint32_t i = 0; i < count; ++i) {
-            w.U32(code + nameList + 4 * i, kSectionRva + name);
+            w.U32(code + nameList + std::size_t{4} * i, kSectionRva + name);
             std::memcpy(&bytes[code + name], layout.exports[i].c_str(), layout.exports[i].size() + 1);
             name += static_cast<std::uint32_t>(layout.exports[i].size() + 1);
         }
