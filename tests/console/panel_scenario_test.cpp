@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         PanelLineCase{"expect \"A:NAV1 OBS\" = 1\n", 1, "expected a variable name after \"expect\""}));
 
 std::string WriteScenario(const std::string& name, const std::string& text) {
-    const std::string path = kFixturesDir + "/try_panel/" + name;
+    std::string path = kFixturesDir + "/try_panel/" + name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
