@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "emulator/console/console_app.h"
 #include "emulator/console/timeline_text.h"
 #include "emulator/emulated_host.h"
@@ -18,6 +20,22 @@
 namespace {
 
 const std::string kFixturesDir = TQ_CONSOLE_FIXTURES_DIR;
+
+// A scenario written for one test, in the test's temporary folder (named
+// for this process, so that tests running at once do not meet); it names
+// the fixtures' panels by absolute paths.
+std::string WriteScenario(const std::string& name, const std::string& text) {
+    std::string path = testing::TempDir() + "tq-" + std::to_string(getpid()) + "-" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+// `panel "..."` and `gauges "..."` lines for a fixture panel.
+std::string PanelLines(const std::string& panel, const std::string& gauges = "") {
+    std::string lines;
+    if (!gauges.empty()) lines += "gauges \"" + kFixturesDir + "/" + gauges + "\"\n";
+    return lines + "panel \"" + kFixturesDir + "/" + panel + "\"\n";
+}
 
 Timeline RunFile(const std::string& path, std::string& errors) {
     ParsedScenario parsed;
@@ -73,13 +91,12 @@ TEST(PanelScenario, TheExamplePanelRunsWithoutTranslation) {
 }
 
 TEST(PanelScenario, GaugeScriptsReadOtherKindsSendEventsAndAreReportedOnce) {
-    const std::string path = kFixturesDir + "/kinds_panel/kinds.scenario";
-    std::ofstream(path, std::ios::binary) << "panel \"panel.cfg\"\n"
-                                             "set \"A:nav1 obs\" = 90\n"
-                                             "updates start\n"
-                                             "wait 5 updates\n"
-                                             "expect window_id_00 = 10002\n"
-                                             "expect before_fault = 1\n";
+    const std::string path = WriteScenario("kinds.scenario", PanelLines("kinds_panel/panel.cfg") +
+                                                                 "set \"A:nav1 obs\" = 90\n"
+                                                                 "updates start\n"
+                                                                 "wait 5 updates\n"
+                                                                 "expect window_id_00 = 10002\n"
+                                                                 "expect before_fault = 1\n");
     std::string errors;
     const Timeline timeline = RunFile(path, errors);
     std::remove(path.c_str());
@@ -146,17 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
         PanelLineCase{"set \"window id\" = 1\n", 1, "expected a variable name after \"set\""},
         PanelLineCase{"expect \"A:NAV1 OBS\" = 1\n", 1, "expected a variable name after \"expect\""}));
 
-std::string WriteScenario(const std::string& name, const std::string& text) {
-    std::string path = kFixturesDir + "/try_panel/" + name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-}
-
 // Faults found once the panel is read: each with its line, nothing run.
 TEST(PanelScenario, PanelFaultsAreReportedWithTheirLinesBeforeAnythingRuns) {
     const std::string path = WriteScenario("faulty-panel-lines.scenario",
-                                           "gauges \"../try_gauges\"\n"
-                                           "panel \"panel.cfg\"\n"
+                                           PanelLines("try_panel/panel.cfg", "try_gauges") +
                                            "show GPS_PANEL\n"
                                            "show RADIO_STACK_PANEL\n"
                                            "hide \"Radio\"\n"
@@ -184,8 +194,7 @@ TEST(PanelScenario, AnUnreadablePanelIsReportedWithItsLine) {
 
 TEST(PanelScenario, WindowsNamedByIdentOrTitleBecomeTheirIdentifiers) {
     const std::string path = WriteScenario("named-windows.scenario",
-                                           "gauges \"../try_gauges\"\n"
-                                           "panel \"panel.cfg\"\n"
+                                           PanelLines("try_panel/panel.cfg", "try_gauges") +
                                            "set A:NAV1 = 3\n"
                                            "updates start\n"
                                            "window GPS_PANEL shown\n"
