@@ -66,6 +66,11 @@ TEST(TryPanel, AWindowWhoseGaugeWritesTheWrongIdentIsNamed) {
         << outcome.out;
     EXPECT_NE(outcome.out.find("1 of 2 windows followed; the module watches 2"), std::string::npos)
         << outcome.out;
+    // The gauge DLL that is not found is noted with its line, not guessed at.
+    EXPECT_NE(outcome.out.find("note: " + kFixtures +
+                               "/try_panel/panel.cfg:22: VendorAP!Autopilot: not found"),
+              std::string::npos)
+        << outcome.out;
 }
 
 TEST(TryPanel, FollowingIsMeasuredPerWindow) {
