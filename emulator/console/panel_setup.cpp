@@ -132,6 +132,10 @@ bool LoadPanelSetup(const std::string& panelPath, const std::vector<std::string>
         AddWindow(setup, config, window);
         for (const PanelGaugeLine& line : window.gauges) AddGauge(setup, line, panelFolder, gaugeFolders);
     }
+    if (!setup.hasModuleGauge) {
+        setup.notes.push_back(panelPath + ": no gauge line places MODULE!" + kModuleGaugeName +
+                              ": the module's gauge gets no parameter text and no updates of its own");
+    }
     return true;
 }
 

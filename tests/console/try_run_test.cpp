@@ -3,9 +3,13 @@
 // panel whose radio gauge writes a wrong ident; its command line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "emulator/console/console_app.h"
 #include "emulator/console/try_app.h"
@@ -100,6 +104,19 @@ TEST(TryPanel, FollowingIsMeasuredPerWindow) {
         }
     }
     EXPECT_GE(lampChanges, 3);   // hidden at first, shown while open, hidden again
+}
+
+TEST(TryPanel, APanelWithoutTheModulesGaugeIsNotedAndWatchesNothing) {
+    const std::string path = testing::TempDir() + "tq-" + std::to_string(getpid()) + "-no-module.cfg";
+    std::ofstream(path, std::ios::binary) << "[Window Titles]\nWindow00=Main\n\n[Window00]\nident=MAIN_PANEL\n";
+    const TryOutcome outcome = Try({path});
+    std::remove(path.c_str());
+    EXPECT_EQ(outcome.exitCode, kExitNotFollowed);
+    EXPECT_NE(outcome.out.find("note: " + path + ": no gauge line places MODULE!tessel_quorin"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("the module settled no window count: no window is watched"), std::string::npos)
+        << outcome.out;
 }
 
 struct TryUsageCase {
