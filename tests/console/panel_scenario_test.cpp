@@ -47,6 +47,14 @@ Timeline RunFile(const std::string& path, std::string& errors) {
     return RunScenario(parsed.commands, RunSettings{}, InProcessModule(), nullptr);
 }
 
+// Writes a scenario for one test, runs it in process and removes it.
+Timeline RunWritten(const std::string& name, const std::string& text, std::string& errors) {
+    const std::string path = WriteScenario(name, text);
+    Timeline timeline = RunFile(path, errors);
+    std::remove(path.c_str());
+    return timeline;
+}
+
 std::vector<std::string> Lines(const Timeline& timeline, EventKind kind) {
     std::vector<std::string> lines;
     for (const TimelineEvent& event : timeline.events) {
@@ -91,15 +99,14 @@ TEST(PanelScenario, TheExamplePanelRunsWithoutTranslation) {
 }
 
 TEST(PanelScenario, GaugeScriptsReadOtherKindsSendEventsAndAreReportedOnce) {
-    const std::string path = WriteScenario("kinds.scenario", PanelLines("kinds_panel/panel.cfg") +
+    std::string errors;
+    const Timeline timeline = RunWritten("kinds.scenario", PanelLines("kinds_panel/panel.cfg") +
                                                                  "set \"A:nav1 obs\" = 90\n"
                                                                  "updates start\n"
                                                                  "wait 5 updates\n"
                                                                  "expect window_id_00 = 10002\n"
-                                                                 "expect before_fault = 1\n");
-    std::string errors;
-    const Timeline timeline = RunFile(path, errors);
-    std::remove(path.c_str());
+                                                                 "expect before_fault = 1\n",
+                                         errors);
     ASSERT_EQ(errors, "");
     EXPECT_EQ(timeline.expectsFailed, 0);
     EXPECT_EQ(timeline.expectsHeld, 2);
@@ -193,7 +200,8 @@ TEST(PanelScenario, AnUnreadablePanelIsReportedWithItsLine) {
 }
 
 TEST(PanelScenario, WindowsNamedByIdentOrTitleBecomeTheirIdentifiers) {
-    const std::string path = WriteScenario("named-windows.scenario",
+    std::string errors;
+    const Timeline timeline = RunWritten("named-windows.scenario",
                                            PanelLines("try_panel/panel.cfg", "try_gauges") +
                                            "set A:NAV1 = 3\n"
                                            "updates start\n"
@@ -202,10 +210,8 @@ TEST(PanelScenario, WindowsNamedByIdentOrTitleBecomeTheirIdentifiers) {
                                            "show 10003\n"
                                            "hide MAIN_PANEL\n"
                                            "wait 3 updates\n"
-                                           "expect tessel_quorin_00 = 0\n");
-    std::string errors;
-    const Timeline timeline = RunFile(path, errors);
-    std::remove(path.c_str());
+                                           "expect tessel_quorin_00 = 0\n",
+                                         errors);
     ASSERT_EQ(errors, "");
     EXPECT_EQ(timeline.expectsFailed, 0);
     std::vector<std::string> changes;
