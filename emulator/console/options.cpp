@@ -62,6 +62,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, EmulatorOptions& op
 std::string UsageText() {
     return "usage: tessel-emulator [options] SCENARIO\n"
            "       tessel-emulator check PANEL_CFG ...   (checks a panel's files; see check --help)\n"
+           "       tessel-emulator try PANEL_CFG ...     (runs a panel, opens each watched window; see try --help)\n"
            "\n"
            "Loads a Prepar3D gauge DLL into an emulated host, runs the scenario and\n"
            "prints the timeline of the tessel_quorin_NN values.\n"
