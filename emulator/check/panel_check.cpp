@@ -98,6 +98,12 @@ public:
         panel_ = ReadPanelConfig(text, request_.panelPath);
         panelFolder_ = FolderOf(request_.panelPath);
         if (panelFolder_.empty()) panelFolder_ = ".";
+        for (const std::string& folder : request_.gaugeFolders) {
+            if (!FolderExists(folder)) {
+                fatal = folder + ": no such folder (given with --gauges)";
+                return false;
+            }
+        }
         gaugeFolders_ = request_.gaugeFolders;
         if (!request_.addonPath.empty()) {
             if (!ReadFileText(request_.addonPath, text, error)) {
@@ -106,7 +112,13 @@ public:
             }
             addon_ = ReadAddonPackage(text, request_.addonPath);
             for (const ReadProblem& problem : addon_.problems) Add(FindingSeverity::Warning, problem.where, problem.message);
-            for (const AddonGaugeFolder& folder : addon_.gaugeFolders) gaugeFolders_.push_back(folder.resolved);
+            for (const AddonGaugeFolder& folder : addon_.gaugeFolders) {
+                if (!FolderExists(folder.resolved)) {
+                    Add(FindingSeverity::Warning, folder.where,
+                        "the Gauges folder " + folder.resolved + " does not exist");
+                }
+                gaugeFolders_.push_back(folder.resolved);
+            }
         }
         if (!request_.dllPath.empty()) {
             std::string unreadable;

@@ -57,6 +57,7 @@ TEST(CheckCommand, TheBrokenPanelGivesEachFindingOnceAtItsLine) {
     const std::string expected[] = {
         kBroken + "/old-build/kvr_p3d_tessel_quorin_x64.dll: error: not a 64-bit gauge module of this kind: not a PE file",
         panel + "8: warning: window 4 (\"Radios\") is never created",
+        kBroken + "/add-on.xml:6: warning: the Gauges folder " + kBroken + "/Gauges does not exist",
         panel + "17: warning: gauge \"Missing!gauge\" not found",
         panel + "18: note: \"fms.xml\" is inside the cabinet",
         panel + "19: warning: the module's gauge is placed twice in [Window00]",
@@ -75,7 +76,7 @@ TEST(CheckCommand, TheBrokenPanelGivesEachFindingOnceAtItsLine) {
     for (const std::string& finding : expected) {
         EXPECT_EQ(Occurrences(run.out, finding), 1u) << finding << "\n" << run.out;
     }
-    EXPECT_NE(run.out.find("check: 5 errors, 8 warnings, 3 notes; 2 windows watched"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("check: 5 errors, 9 warnings, 3 notes; 2 windows watched"), std::string::npos) << run.out;
 }
 
 TEST(CheckCommand, TheBrokenPanelsVariants) {
@@ -138,6 +139,8 @@ TEST(CheckCommand, ArgumentsAndFilesThatCannotBeRead) {
         {"missing panel", {kBroken + "/absent.cfg"}, 2, "cannot read " + kBroken + "/absent.cfg: cannot open the file"},
         {"missing addon", {kExamples + "/panel.cfg", "--addon", kBroken + "/absent.xml"}, 2, "cannot read"},
         {"missing dll", {kExamples + "/panel.cfg", "--dll", kBroken + "/absent.dll"}, 2, "absent.dll: cannot open the file"},
+        {"missing gauge folder", {kExamples + "/panel.cfg", "--gauges", kBroken + "/Gauges"}, 2,
+         kBroken + "/Gauges: no such folder (given with --gauges)"},
         {"panel is a folder", {kBroken}, 2, "cannot read"},
     };
     for (const Case& c : cases) {
