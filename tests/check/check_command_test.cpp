@@ -104,9 +104,10 @@ TEST(CheckCommand, BadInputGivesFindings) {
     std::filesystem::create_directories(folder / "Bad");
     std::string binary;
     for (int i = 0; i < 200000; ++i) binary += static_cast<char>((i * 7919) % 256);
-    std::string panel = "[Window Titles]\nWindow00=Main\n[Window00]\n" + binary + "\n";
-    panel += "gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 2\n";
+    std::string panel = "[Window Titles]\nWindow00=Main\n[Window00]\n";
     panel += "gauge01=" + std::string(std::size_t{10} * 1024 * 1024, 'x') + "\n";
+    panel += binary + "\n[Window00]\n";
+    panel += "gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 2\n";
     panel += "gauge02=Bad!deep, 0,0\ngauge03=Bad!cut, 0,0\n";
     std::ofstream(folder / "panel.cfg", std::ios::binary) << panel;
     std::string deep = "<Gauge>";

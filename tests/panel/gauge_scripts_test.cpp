@@ -68,6 +68,8 @@ TEST(GaugeScriptReader, NewSchemaScriptsTakeTheirParentsKind) {
         {21, ScriptKind::Value, "Script", "SimBase.Document/SimGauge.Gauge/Element[2]/Expression",
          "(L:tessel_quorin_03, number) 10 *\n                "},
         {27, ScriptKind::Click, "Script", "MouseClick \"MouseClick\"", "1 (>L:window_id_04, number)"},
+        {31, ScriptKind::Click, "CallbackCode", "MouseArea \"Knob\"",
+         "(M:Event) 'LeftSingle' scmp 0 == if{ 50 (>L:window_id_05, number) }"},
     });
     EXPECT_TRUE(gauge.scripts[0].hasFrequency);
     EXPECT_EQ(gauge.scripts[0].frequency, 6.0);
