@@ -108,6 +108,30 @@ TEST(GaugeScriptReader, BrokenFilesGiveProblemsWithTheirLines) {
     }
 }
 
+TEST(GaugeScriptReader, MacrosExpandAsTextAndKeepTheScriptsLines) {
+    const std::string content =
+        "<Gauge>\n"
+        "<Macro Name=\"Two\">1\n2</Macro>\n"
+        "<Macro Name=\"Pair\">@1 @2 @3</Macro>\n"
+        "<Macro Name=\"Var\">L:tessel_quorin_00</Macro>\n"
+        "<Update>@Two (>L:a)\n"
+        "@Pair(3,\n(L:x)) (>L:b)\n"
+        "(@Var, number) @Missing @ 5</Update>\n"
+        "</Gauge>\n";
+    const XmlGauge gauge = ReadXmlGauge(content, "m.xml");
+    ASSERT_EQ(gauge.scripts.size(), 1u);
+    // The body's line end becomes a blank; the call's line end stays; a
+    // missing argument and an unknown macro stay as written; a macro expands
+    // inside a variable reference too.
+    EXPECT_EQ(gauge.scripts[0].text,
+              "1 2 (>L:a)\n"
+              "3  (L:x) @3\n (>L:b)\n"
+              "(L:tessel_quorin_00, number) @Missing @ 5");
+    EXPECT_EQ(gauge.scripts[0].where.line, 6);
+    ASSERT_EQ(gauge.problems.size(), 1u);
+    EXPECT_EQ(gauge.problems[0].message, "the macro @Missing is defined nowhere in this gauge");
+}
+
 TEST(GaugeScriptReader, DeepNestingAndMacroBombsStayBounded) {
     std::string deep = "<Gauge>";
     for (int i = 0; i < 100000; ++i) deep += "<E>";
