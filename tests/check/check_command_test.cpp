@@ -48,6 +48,26 @@ TEST(CheckCommand, TheExamplePanelHasNoError) {
         << run.out;
 }
 
+// A panel written as real ones are (CRLF, Windows-1252 titles, views and
+// colours, a virtual cockpit with the module, both XML schemas, macros with
+// arguments, ident names, a cabinet) gives no error and no warning.
+TEST(CheckCommand, ARealisticPanelGivesNoFalseFinding) {
+    const std::string folder = std::string(TQ_CHECK_FIXTURES) + "/realistic";
+    const CheckRun run = RunCheck({folder + "/panel/panel.cfg", "--gauges", folder + "/Gauges"});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("check: 0 errors, 0 warnings, 2 notes; 5 windows watched, from the parameter text \"5\"; "
+                           "6 XML gauges read"),
+              std::string::npos)
+        << run.out;
+    const std::string toggles = folder + "/panel/Corvalis/Window Toggles.xml:";
+    for (const std::string& row : {"  00  225            " + toggles + "10  [Window01]  GPS \xE2\x80\x93 Moving Map",
+                                   "  01  50             " + toggles + "11  [Window02]  Radio Stack",
+                                   "  03  10004          " + toggles + "14  [Window04]  Pedestal  (Trim & Fuel)",
+                                   "  04  (computed)     " + toggles + "15  (none)"}) {
+        EXPECT_NE(run.out.find(row), std::string::npos) << row << "\n" << run.out;
+    }
+}
+
 TEST(CheckCommand, TheBrokenPanelGivesEachFindingOnceAtItsLine) {
     const CheckRun run = RunCheck({kBroken + "/panel.cfg", "--addon", kBroken + "/add-on.xml", "--dll",
                                    kBroken + "/old-build/kvr_p3d_tessel_quorin_x64.dll"});

@@ -125,7 +125,7 @@ TEST(GaugeScriptReader, MacrosExpandAsTextAndKeepTheScriptsLines) {
     // inside a variable reference too.
     EXPECT_EQ(gauge.scripts[0].text,
               "1 2 (>L:a)\n"
-              "3  (L:x) @3\n (>L:b)\n"
+              "3 (L:x) @3\n (>L:b)\n"
               "(L:tessel_quorin_00, number) @Missing @ 5");
     EXPECT_EQ(gauge.scripts[0].where.line, 6);
     ASSERT_EQ(gauge.problems.size(), 1u);
