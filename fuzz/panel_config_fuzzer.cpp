@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int lines = LineCount(text);
     FuzzRequire(config.createdWindowCount >= 0 && config.createdWindowCount <= kMaxCreatedWindows,
                 "at most 64 windows are created");
-    FuzzRequire(config.problems.size() <= 51, "problems are bounded");
+    FuzzRequire(config.problems.size() <= 51, "problems are bounded (50 and a last word)");
     for (const ReadProblem& problem : config.problems) FuzzRequire(OnALine(problem.where.line, lines), "problem line");
     for (const PanelWindow& window : config.windows) {
         FuzzRequire(OnALine(window.where.line, lines) && window.where.line > 0, "window line");

@@ -4,9 +4,7 @@
 #include "emulator/check/panel_check.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <set>
 
@@ -98,6 +96,12 @@ public:
         panel_ = ReadPanelConfig(text, request_.panelPath);
         panelFolder_ = FolderOf(request_.panelPath);
         if (panelFolder_.empty()) panelFolder_ = ".";
+        for (const std::string& folder : request_.gaugeFolders) {
+            if (!FolderExists(folder)) {
+                fatal = folder + ": no such folder (given with --gauges)";
+                return false;
+            }
+        }
         gaugeFolders_ = request_.gaugeFolders;
         if (!request_.addonPath.empty()) {
             if (!ReadFileText(request_.addonPath, text, error)) {
@@ -106,7 +110,13 @@ public:
             }
             addon_ = ReadAddonPackage(text, request_.addonPath);
             for (const ReadProblem& problem : addon_.problems) Add(FindingSeverity::Warning, problem.where, problem.message);
-            for (const AddonGaugeFolder& folder : addon_.gaugeFolders) gaugeFolders_.push_back(folder.resolved);
+            for (const AddonGaugeFolder& folder : addon_.gaugeFolders) {
+                if (!FolderExists(folder.resolved)) {
+                    Add(FindingSeverity::Warning, folder.where,
+                        "the Gauges folder " + folder.resolved + " does not exist");
+                }
+                gaugeFolders_.push_back(folder.resolved);
+            }
         }
         if (!request_.dllPath.empty()) {
             std::string unreadable;
@@ -501,19 +511,6 @@ private:
     std::map<std::string, GaugeFileLookup> lookups_;
 };
 
-const char* SeverityName(FindingSeverity severity) {
-    switch (severity) {
-    case FindingSeverity::Error: return "error";
-    case FindingSeverity::Warning: return "warning";
-    case FindingSeverity::Note: break;
-    }
-    return "note";
-}
-
-std::string Plural(int count, const char* word) {
-    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
-}
-
 }  // namespace
 
 std::string InspectDllHeaders(const std::string& path, std::string& unreadable) {
@@ -534,43 +531,4 @@ std::string InspectDllHeaders(const std::string& path, std::string& unreadable) 
 bool CheckPanel(const CheckRequest& request, const DllInspector& inspectDll, CheckReport& report, std::string& fatal) {
     report = CheckReport{};
     return Checker(request, report).Run(inspectDll, fatal);
-}
-
-void PrintCheckReport(const CheckReport& report, std::ostream& out) {
-    for (const Finding& finding : report.findings) {
-        out << FormatLocation(finding.where) << ": " << SeverityName(finding.severity) << ": " << finding.message
-            << "\n";
-    }
-    if (!report.rows.empty()) {
-        // Columns as wide as their widest cell.
-        std::vector<std::vector<std::string>> cells{{"NN", "ident written", "where", "window", "title"}};
-        for (const WatchedWindowRow& row : report.rows) {
-            cells.push_back({WindowIdName(row.index).substr(std::strlen(kIdNamePrefix)), row.identWritten,
-                             row.writtenAt.line > 0 ? FormatLocation(row.writtenAt) : "-", row.window,
-                             row.title + (row.beyondCount ? (row.title.empty() ? "" : " ") + std::string("(beyond the count)") : "")});
-        }
-        std::vector<std::size_t> widths(cells.front().size(), 0);
-        for (const auto& line : cells) {
-            for (std::size_t i = 0; i < line.size(); ++i) widths[i] = std::max(widths[i], line[i].size());
-        }
-        out << "\nwatched windows:\n";
-        for (const auto& line : cells) {
-            std::string text = " ";
-            for (std::size_t i = 0; i < line.size(); ++i) {
-                text += " " + line[i];
-                if (i + 1 < line.size()) text.append(widths[i] - line[i].size() + 1, ' ');
-            }
-            while (!text.empty() && text.back() == ' ') text.pop_back();
-            out << text << "\n";
-        }
-        out << "\n";
-    }
-    out << "check: " << Plural(report.errors, "error") << ", " << Plural(report.warnings, "warning") << ", "
-        << Plural(report.notes, "note") << "; ";
-    if (report.windowCount > 0) {
-        out << Plural(report.windowCount, "window") << " watched, " << report.countSource;
-    } else {
-        out << "no window count settled";
-    }
-    out << "; " << Plural(report.gaugeFilesRead, "XML gauge") << " read\n";
 }

@@ -60,5 +60,6 @@ std::string InspectDllHeaders(const std::string& path, std::string& unreadable);
 bool CheckPanel(const CheckRequest& request, const DllInspector& inspectDll, CheckReport& report,
                 std::string& fatal);
 
-// The findings, one a line, the table and the summary line.
+// The findings, one a line, the table and the summary line
+// (check_report.cpp).
 void PrintCheckReport(const CheckReport& report, std::ostream& out);

@@ -16,6 +16,8 @@ bool ReadFileText(const std::string& path, std::string& text, std::string& error
 // A regular file (not a folder) at `path`.
 bool FileExists(const std::string& path);
 
+bool FolderExists(const std::string& path);
+
 // The folder part of a path ("" for a bare name), without the separator.
 std::string FolderOf(const std::string& path);
 

@@ -1,6 +1,6 @@
 // Script extraction from a parsed XML gauge. Elements that hold a script as
-// their text: Update, Visible/Visibility, Value/Expression, Click, and the
-// new schema's Script (whose kind is its parent's). Formatted text (String,
+// their text: Update, Visible/Visibility, Value/Expression, Click/
+// CallbackCode, and the new schema's Script (whose kind is its parent's). Formatted text (String,
 // GaugeString, tooltips) holds scripts in %( ... )% blocks.
 #include "emulator/panel/gauge_scripts.h"
 
@@ -48,7 +48,7 @@ bool KindOfHolder(std::string_view name, ScriptKind& kind) {
         {"Update", ScriptKind::Update},    {"Visible", ScriptKind::Visible},
         {"Visibility", ScriptKind::Visible}, {"Value", ScriptKind::Value},
         {"Expression", ScriptKind::Value}, {"Click", ScriptKind::Click},
-        {"MouseClick", ScriptKind::Click},
+        {"MouseClick", ScriptKind::Click}, {"CallbackCode", ScriptKind::Click},
     };
     for (const Holder& holder : kHolders) {
         if (EqualsIgnoringCase(name, holder.name)) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "emulator/panel/text_encoding.h"
+
 namespace {
 
 // Characters looked at, over all levels: macros that expand to little but
@@ -85,7 +87,8 @@ private:
     }
 
     // Reads "(a, b)" from `open`; returns the position after ')'. Arguments
-    // split at commas outside nested parentheses.
+    // split at commas outside nested parentheses, blanks around them
+    // trimmed: "@Watch(225, 00)" names window 00, not " 00".
     static std::size_t ReadArguments(std::string_view text, std::size_t open,
                                      std::vector<std::string>& arguments) {
         int nesting = 0;
@@ -94,11 +97,11 @@ private:
             const char c = text[i];
             if (c == '(') ++nesting;
             if (c == ')' && nesting-- == 0) {
-                arguments.push_back(current);
+                arguments.emplace_back(TrimBlanks(current));
                 return i + 1;
             }
             if (c == ',' && nesting == 0) {
-                arguments.push_back(current);
+                arguments.emplace_back(TrimBlanks(current));
                 current.clear();
                 continue;
             }

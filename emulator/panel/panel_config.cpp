@@ -70,6 +70,8 @@ struct Reader {
     void Problem(int line, std::string message) {
         if (config.problems.size() < kMaxProblems) {
             config.problems.push_back({{config.path, line}, std::move(message)});
+        } else if (config.problems.size() == kMaxProblems) {
+            config.problems.push_back({{config.path, line}, "more lines that cannot be read follow; they are not listed"});
         }
     }
 
@@ -138,7 +140,8 @@ struct Reader {
             Problem(line, "a line of " + std::to_string(raw.size()) + " bytes; it is ignored");
             return;
         }
-        const std::string_view trimmed = TrimBlanks(raw);
+        // The simulator reads lines as C strings: a NUL byte ends the line.
+        const std::string_view trimmed = TrimBlanks(raw.substr(0, raw.find('\0')));
         if (IsCommentLine(trimmed)) return;
         if (trimmed[0] == '[') {
             const std::size_t close = trimmed.find(']');

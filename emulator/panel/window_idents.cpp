@@ -64,6 +64,10 @@ IdentReading ReadIdent(std::string_view text) {
             magnitude = magnitude > (kLimit - digit) / 10 ? kLimit : magnitude * 10 + digit;
         }
         reading.value = negative ? -magnitude : magnitude;
+        // "0x2710" or "12abc" is neither a number nor a name: not guessed.
+        if (i != trimmed.size()) {
+            reading = IdentReading{};
+        }
         return reading;
     }
     if (const auto value = IdentValueOfName(trimmed)) {

@@ -14,7 +14,7 @@ std::optional<std::int64_t> IdentValueOfName(std::string_view name);
 std::string_view IdentNameOfValue(std::int64_t value);
 
 // An ident as written: a decimal number (sign allowed, saturated at the
-// 64-bit range) or a name from the table.
+// 64-bit range) or a name from the table; anything else is not known.
 struct IdentReading {
     bool isNumber = false;
     bool known = false;        // a number, or a name of the table

@@ -71,7 +71,11 @@ public:
 
 private:
     void Problem(int line, std::string message) {
-        if (doc_.problems.size() < kMaxProblems) doc_.problems.push_back({line, std::move(message)});
+        if (doc_.problems.size() < kMaxProblems) {
+            doc_.problems.push_back({line, std::move(message)});
+        } else if (doc_.problems.size() == kMaxProblems) {
+            doc_.problems.push_back({line, "more faults follow; they are not listed"});
+        }
     }
 
     // Moves to `to`, counting the line ends passed.

@@ -48,6 +48,26 @@ TEST(CheckCommand, TheExamplePanelHasNoError) {
         << run.out;
 }
 
+// A panel written as real ones are (CRLF, Windows-1252 titles, views and
+// colours, a virtual cockpit with the module, both XML schemas, macros with
+// arguments, ident names, a cabinet) gives no error and no warning.
+TEST(CheckCommand, ARealisticPanelGivesNoFalseFinding) {
+    const std::string folder = std::string(TQ_CHECK_FIXTURES) + "/realistic";
+    const CheckRun run = RunCheck({folder + "/panel/panel.cfg", "--gauges", folder + "/Gauges"});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("check: 0 errors, 0 warnings, 2 notes; 5 windows watched, from the parameter text \"5\"; "
+                           "6 XML gauges read"),
+              std::string::npos)
+        << run.out;
+    const std::string toggles = folder + "/panel/Corvalis/Window Toggles.xml:";
+    for (const std::string& row : {"  00  225            " + toggles + "10  [Window01]  GPS \xE2\x80\x93 Moving Map",
+                                   "  01  50             " + toggles + "11  [Window02]  Radio Stack",
+                                   "  03  10004          " + toggles + "14  [Window04]  Pedestal  (Trim & Fuel)",
+                                   "  04  (computed)     " + toggles + "15  (none)"}) {
+        EXPECT_NE(run.out.find(row), std::string::npos) << row << "\n" << run.out;
+    }
+}
+
 TEST(CheckCommand, TheBrokenPanelGivesEachFindingOnceAtItsLine) {
     const CheckRun run = RunCheck({kBroken + "/panel.cfg", "--addon", kBroken + "/add-on.xml", "--dll",
                                    kBroken + "/old-build/kvr_p3d_tessel_quorin_x64.dll"});
@@ -57,6 +77,7 @@ TEST(CheckCommand, TheBrokenPanelGivesEachFindingOnceAtItsLine) {
     const std::string expected[] = {
         kBroken + "/old-build/kvr_p3d_tessel_quorin_x64.dll: error: not a 64-bit gauge module of this kind: not a PE file",
         panel + "8: warning: window 4 (\"Radios\") is never created",
+        kBroken + "/add-on.xml:6: warning: the Gauges folder " + kBroken + "/Gauges does not exist",
         panel + "17: warning: gauge \"Missing!gauge\" not found",
         panel + "18: note: \"fms.xml\" is inside the cabinet",
         panel + "19: warning: the module's gauge is placed twice in [Window00]",
@@ -75,7 +96,7 @@ TEST(CheckCommand, TheBrokenPanelGivesEachFindingOnceAtItsLine) {
     for (const std::string& finding : expected) {
         EXPECT_EQ(Occurrences(run.out, finding), 1u) << finding << "\n" << run.out;
     }
-    EXPECT_NE(run.out.find("check: 5 errors, 8 warnings, 3 notes; 2 windows watched"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("check: 5 errors, 9 warnings, 3 notes; 2 windows watched"), std::string::npos) << run.out;
 }
 
 TEST(CheckCommand, TheBrokenPanelsVariants) {
@@ -103,9 +124,10 @@ TEST(CheckCommand, BadInputGivesFindings) {
     std::filesystem::create_directories(folder / "Bad");
     std::string binary;
     for (int i = 0; i < 200000; ++i) binary += static_cast<char>((i * 7919) % 256);
-    std::string panel = "[Window Titles]\nWindow00=Main\n[Window00]\n" + binary + "\n";
-    panel += "gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 2\n";
+    std::string panel = "[Window Titles]\nWindow00=Main\n[Window00]\n";
     panel += "gauge01=" + std::string(std::size_t{10} * 1024 * 1024, 'x') + "\n";
+    panel += binary + "\n[Window00]\n";
+    panel += "gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 2\n";
     panel += "gauge02=Bad!deep, 0,0\ngauge03=Bad!cut, 0,0\n";
     std::ofstream(folder / "panel.cfg", std::ios::binary) << panel;
     std::string deep = "<Gauge>";
@@ -138,6 +160,8 @@ TEST(CheckCommand, ArgumentsAndFilesThatCannotBeRead) {
         {"missing panel", {kBroken + "/absent.cfg"}, 2, "cannot read " + kBroken + "/absent.cfg: cannot open the file"},
         {"missing addon", {kExamples + "/panel.cfg", "--addon", kBroken + "/absent.xml"}, 2, "cannot read"},
         {"missing dll", {kExamples + "/panel.cfg", "--dll", kBroken + "/absent.dll"}, 2, "absent.dll: cannot open the file"},
+        {"missing gauge folder", {kExamples + "/panel.cfg", "--gauges", kBroken + "/Gauges"}, 2,
+         kBroken + "/Gauges: no such folder (given with --gauges)"},
         {"panel is a folder", {kBroken}, 2, "cannot read"},
     };
     for (const Case& c : cases) {

@@ -68,6 +68,8 @@ TEST(GaugeScriptReader, NewSchemaScriptsTakeTheirParentsKind) {
         {21, ScriptKind::Value, "Script", "SimBase.Document/SimGauge.Gauge/Element[2]/Expression",
          "(L:tessel_quorin_03, number) 10 *\n                "},
         {27, ScriptKind::Click, "Script", "MouseClick \"MouseClick\"", "1 (>L:window_id_04, number)"},
+        {31, ScriptKind::Click, "CallbackCode", "MouseArea \"Knob\"",
+         "(M:Event) 'LeftSingle' scmp 0 == if{ 50 (>L:window_id_05, number) }"},
     });
     EXPECT_TRUE(gauge.scripts[0].hasFrequency);
     EXPECT_EQ(gauge.scripts[0].frequency, 6.0);
@@ -104,6 +106,30 @@ TEST(GaugeScriptReader, BrokenFilesGiveProblemsWithTheirLines) {
         }
         EXPECT_TRUE(found) << c.name << ": no problem saying \"" << c.message << "\"";
     }
+}
+
+TEST(GaugeScriptReader, MacrosExpandAsTextAndKeepTheScriptsLines) {
+    const std::string content =
+        "<Gauge>\n"
+        "<Macro Name=\"Two\">1\n2</Macro>\n"
+        "<Macro Name=\"Pair\">@1 @2 @3</Macro>\n"
+        "<Macro Name=\"Var\">L:tessel_quorin_00</Macro>\n"
+        "<Update>@Two (>L:a)\n"
+        "@Pair(3,\n(L:x)) (>L:b)\n"
+        "(@Var, number) @Missing @ 5</Update>\n"
+        "</Gauge>\n";
+    const XmlGauge gauge = ReadXmlGauge(content, "m.xml");
+    ASSERT_EQ(gauge.scripts.size(), 1u);
+    // The body's line end becomes a blank; the call's line end stays; a
+    // missing argument and an unknown macro stay as written; a macro expands
+    // inside a variable reference too.
+    EXPECT_EQ(gauge.scripts[0].text,
+              "1 2 (>L:a)\n"
+              "3 (L:x) @3\n (>L:b)\n"
+              "(L:tessel_quorin_00, number) @Missing @ 5");
+    EXPECT_EQ(gauge.scripts[0].where.line, 6);
+    ASSERT_EQ(gauge.problems.size(), 1u);
+    EXPECT_EQ(gauge.problems[0].message, "the macro @Missing is defined nowhere in this gauge");
 }
 
 TEST(GaugeScriptReader, DeepNestingAndMacroBombsStayBounded) {

@@ -141,7 +141,8 @@ TEST(PanelConfigReader, UnreadableLinesBecomeProblemsWithTheirLine) {
     EXPECT_NE(config.problems[1].message.find("closing ']'"), std::string::npos);
     // The keys of a section whose header is broken belong to no window.
     ASSERT_EQ(config.windows.size(), 2u);
-    EXPECT_EQ(config.windows[1].identText, std::string("3\0\0", 3));
+    // A NUL byte ends the line, as for the simulator's C strings.
+    EXPECT_EQ(config.windows[1].identText, "3");
     EXPECT_EQ(config.windows[1].identValue, 3);
 }
 
@@ -150,7 +151,8 @@ TEST(PanelConfigReader, ProblemsAreBoundedAndHugeLinesSkipped) {
     for (int i = 0; i < 1000; ++i) content += "garbage\n";
     content += std::string(100000, 'x') + "\n";
     const PanelConfig config = ReadPanelConfig(content, "big.cfg");
-    EXPECT_EQ(config.problems.size(), 50u);
+    ASSERT_EQ(config.problems.size(), 51u);
+    EXPECT_EQ(config.problems.back().message, "more lines that cannot be read follow; they are not listed");
     const PanelConfig single = ReadPanelConfig("[Window00]\n" + std::string(100000, 'x'), "long.cfg");
     ASSERT_EQ(single.problems.size(), 1u);
     EXPECT_NE(single.problems[0].message.find("100000 bytes"), std::string::npos);

@@ -26,6 +26,8 @@ TEST(WindowIdents, NumbersAndNames) {
         {"MISC_POPUP_10", true, false, 269},
         {"USER_MAX", true, false, 19999},
         {"MINIPANEL", false, false, 0},
+        {"0x2710", false, false, 0},
+        {"12 13", false, false, 0},
         {"", false, false, 0},
     };
     for (const Case& c : cases) {
