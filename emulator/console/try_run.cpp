@@ -1,6 +1,7 @@
 // The window-by-window check of `tessel-emulator try` (see try_run.h).
 #include "emulator/console/try_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -150,16 +151,19 @@ std::string FormatTryTable(const TryResult& result) {
     if (result.rows.empty()) {
         return "no gauge wrote a window_id_NN variable: no window to open\n";
     }
-    table += Pad("NN", 5) + Pad("window", 30) + Pad("opening", 22) + Pad("closing", 22) + "verdict\n";
+    // The window column as wide as its longest entry, titles included.
+    std::size_t windowWidth = 30;
+    for (const TryRow& row : result.rows) windowWidth = std::max(windowWidth, row.windowText.size() + 2);
+    table += Pad("NN", 5) + Pad("window", windowWidth) + Pad("opening", 22) + Pad("closing", 22) + "verdict\n";
     int followed = 0;
     for (const TryRow& row : result.rows) {
         char number[16];
         const int length = std::snprintf(number, sizeof number, "%02d", row.window);
         std::string line = Pad(length > 0 ? std::string(number) : std::to_string(row.window), 5);
         if (!row.panelHasWindow) {
-            line += Pad(row.windowText, 30) + "no window of the panel has this ident: not followed";
+            line += Pad(row.windowText, windowWidth) + "no window of the panel has this ident: not followed";
         } else {
-            line += Pad(row.windowText, 30) + Pad(Updates(row.openedAfter), 22) +
+            line += Pad(row.windowText, windowWidth) + Pad(Updates(row.openedAfter), 22) +
                     Pad(Updates(row.closedAfter), 22) + (row.Followed() ? "followed" : "NOT FOLLOWED");
         }
         if (row.Followed()) ++followed;

@@ -106,6 +106,17 @@ TEST(TryPanel, FollowingIsMeasuredPerWindow) {
     EXPECT_GE(lampChanges, 3);   // hidden at first, shown while open, hidden again
 }
 
+// A panel written as real ones are (Windows-1252 titles, ident names, the
+// main panel shown at the start, gauge DLLs, macros with arguments).
+TEST(TryPanel, ARealisticPanelFollowsInEveryWindow) {
+    const std::string realistic = kFixtures + "/../../check/fixtures/realistic";
+    const TryOutcome outcome = Try({realistic + "/panel/panel.cfg", "--gauges", realistic + "/Gauges"});
+    EXPECT_EQ(outcome.exitCode, kExitAllFollowed) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.out.find("04   MAIN_PANEL (0) \"Main Panel\""), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("5 of 5 windows followed; the module watches 5"), std::string::npos)
+        << outcome.out;
+}
+
 TEST(TryPanel, APanelWithoutTheModulesGaugeIsNotedAndWatchesNothing) {
     const std::string path = testing::TempDir() + "tq-" + std::to_string(getpid()) + "-no-module.cfg";
     std::ofstream(path, std::ios::binary) << "[Window Titles]\nWindow00=Main\n\n[Window00]\nident=MAIN_PANEL\n";
