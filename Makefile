@@ -1,9 +1,9 @@
 # The commands a panel developer types. CMake and its presets do the work.
 #
 #   make test    build everything and run every test
-#   make demo    the module at work in the emulated host
+#   make demo    the module at work in the emulated host, and `try` on the example panel
 #   make bench   the cost of one gauge update against the bare host calls
-#   make fuzz    fuzz the monitor for FUZZ_SECONDS (default 300)
+#   make fuzz    fuzz the monitor, each file reader and the script evaluator, FUZZ_SECONDS each (default 300)
 #   make coverage  line and branch coverage of monitor/ by the native tests
 #   make dll     the Windows DLL, build/mingw/kvr_p3d_tessel_quorin_x64.dll
 #   make soak    load, run and unload the DLL 1000 times under Wine, memory watched
@@ -39,29 +39,41 @@ test-sanitize: native-deps
 
 test: test-native test-sanitize fuzz-short test-windows test-demo test-package
 
-# The fuzzer reads the seeds in fuzz/corpus and keeps what it finds new in a
-# corpus under build/fuzz, so the repository's seeds stay as committed. A
-# crash, a sanitizer report or a broken invariant stops it and saves the input
-# in build/fuzz/crashes/. `make test` runs a fixed number of inputs from a
-# fixed seed; `make fuzz` runs for FUZZ_SECONDS.
+# One fuzz target for the monitor, one for each reader of a user's file, and
+# one for the script evaluator.
+# Each reads its seeds (fuzz/corpus for the monitor, fuzz/seeds/NAME for the
+# others) and keeps what it finds new in a corpus under build/fuzz, so the
+# repository's seeds stay as committed. A crash, a sanitizer report or a
+# broken invariant stops it and saves the input in build/fuzz/crashes/.
+# `make test` runs each target for a fixed number of inputs from a fixed
+# seed; `make fuzz` runs each for FUZZ_SECONDS.
+FUZZ_TARGETS := monitor panel_config xml_gauge addon scenario pe_image script
 FUZZ_SECONDS ?= 300
 FUZZ_SHORT_RUNS := 5000
-FUZZER := build/fuzz/fuzz/monitor_fuzzer
-FUZZ_FLAGS := -max_len=512 -timeout=60 -print_final_stats=1 -artifact_prefix=build/fuzz/crashes/
+FUZZ_BIN := build/fuzz/fuzz
+FUZZ_FLAGS := -timeout=60 -print_final_stats=1 -artifact_prefix=build/fuzz/crashes/
 FUZZ_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The monitor's inputs are event scripts: short. The readers' are files.
+fuzz_max_len = $(if $(filter monitor,$(1)),512,65536)
+fuzz_seeds = $(if $(filter monitor,$(1)),fuzz/corpus,fuzz/seeds/$(1))
 
 fuzz-build: native-deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 
+# One fuzz run: $(1) the target, $(2) its corpus folder, $(3) how long.
+fuzz_run = mkdir -p $(2) && echo "fuzz: $(1)" && \
+	$(FUZZ_ENV) $(FUZZ_BIN)/$(1)_fuzzer $(3) -max_len=$(call fuzz_max_len,$(1)) $(FUZZ_FLAGS) \
+	$(2) $(call fuzz_seeds,$(1)) &&
+
 fuzz-short: fuzz-build
 	rm -rf build/fuzz/corpus-short
-	mkdir -p build/fuzz/corpus-short build/fuzz/crashes
-	$(FUZZ_ENV) $(FUZZER) -runs=$(FUZZ_SHORT_RUNS) -seed=1 $(FUZZ_FLAGS) build/fuzz/corpus-short fuzz/corpus
+	mkdir -p build/fuzz/crashes
+	$(foreach target,$(FUZZ_TARGETS),$(call fuzz_run,$(target),build/fuzz/corpus-short/$(target),-runs=$(FUZZ_SHORT_RUNS) -seed=1)) true
 
 fuzz: fuzz-build
-	mkdir -p build/fuzz/corpus build/fuzz/crashes
-	$(FUZZ_ENV) $(FUZZER) -max_total_time=$(FUZZ_SECONDS) $(FUZZ_FLAGS) build/fuzz/corpus fuzz/corpus
+	mkdir -p build/fuzz/crashes
+	$(foreach target,$(FUZZ_TARGETS),$(call fuzz_run,$(target),build/fuzz/corpus/$(target),-max_total_time=$(FUZZ_SECONDS))) true
 
 # Counters start from zero at each run; the compiler's exception and
 # unreachable branches are left out, as no test can take them.
@@ -149,8 +161,10 @@ demo: emulator
 	mkdir -p $(DEMO_OUT)
 	$(WINE_START)
 	$(WINE_ENV) $(WINE) $(EMULATOR) examples/demo.scenario \
-		--csv $(DEMO_OUT)/demo-timeline.csv --svg $(DEMO_OUT)/demo-timeline.svg; \
-		status=$$?; $(WINE_STOP); echo "timeline picture: $(DEMO_OUT)/demo-timeline.svg"; exit $$status
+		--csv $(DEMO_OUT)/demo-timeline.csv --svg $(DEMO_OUT)/demo-timeline.svg && \
+		echo && $(WINE_ENV) $(WINE) $(EMULATOR) try examples/panel.cfg --svg $(DEMO_OUT)/try-panel.svg; \
+		status=$$?; $(WINE_STOP); echo "timeline pictures: $(DEMO_OUT)/demo-timeline.svg, $(DEMO_OUT)/try-panel.svg"; \
+		exit $$status
 
 # The demo's picture must be well-formed XML in valid UTF-8.
 test-demo: kit-deps demo

@@ -4,10 +4,12 @@
 For each window count N: the median cost of one gauge update for the module,
 the bare host calls and the naive poll, and the ratios to the bare calls;
 then the building poll, the heap allocations counted while the updates ran,
-the targets, and last the line `module/bare N=1000: <ratio>`.
+the targets, one update cycle of 300 gauges' scripts in the emulator, and
+last the line `module/bare N=1000: <ratio>`.
 
 Exits with 1 when a benchmark failed or is missing, or when the module
-allocated anything in its updates after the build.
+allocated anything in its updates after the build, or the gauge scripts in
+their cycles.
 """
 import json
 import sys
@@ -62,6 +64,7 @@ def main(path):
     needed = [f"{variant}/{count}" for count in WINDOW_COUNTS
               for variant in ("ModuleUpdate", "BareUpdate", "NaiveUpdate")]
     needed.append("BuildingPoll/1000/manual_time")
+    needed.append("GaugeScriptsCycle/300")
     failures += [f"{name}: no result" for name in needed if name not in medians]
     if failures:
         print("benchmark failures:\n  " + "\n  ".join(failures))
@@ -95,8 +98,13 @@ def main(path):
     for count, target in TARGETS.items():
         verdict = "met" if ratios[count] <= target else "missed"
         print(f"target module/bare <= {target:.2f} at N={count}: {verdict}")
+    scripts = "GaugeScriptsCycle/300"
+    cycle_us = medians[scripts] / 1000
+    print(f"emulator gauge scripts, one update cycle of 300 gauges (900 scripts): "
+          f"{cycle_us:.1f} us, {100 * cycle_us / (1e6 / 18):.2f}% of the 55.6 ms between updates "
+          f"at 18 a second; {allocations[scripts]:g} allocations in {iterations[scripts]} cycles")
     print(f"module/bare N=1000: {ratios[1000]:.2f}")
-    return 1 if module_allocations else 0
+    return 1 if module_allocations or allocations[scripts] else 0
 
 
 if __name__ == "__main__":

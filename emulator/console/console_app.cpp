@@ -8,6 +8,7 @@
 
 #include "emulator/console/csv_writer.h"
 #include "emulator/console/output_files.h"
+#include "emulator/console/scenario_panel.h"
 #include "emulator/console/svg_writer.h"
 #include "emulator/console/timeline_text.h"
 
@@ -48,14 +49,14 @@ bool ReadScenarioFile(const std::string& path, std::string& bytes, std::string& 
     return true;
 }
 
+}  // namespace
+
 bool WriteOutput(const std::string& path, const std::string& content, std::ostream& err) {
     std::string problem;
     if (WriteFileAtomically(path, content, problem)) return true;
     err << "tessel-emulator: " << problem << "\n";
     return false;
 }
-
-}  // namespace
 
 bool LoadScenario(const std::string& path, ParsedScenario& parsed, std::ostream& err) {
     std::string bytes;
@@ -70,6 +71,7 @@ bool LoadScenario(const std::string& path, ParsedScenario& parsed, std::ostream&
         return false;
     }
     parsed = ParseScenario(text);
+    if (parsed.errors.empty()) ResolveScenarioPanel(parsed, path);
     for (const ScenarioError& error : parsed.errors) err << FormatScenarioError(path, error) << "\n";
     if (!parsed.errors.empty()) {
         err << path << ": " << parsed.errors.size() << " malformed line"

@@ -26,6 +26,10 @@ bool OutputPathsUsable(const EmulatorOptions& options, const std::string& dllPat
 // nothing but the summary) to `out` and each failed expect as
 // FILE:LINE: ... to `err`, writes the files, and gives kExitExpectsHeld or
 // kExitExpectFailed (kExitUsage when a file cannot be written).
+// Writes an output file (--csv, --svg) whole, through a temporary file that
+// is renamed into place; prints why not and gives false when it cannot.
+bool WriteOutput(const std::string& path, const std::string& content, std::ostream& err);
+
 int RunAndReport(const EmulatorOptions& options, const ParsedScenario& scenario,
                  const std::string& moduleName, const ModuleDriver& driver, std::ostream& out,
                  std::ostream& err);

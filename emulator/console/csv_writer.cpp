@@ -20,6 +20,10 @@ const char* KindName(EventKind kind) {
     case EventKind::ModuleStop: return "stop";
     case EventKind::Reload: return "reload";
     case EventKind::HostCall: return "host_call";
+    case EventKind::ElementShown: return "element_shown";
+    case EventKind::ElementHidden: return "element_hidden";
+    case EventKind::ScriptWrite: return "script_write";
+    case EventKind::ScriptReport: return "script_report";
     }
     return "";
 }

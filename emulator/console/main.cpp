@@ -1,6 +1,7 @@
-// tessel-emulator: runs a scenario against a Prepar3D gauge DLL in the
-// emulated host. Parses the command line and the scenario (exit 2 when
-// either is wrong, before anything is loaded), loads and checks the DLL
+// tessel-emulator: runs a scenario, or with `try` a panel, against a
+// Prepar3D gauge DLL in the emulated host, or with `check` first, checks a
+// panel's files. Parses the command line and the scenario or panel (exit 2
+// when either is wrong, before anything is loaded), loads and checks the DLL
 // (exit 3 when it cannot be used), then runs and reports (exit 0 or 1).
 #include <windows.h>
 
@@ -9,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "emulator/check/check_command.h"
+#include "emulator/console/check_dll_loader.h"
 #include "emulator/console/console_app.h"
 #include "emulator/console/crash_guard.h"
 #include "emulator/console/gauge_loader.h"
 #include "emulator/console/host_clocks.h"
 #include "emulator/console/message_loop.h"
 #include "emulator/console/module_records.h"
+#include "emulator/console/try_app.h"
 #include "emulator/console/windows_text.h"
 #include "emulator/emulated_host.h"
 
@@ -62,11 +66,68 @@ bool DriverFor(const LoadedGauge& gauge, bool virtualClock, ModuleDriver& driver
     return true;
 }
 
+// Loads the DLL and gives it the host's services table; prints why not and
+// gives false when it cannot be used.
+bool LoadModule(const std::string& dllOption, double callTimeoutSeconds, bool virtualClock, LoadedGauge& gauge,
+                ModuleDriver& driver, std::string& moduleName) {
+    InstallCrashGuard(callTimeoutSeconds);
+    const std::string dllPath = dllOption.empty() ? DefaultModulePath() : dllOption;
+    std::string problem;
+    if (!LoadGauge(dllPath, gauge, problem) || !DriverFor(gauge, virtualClock, driver, problem)) {
+        std::cerr << "tessel-emulator: cannot use " << dllPath << ": " << problem << "\n";
+        return false;
+    }
+    WriteServicesAddress(gauge.importTable, EmulatorServices());
+    moduleName = dllOption.empty() ? FileNameOf(dllPath) : dllPath;
+    return true;
+}
+
+// tessel-emulator try PANEL_CFG [--gauges DIR]... [--svg FILE]
+int TryMain(const std::vector<std::string>& arguments) {
+    TryOptions options;
+    std::string error;
+    if (!ParseTryOptions(arguments, options, error)) {
+        std::cerr << "tessel-emulator try: " << error << "\n\n" << TryUsageText();
+        return kExitUsage;
+    }
+    if (options.help) {
+        std::cout << TryUsageText();
+        return kExitAllFollowed;
+    }
+    const auto panel = LoadTryPanel(options, std::cerr);
+    if (panel == nullptr) return kExitUsage;
+    // The SVG may name neither the panel nor the DLL.
+    EmulatorOptions outputs;
+    outputs.scenarioPath = options.panelPath;
+    outputs.svgPath = options.svgPath;
+    const std::string dllPath = options.dllPath.empty() ? DefaultModulePath() : options.dllPath;
+    if (!OutputPathsUsable(outputs, dllPath, std::cerr)) return kExitUsage;
+
+    // try always runs on the virtual clock: the same table on every run.
+    LoadedGauge gauge;
+    ModuleDriver driver;
+    std::string moduleName;
+    if (!LoadModule(options.dllPath, options.callTimeoutSeconds, true, gauge, driver, moduleName)) {
+        return kExitModuleUnusable;
+    }
+    const int exitCode = RunTryAndReport(options, panel, moduleName, driver, std::cout, std::cerr);
+    UnloadGauge(gauge);
+    return exitCode;
+}
+
 }  // namespace
 
 int main() {
     // From the wide command line: paths in any script reach us whole, as UTF-8.
     const std::vector<std::string> arguments = Utf8Arguments();
+    if (!arguments.empty() && arguments.front() == "check") {
+        const std::vector<std::string> checkArguments(arguments.begin() + 1, arguments.end());
+        return RunCheckCommand(checkArguments, InspectDllByLoading, std::cout, std::cerr);
+    }
+    if (!arguments.empty() && arguments.front() == "try") {
+        const std::vector<std::string> tryArguments(arguments.begin() + 1, arguments.end());
+        return TryMain(tryArguments);
+    }
     EmulatorOptions options;
     std::string error;
     if (!ParseOptions(arguments, options, error)) {
@@ -82,20 +143,16 @@ int main() {
     const std::string dllPath = options.dllPath.empty() ? DefaultModulePath() : options.dllPath;
     if (!OutputPathsUsable(options, dllPath, std::cerr)) return kExitUsage;
 
-    InstallCrashGuard(options.callTimeoutSeconds);
     LoadedGauge gauge;
-    std::string problem;
     ModuleDriver driver;
-    if (!LoadGauge(dllPath, gauge, problem) || !DriverFor(gauge, options.virtualClock, driver, problem)) {
-        std::cerr << "tessel-emulator: cannot use " << dllPath << ": " << problem << "\n";
+    std::string moduleName;
+    if (!LoadModule(options.dllPath, options.callTimeoutSeconds, options.virtualClock, gauge, driver,
+                    moduleName)) {
         return kExitModuleUnusable;
     }
-    WriteServicesAddress(gauge.importTable, EmulatorServices());
-
     if (!options.virtualClock && !options.quiet) {
         std::cout << "tessel-emulator: real clock; waits use " << HostWaitMethod() << "\n";
     }
-    const std::string moduleName = options.dllPath.empty() ? FileNameOf(dllPath) : dllPath;
     const int exitCode = RunAndReport(options, scenario, moduleName, driver, std::cout, std::cerr);
     UnloadGauge(gauge);
     return exitCode;

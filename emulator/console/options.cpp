@@ -1,6 +1,8 @@
 // Parses the emulator's command line: options first or last, one scenario.
 #include "emulator/console/options.h"
 
+#include "emulator/console/scenario.h"
+
 namespace {
 
 bool ParsePositive(const std::string& text, double maximum, double& value) {
@@ -9,8 +11,6 @@ bool ParsePositive(const std::string& text, double maximum, double& value) {
     value = parsed;
     return true;
 }
-
-}  // namespace
 
 bool ParseOptions(const std::vector<std::string>& arguments, EmulatorOptions& options,
                   std::string& error) {
@@ -73,6 +73,8 @@ bool ParseOptions(const std::vector<std::string>& arguments, EmulatorOptions& op
 
 std::string UsageText() {
     return "usage: tessel-emulator [options] SCENARIO\n"
+           "       tessel-emulator check PANEL_CFG ...   (checks a panel's files; see check --help)\n"
+           "       tessel-emulator try PANEL_CFG ...     (runs a panel, opens each watched window; see try --help)\n"
            "\n"
            "Loads a Prepar3D gauge DLL into an emulated host, runs the scenario and\n"
            "prints the timeline of the tessel_quorin_NN values.\n"

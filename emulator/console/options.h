@@ -25,3 +25,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, EmulatorOptions& op
                   std::string& error);
 
 std::string UsageText();
+
+// A number above 0 and at most `maximum`, as options take them; false for
+// anything else, `value` then unchanged.
+bool ParsePositive(const std::string& text, double maximum, double& value);

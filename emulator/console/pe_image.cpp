@@ -1,9 +1,13 @@
 // Parses just enough of the PE format: the DOS header's pointer to the PE
 // signature, the file header, the optional header's magic and data
-// directories, the section table, and the import directory's module names.
+// directories, the section table, the import directory's module names and
+// the export directory's names.
 // Every read is bounded by the file's size; a damaged file is reported, not
 // followed.
 #include "emulator/console/pe_image.h"
+
+#include <algorithm>
+#include <cstdio>
 
 #include "emulator/console/hex_text.h"
 
@@ -12,7 +16,10 @@ namespace {
 constexpr std::uint16_t kOptionalMagicPe32 = 0x010B;
 constexpr std::uint16_t kOptionalMagicPe32Plus = 0x020B;
 constexpr std::uint16_t kFileIsDll = 0x2000;
+constexpr std::size_t kExportDirectory = 0;
 constexpr std::size_t kImportDirectory = 1;
+constexpr std::size_t kExportDirectorySize = 40;
+constexpr std::uint32_t kMaxExportedNames = 65536;
 constexpr std::size_t kSectionHeaderSize = 40;
 constexpr std::size_t kImportDescriptorSize = 20;
 constexpr std::size_t kMaxImportedModules = 4096;
@@ -74,6 +81,44 @@ void ReadImports(const Reader& reader, const std::vector<Section>& sections, std
     }
 }
 
+// A NUL-terminated name at `offset`, at most kMaxModuleNameLength bytes.
+std::string NameAt(const Reader& reader, std::size_t offset) {
+    std::string name;
+    while (reader.Has(offset, 1) && reader.bytes[offset] != 0 && name.size() < kMaxModuleNameLength) {
+        name += static_cast<char>(reader.bytes[offset++]);
+    }
+    return name;
+}
+
+// The export directory must lie inside the image and inside a section of
+// the file: the loader follows it before DllMain runs, and a directory
+// beyond the image makes it read unmapped memory.
+void ReadExports(const Reader& reader, const std::vector<Section>& sections, std::uint32_t rva,
+                 std::uint32_t size, std::uint32_t imageSize, PeImageFacts& facts) {
+    if (rva == 0 && size == 0) return;
+    std::size_t offset = 0;
+    const bool inImage = static_cast<std::uint64_t>(rva) + std::max<std::uint32_t>(size, kExportDirectorySize) <= imageSize;
+    if (!inImage || !FileOffsetOf(sections, rva, offset) || !reader.Has(offset, kExportDirectorySize)) {
+        facts.exportProblem = "its export table points outside the image (at " + Hex(rva) + ", " + Hex(size) +
+                              " bytes; the image ends at " + Hex(imageSize) + ")";
+        return;
+    }
+    const std::uint32_t nameCount = std::min(reader.U32(offset + 24), kMaxExportedNames);
+    const std::uint32_t namesRva = reader.U32(offset + 32);
+    std::size_t names = 0;
+    if (nameCount == 0) return;
+    if (!FileOffsetOf(sections, namesRva, names)) {
+        facts.exportProblem = "its export table's list of names points outside the image (at " + Hex(namesRva) + ")";
+        return;
+    }
+    for (std::size_t i = 0; i < nameCount && reader.Has(names + 4 * i, 4); ++i) {
+        std::size_t nameOffset = 0;
+        if (FileOffsetOf(sections, reader.U32(names + 4 * i), nameOffset)) {
+            facts.exportedNames.push_back(NameAt(reader, nameOffset));
+        }
+    }
+}
+
 }  // namespace
 
 PeImageFacts InspectPeImage(const std::vector<unsigned char>& bytes) {
@@ -110,6 +155,14 @@ PeImageFacts InspectPeImage(const std::vector<unsigned char>& bytes) {
     // Data directories: after 96 bytes (PE32) or 112 (PE32+), counted at -4.
     const std::size_t directories = optional + (facts.pe32Plus ? 112 : 96);
     std::uint32_t importRva = 0;
+    std::uint32_t exportRva = 0;
+    std::uint32_t exportSize = 0;
+    const std::uint32_t imageSize = reader.Has(optional + 56, 4) ? reader.U32(optional + 56) : 0;
+    if (reader.Has(directories - 4, 4) && directories + 8 * (kExportDirectory + 1) <= optional + optionalSize &&
+        reader.U32(directories - 4) > kExportDirectory && reader.Has(directories, 8)) {
+        exportRva = reader.U32(directories + 8 * kExportDirectory);
+        exportSize = reader.U32(directories + 8 * kExportDirectory + 4);
+    }
     if (reader.Has(directories - 4, 4) && directories + 8 * (kImportDirectory + 1) <= optional + optionalSize) {
         const std::uint32_t directoryCount = reader.U32(directories - 4);
         if (directoryCount > kImportDirectory && reader.Has(directories + 8 * kImportDirectory, 8)) {
@@ -125,6 +178,7 @@ PeImageFacts InspectPeImage(const std::vector<unsigned char>& bytes) {
                                    reader.U32(entry + 16), reader.U32(entry + 20)});
     }
     ReadImports(reader, sections, importRva, facts);
+    ReadExports(reader, sections, exportRva, exportSize, imageSize, facts);
     return facts;
 }
 
@@ -147,5 +201,5 @@ std::string PeImageProblem(const PeImageFacts& facts) {
         return "built for " + MachineName(facts.machine) + ", not for x64";
     }
     if (!facts.isDll) return "a program, not a DLL";
-    return "";
+    return facts.exportProblem;
 }

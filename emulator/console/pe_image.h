@@ -1,7 +1,8 @@
 // Reading a DLL file's DOS and PE headers, before Windows is asked to load
 // it: to say "not a PE file" or "a 32-bit DLL" in so many words, and to list
 // the modules it imports, so that a dependency that does not load can be
-// named. Portable: works on the file's bytes alone.
+// named, and its export directory, whose faults would make the loader
+// crash. Portable: works on the file's bytes alone.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,8 @@ struct PeImageFacts {
     bool pe32Plus = false;                      // 64-bit optional header
     bool isDll = false;
     std::vector<std::string> importedModules;   // from the import directory, in order
+    std::vector<std::string> exportedNames;     // from the export directory, in order
+    std::string exportProblem;                  // an export directory that cannot be followed
 };
 
 PeImageFacts InspectPeImage(const std::vector<unsigned char>& bytes);

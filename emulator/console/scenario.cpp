@@ -20,6 +20,9 @@ struct Token {
 struct ParseContext {
     std::map<std::uint32_t, int> windowsAdded;   // identifier -> line that added it
     int updatesStartedAt = 0;                    // line of the running `updates start`, 0 if stopped
+    int panelLine = 0;                           // line of the `panel` command, 0 if none
+    bool moduleStarted = false;                  // a wait or expect came
+    std::vector<std::string> gaugeFolders;       // `gauges` lines so far
 };
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
@@ -94,6 +97,18 @@ bool IsVariableName(const Token& token) {
         if (!IsLetter(c) && !IsDigit(c) && c != '_' && c != ':' && c != '.') return false;
     }
     return true;
+}
+
+// `set "A:NAV1 OBS" = 90`: a variable of another kind than L:, for the
+// gauges' scripts, whose name may hold blanks.
+bool IsQuotedOtherKind(CommandKind kind, const Token& token) {
+    if (kind != CommandKind::SetVariable || !token.quoted) return false;
+    const std::size_t colon = token.text.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == token.text.size()) return false;
+    for (std::size_t i = 0; i < colon; ++i) {
+        if (!IsLetter(token.text[i])) return false;
+    }
+    return !(colon == 1 && (token.text[0] == 'L' || token.text[0] == 'l'));
 }
 
 bool AllDigits(const std::string& text) {
@@ -172,9 +187,10 @@ public:
             return Done(error, 1);
         }
         if (verb == "service") return ParseService(error);
+        if (verb == "gauges" || verb == "panel") return ParsePanelLine(error);
         return Fail(error, "unknown command \"" + verb +
                                "\": expected parameter, set, window, show, hide, updates, "
-                               "wait, expect, reload or service");
+                               "wait, expect, reload, service, gauges or panel");
     }
 
 private:
@@ -210,8 +226,9 @@ private:
     // set NAME = VALUE, expect NAME = VALUE
     bool ParseAssignment(std::string& error, CommandKind kind) {
         const std::string& verb = tokens_[0].text;
+        if (kind == CommandKind::Expect) context_.moduleStarted = true;
         command_.kind = kind;
-        if (tokens_.size() < 2 || !IsVariableName(tokens_[1])) {
+        if (tokens_.size() < 2 || !(IsVariableName(tokens_[1]) || IsQuotedOtherKind(kind, tokens_[1]))) {
             return Fail(error, "expected a variable name after \"" + verb + "\", " + Found(tokens_, 1));
         }
         command_.name = tokens_[1].text;
@@ -274,12 +291,13 @@ private:
 
     bool ParseWindow(std::string& error) {
         command_.kind = CommandKind::AddWindow;
-        if (tokens_.size() < 2 || !ParseWindowIdentifier(tokens_[1], command_.window)) {
+        const bool named = NamedPanelWindow();
+        if (!named && (tokens_.size() < 2 || !ParseWindowIdentifier(tokens_[1], command_.window))) {
             return Fail(error, "expected " + kWindowIdentifierBound + " after \"window\", " +
                                    Found(tokens_, 1));
         }
         const auto added = context_.windowsAdded.find(command_.window);
-        if (added != context_.windowsAdded.end()) {
+        if (!named && added != context_.windowsAdded.end()) {
             return Fail(error, "window " + std::to_string(command_.window) +
                                    " is already added (line " + std::to_string(added->second) +
                                    "): expected show or hide to change it");
@@ -292,16 +310,21 @@ private:
             command_.shown = tokens_[2].text == "shown";
         }
         if (!Done(error, 3)) return false;
-        context_.windowsAdded[command_.window] = command_.line;
+        if (!named) context_.windowsAdded[command_.window] = command_.line;
         return true;
     }
 
     bool ParseShowHide(std::string& error, CommandKind kind) {
         const std::string& verb = tokens_[0].text;
         command_.kind = kind;
+        if (NamedPanelWindow()) return Done(error, 2);
         if (tokens_.size() < 2 || !ParseWindowIdentifier(tokens_[1], command_.window)) {
             return Fail(error, "expected " + kWindowIdentifierBound + " after \"" + verb + "\", " +
                                    Found(tokens_, 1));
+        }
+        if (context_.windowsAdded.count(command_.window) == 0 && context_.panelLine != 0) {
+            command_.windowFromPanel = true;   // the panel must have it
+            return Done(error, 2);
         }
         if (context_.windowsAdded.count(command_.window) == 0) {
             const std::string id = std::to_string(command_.window);
@@ -309,6 +332,49 @@ private:
                                    "\" on an earlier line");
         }
         return Done(error, 2);
+    }
+
+    // After a `panel` line, a window may be named by its ident or its quoted
+    // title; the panel, read later, says which window that is.
+    bool NamedPanelWindow() {
+        if (context_.panelLine == 0 || tokens_.size() < 2) return false;
+        std::uint32_t number = 0;
+        if (!tokens_[1].quoted && ParseWindowIdentifier(tokens_[1], number)) return false;
+        command_.windowName = tokens_[1].text;
+        command_.windowNameQuoted = tokens_[1].quoted;
+        command_.windowFromPanel = true;
+        return true;
+    }
+
+    // gauges "DIR", panel "PATH": set-up lines, gauge folders before the panel.
+    bool ParsePanelLine(std::string& error) {
+        const std::string& verb = tokens_[0].text;
+        const bool isPanel = verb == "panel";
+        command_.kind = isPanel ? CommandKind::LoadPanel : CommandKind::GaugeFolder;
+        if (tokens_.size() < 2 || !tokens_[1].quoted || tokens_[1].text.empty()) {
+            return Fail(error, std::string("expected a quoted path (\"") +
+                                   (isPanel ? "panel.cfg" : "Gauges") + "\") after \"" + verb + "\", " +
+                                   Found(tokens_, 1));
+        }
+        if (context_.panelLine != 0) {
+            return Fail(error, isPanel ? "a panel is already given (line " +
+                                             std::to_string(context_.panelLine) + "): one panel a scenario"
+                                       : "gauge folders come before the panel (line " +
+                                             std::to_string(context_.panelLine) + ")");
+        }
+        if (context_.moduleStarted) {
+            return Fail(error, "\"" + verb + "\" describes the panel as it loads: expected it "
+                                              "before the first wait or expect");
+        }
+        command_.path = tokens_[1].text;
+        if (!Done(error, 2)) return false;
+        if (isPanel) {
+            command_.gaugeFolders = context_.gaugeFolders;
+            context_.panelLine = command_.line;
+        } else {
+            context_.gaugeFolders.push_back(command_.path);
+        }
+        return true;
     }
 
     bool ParseUpdates(std::string& error) {
@@ -352,6 +418,7 @@ private:
     }
 
     bool ParseWait(std::string& error) {
+        context_.moduleStarted = true;
         const std::string expected =
             "expected a time (1.5s, 300ms; at most " + FormatBound(kMaxWaitSeconds) +
             "s) or a number of updates (12 updates; 1 to " + std::to_string(kMaxWaitUpdates) +

@@ -14,6 +14,11 @@
 //                            ... at the latest after N more updates
 //   reload                   ModuleDeinit then ModuleInit, variables kept
 //   service CODE             sends the gauge another service code
+//   set "A:NAV1 OBS" = 90    a variable of another kind, for the gauges' scripts
+//   gauges "DIR"             a gauge folder for the panel's gauges (before `panel`)
+//   panel "panel.cfg"        the panel: its windows, the module's parameter
+//                            text and its XML gauges; then windows can be
+//                            named by ident (GPS_PANEL) or title ("GPS")
 //
 // NAME may carry the L: prefix of the XML scripts (L:window_id_00). Everything
 // after a `#` outside quotes is a comment. Every number has a bound (below);
@@ -21,8 +26,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+struct PanelSetup;
 
 enum class CommandKind {
     SetParameterText,     // parameter "..."
@@ -38,6 +46,8 @@ enum class CommandKind {
     Expect,
     Reload,               // reload: ModuleDeinit, then ModuleInit
     SendService,          // service CODE
+    GaugeFolder,          // gauges "DIR"
+    LoadPanel,            // panel "PATH/panel.cfg"
 };
 
 struct ScenarioCommand {
@@ -53,6 +63,17 @@ struct ScenarioCommand {
     double seconds = 0.0;         // WaitTime
     std::int64_t updates = 0;     // WaitUpdates; Expect: within this many updates, 0 for now
     std::int32_t serviceCode = 0; // SendService
+    // GaugeFolder, LoadPanel: the path as written, relative to the
+    // scenario's folder; LoadPanel also takes the gauge folders given before.
+    std::string path;
+    std::vector<std::string> gaugeFolders;
+    // AddWindow, ShowWindow, HideWindow after a `panel` line: the window as
+    // named (an ident such as GPS_PANEL, or a quoted title), or a number
+    // that the panel must have; resolved once the panel is read.
+    std::string windowName;
+    bool windowNameQuoted = false;
+    bool windowFromPanel = false;
+    std::shared_ptr<const PanelSetup> panel;   // LoadPanel, once read
 };
 
 struct ScenarioError {

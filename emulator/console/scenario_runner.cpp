@@ -2,12 +2,15 @@
 // updates, and turns what the host sees into timeline events.
 #include "emulator/console/scenario_runner.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
 
 #include "emulator/console/count_settlement.h"
+#include "emulator/console/panel_gauges.h"
+#include "emulator/console/panel_setup.h"
 #include "emulator/console/published_values.h"
 #include "emulator/emulated_host.h"
 
@@ -39,6 +42,10 @@ struct Run {
     bool haveUpdate = false;
     ObservedCall previousUpdate;
     std::map<int, double> published;
+    // The panel's XML gauges, when the scenario names a panel.
+    PanelGauges gauges;
+    std::vector<ElementVisibilityChange> visibilityChanges;
+    std::map<std::string, std::uint64_t> scriptWritesSeen;   // other kinds: writes shown so far
 };
 
 double Now(const Run& run) { return run.started ? run.driver.now() : 0.0; }
@@ -122,6 +129,83 @@ void ObserveCall(Run& run, CallSource source, int line = 0) {
     EmitPublishedChanges(run, source, line);
 }
 
+// The gauge scripts call the host as gauges do; their calls stay out of the
+// host's log, which follows the module's calls.
+template <typename Work>
+void WithoutHostLog(Work work) {
+    EmulatorLogCalls(false);
+    work();
+    EmulatorLogCalls(true);
+}
+
+void EmitScriptReports(Run& run, CallSource source, int line) {
+    for (const std::string& report : run.gauges.TakeReports()) {
+        TimelineEvent event = NewEvent(run, EventKind::ScriptReport);
+        event.source = source;
+        event.line = line;
+        event.detail = report;
+        Emit(run, event);
+    }
+}
+
+// After the module's update: the elements whose Visible scripts changed,
+// the writes of the scripts to variables of other kinds, and reports.
+void ObserveGauges(Run& run) {
+    WithoutHostLog([&run]() { run.gauges.EvaluateVisibility(run.visibilityChanges); });
+    for (const ElementVisibilityChange& change : run.visibilityChanges) {
+        TimelineEvent event = NewEvent(run, change.shown ? EventKind::ElementShown : EventKind::ElementHidden);
+        event.source = CallSource::Update;
+        event.detail = change.label;
+        event.existed = !change.first;
+        Emit(run, event);
+        run.timeline.elementChanges.push_back(ElementChange{event.time, change.label, change.shown});
+    }
+    for (const HostScriptVariables::OtherWrite& written : run.gauges.Variables().OtherWrites()) {
+        std::uint64_t& seen = run.scriptWritesSeen[written.reference];
+        if (seen == written.writes) continue;
+        seen = written.writes;
+        TimelineEvent event = NewEvent(run, EventKind::ScriptWrite);
+        event.source = CallSource::Update;
+        event.name = written.reference;
+        event.after = written.value;
+        Emit(run, event);
+    }
+    EmitScriptReports(run, CallSource::Update, 0);
+}
+
+void LoadPanel(Run& run, const ScenarioCommand& command) {
+    const PanelSetup& panel = *command.panel;
+    for (const PanelWindowSetup& window : panel.windows) {
+        EmulatorSetPanelWindow(window.identifier, window.visible);
+        run.timeline.panelWindowChanges.push_back(
+            PanelWindowChange{Now(run), window.identifier, window.visible});
+    }
+    if (panel.hasModuleGauge) {
+        EmulatorSetParameterText(panel.hasParameterText ? panel.parameterText.c_str() : nullptr);
+    }
+    for (const std::string& note : panel.notes) {
+        TimelineEvent event = NewEvent(run, EventKind::ScriptReport);
+        event.line = command.line;
+        event.detail = note;
+        Emit(run, event);
+    }
+    WithoutHostLog([&]() { run.gauges.Load(panel); });
+    EmitScriptReports(run, CallSource::Scenario, command.line);
+}
+
+// `set A:NAME = 3`: a variable of a kind other than L, for the gauge scripts.
+bool SplitOtherKind(const std::string& name, std::string& kind, std::string& rest) {
+    const std::size_t colon = name.find(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    kind = name.substr(0, colon);
+    for (char& c : kind) {
+        if (!std::isalpha(static_cast<unsigned char>(c))) return false;
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    rest = name.substr(colon + 1);
+    return kind != "L";
+}
+
 void AfterTick(Run& run) {
     ++run.timeline.ticks;
     run.timeline.tickTimes.push_back(Now(run));
@@ -140,8 +224,11 @@ void SendUpdate(Run& run) {
         event.count = static_cast<int>(run.ticksSinceInit);
         Emit(run, event);
     }
+    // The panel's gauges update in the same cycle, before the module's.
+    WithoutHostLog([&run]() { run.gauges.RunUpdateScripts(run.timeline.updates, run.updateRate); });
     run.driver.gaugeUpdate();
     ObserveCall(run, CallSource::Update);
+    ObserveGauges(run);
     // A steady rate: update n is due at its own moment, however late the
     // others came. Through a short stall (a busy machine, a slow update) the
     // moments missed are caught up at once, so that the asked number of
@@ -272,8 +359,20 @@ void ApplyAction(Run& run, const ScenarioCommand& command, double defaultRate) {
     case CommandKind::ClearParameterText:
         EmulatorSetParameterText(nullptr);
         break;
-    case CommandKind::SetVariable:
-        EmulatorSetVariable(command.name.c_str(), command.value);
+    case CommandKind::SetVariable: {
+        std::string kind;
+        std::string name;
+        if (SplitOtherKind(command.name, kind, name)) {
+            run.gauges.Variables().SetOther(kind, name, command.value);
+        } else {
+            EmulatorSetVariable(command.name.c_str(), command.value);
+        }
+        break;
+    }
+    case CommandKind::LoadPanel:
+        LoadPanel(run, command);
+        break;
+    case CommandKind::GaugeFolder:
         break;
     case CommandKind::AddWindow:
     case CommandKind::ShowWindow:

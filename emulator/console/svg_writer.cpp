@@ -34,6 +34,7 @@ constexpr char kHeldColour[] = "#2a9d8f";
 constexpr char kFailedColour[] = "#d62828";
 constexpr char kInkColour[] = "#264653";
 constexpr char kFaintColour[] = "#8d99ae";
+constexpr char kElementColour[] = "#f4a261";
 
 std::string Number(double value) {
     char text[32];
@@ -202,6 +203,46 @@ std::string DrawRow(const Timeline& timeline, int window, std::size_t rowIndex) 
     return svg;
 }
 
+// The panel gauges' elements whose Visible scripts were evaluated, in the
+// order they first appeared, as many as the rows left allow.
+std::vector<std::string> ElementLabels(const Timeline& timeline, std::size_t rowsLeft) {
+    std::vector<std::string> labels;
+    for (const ElementChange& change : timeline.elementChanges) {
+        if (labels.size() >= rowsLeft) break;
+        if (std::find(labels.begin(), labels.end(), change.label) == labels.end()) {
+            labels.push_back(change.label);
+        }
+    }
+    return labels;
+}
+
+// An element's row: a bar while its Visible script says shown.
+std::string DrawElementRow(const Timeline& timeline, const std::string& label, std::size_t rowIndex) {
+    const double duration = PlotDuration(timeline);
+    const double top = kRowsTop + static_cast<double>(rowIndex) * kRowHeight;
+    std::string svg;
+    if (rowIndex % 2 == 0) svg += Rect(0, top, kWidth, kRowHeight, "fill=\"#f6f8f9\"");
+    svg += Text(14, top + 16, label, "font-size=\"12\" fill=\"" + std::string(kInkColour) + "\"");
+    svg += Text(14, top + 30, "gauge element (Visible)", "font-size=\"11\" fill=\"" +
+                                                            std::string(kFaintColour) + "\"");
+    bool shown = false;
+    double since = 0.0;
+    const auto bar = [&](double end) {
+        const double x1 = SvgTimeX(since, duration);
+        svg += Rect(x1, top + 12, SvgTimeX(end, duration) - x1, 12,
+                    "class=\"element-bar\" fill=\"" + std::string(kElementColour) + "\"",
+                    label + " shown from " + FormatSeconds(since) + " to " + FormatSeconds(end));
+    };
+    for (const ElementChange& change : timeline.elementChanges) {
+        if (change.label != label) continue;
+        if (change.shown && !shown) since = change.time;
+        if (!change.shown && shown) bar(change.time);
+        shown = change.shown;
+    }
+    if (shown) bar(timeline.duration);
+    return svg;
+}
+
 // A vertical mark from its label down to `bottom`, the label beside it
 // (before it when the mark is near the right edge).
 std::string DrawMark(double x, double labelY, double bottom, const std::string& label,
@@ -355,7 +396,11 @@ std::string TimelineSvg(const Timeline& timeline) {
     const int firstLeftOut = leftOut > 0 ? rows[static_cast<std::size_t>(kMaxRows)] : 0;
     const int lastLeftOut = leftOut > 0 ? rows.back() : 0;
     if (leftOut > 0) rows.resize(static_cast<std::size_t>(kMaxRows));
-    const double rowsBottom = kRowsTop + kRowHeight * static_cast<double>(std::max<std::size_t>(rows.size(), 1)) +
+    // The gauges' elements take the rows that the windows leave.
+    const std::vector<std::string> elements =
+        ElementLabels(timeline, static_cast<std::size_t>(kMaxRows) - rows.size());
+    const std::size_t rowCount = rows.size() + elements.size();
+    const double rowsBottom = kRowsTop + kRowHeight * static_cast<double>(std::max<std::size_t>(rowCount, 1)) +
                               (leftOut > 0 ? kRowHeight : 0.0);
     const double axisY = rowsBottom + 10.0;
     const double height = axisY + 80.0;
@@ -379,12 +424,15 @@ std::string TimelineSvg(const Timeline& timeline) {
     svg += DrawAxis(duration, axisY);
     svg += DrawLanes(timeline);
     for (std::size_t i = 0; i < rows.size(); ++i) svg += DrawRow(timeline, rows[i], i);
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        svg += DrawElementRow(timeline, elements[i], rows.size() + i);
+    }
     if (rows.empty()) {
         svg += Text(kPlotLeft, kRowsTop + 22, "no tessel_quorin_NN variable appeared",
                     "font-size=\"12\" fill=\"" + std::string(kFaintColour) + "\"");
     }
     if (leftOut > 0) {
-        const double top = kRowsTop + kRowHeight * static_cast<double>(rows.size());
+        const double top = kRowsTop + kRowHeight * static_cast<double>(rowCount);
         svg += Text(14, top + 22,
                     Plural(static_cast<long long>(leftOut), "more watched window", "more watched windows") +
                         " not drawn: " + StatusVariableName(firstLeftOut) + " to " +

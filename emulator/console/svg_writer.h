@@ -1,5 +1,6 @@
 // The timeline as a picture, drawn like a logic analyser: one row a watched
-// window, high with a bar while its published status is 1; the timer ticks
+// window, high with a bar while its published status is 1; below them, one
+// row a panel gauge element, with a bar while it is shown; the timer ticks
 // and gauge updates above; marks where the count settled and where the
 // updates took over from the timer; the expects; a time axis in seconds. All
 // text is valid UTF-8 without control characters, whatever the names hold.

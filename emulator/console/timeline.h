@@ -17,6 +17,10 @@ enum class EventKind {
     ModuleStop,        // ModuleDeinit returned
     Reload,            // ModuleDeinit and ModuleInit again, the variables kept
     HostCall,          // the module called a host service (only when traced)
+    ElementShown,      // a panel gauge's element: its Visible script became true
+    ElementHidden,     // ... became false
+    ScriptWrite,       // a gauge script wrote a variable of another kind than L:
+    ScriptReport,      // a panel note, a script not run, or a run that faulted
 };
 
 // Who was running when something changed.
@@ -44,13 +48,21 @@ struct TimelineEvent {
     double after = 0.0;           // ValueChange: new value; Expect: value expected
     int count = 0;                // CountSettled
     std::string detail;           // Action: the line's text; CountSettled: where the count came
-                                  // from; HostCall: the call as the host logged it
+                                  // from; HostCall: the call as the host logged it;
+                                  // ScriptReport: the report; Element*: the element's label
 };
 
 // A panel window added, shown or hidden by the scenario.
 struct PanelWindowChange {
     double time;
     std::uint32_t identifier;
+    bool shown;
+};
+
+// A panel gauge's element shown or hidden, as its Visible script says.
+struct ElementChange {
+    double time;
+    std::string label;
     bool shown;
 };
 
@@ -62,6 +74,7 @@ struct Timeline {
     std::vector<double> tickTimes;            // when each timer tick came
     std::vector<double> updateTimes;          // when each gauge update was sent
     std::vector<PanelWindowChange> panelWindowChanges;
+    std::vector<ElementChange> elementChanges;
     std::int64_t updates = 0;
     std::int64_t ticks = 0;
     std::int64_t ticksAfterTakeOver = 0;      // ticks that came after the first update

@@ -64,6 +64,13 @@ std::string Describe(const TimelineEvent& event) {
                ": reload: ModuleDeinit returned, ModuleInit follows (variables kept)";
     case EventKind::HostCall:
         return "  host: " + event.detail + " (" + SourceOf(event) + ")";
+    case EventKind::ElementShown:
+    case EventKind::ElementHidden:
+        return event.detail + ": " + (event.kind == EventKind::ElementShown ? "shown" : "hidden");
+    case EventKind::ScriptWrite:
+        return Pad(event.name + " = " + FormatValue(event.after), 28) + " (written by a gauge script)";
+    case EventKind::ScriptReport:
+        return event.detail;
     }
     return "";
 }

@@ -10,6 +10,7 @@ constexpr std::uint32_t kFileAlignment = 0x200;
 constexpr std::uint32_t kSectionAlignment = 0x1000;
 constexpr std::uint32_t kSectionRva = 0x1000;
 constexpr std::uint32_t kImportsAt = 0x40;   // within the section
+constexpr std::uint32_t kExportsAt = 0x180;  // within the section, after the imports
 
 struct Writer {
     std::vector<unsigned char>& bytes;
@@ -115,6 +116,27 @@ std::vector<unsigned char> BuildPeImage(const PeImageLayout& layout) {
         }
         w.U32(directories + 8, kSectionRva + descriptors);
         w.U32(directories + 12, 20 * static_cast<std::uint32_t>(layout.imports.size() + 1));
+    }
+
+    if (!layout.exports.empty()) {
+        // The directory, the list of name addresses, then the names.
+        const std::uint32_t count = static_cast<std::uint32_t>(layout.exports.size());
+        const std::uint32_t nameList = kExportsAt + 40;
+        std::uint32_t name = nameList + 4 * count;
+        w.U32(code + kExportsAt + 20, count);                 // functions
+        w.U32(code + kExportsAt + 24, count);                 // names
+        w.U32(code + kExportsAt + 32, kSectionRva + nameList);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            w.U32(code + nameList + std::size_t{4} * i, kSectionRva + name);
+            std::memcpy(&bytes[code + name], layout.exports[i].c_str(), layout.exports[i].size() + 1);
+            name += static_cast<std::uint32_t>(layout.exports[i].size() + 1);
+        }
+        w.U32(directories, kSectionRva + kExportsAt);
+        w.U32(directories + 4, name - kExportsAt);
+    }
+    if (layout.exportTableOutsideImage) {
+        w.U32(directories, 0x7FFF0000u);
+        w.U32(directories + 4, 0x100);
     }
     return bytes;
 }

@@ -1,6 +1,7 @@
 // Writes small but valid PE images for the tests: a DOS header, PE headers
 // for PE32 (i386) or PE32+ (x64), one section with a DllMain that returns
-// TRUE, and optionally an import directory naming some modules.
+// TRUE, and optionally an import directory naming some modules and an
+// export directory (or one that points beyond the image).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,8 @@ struct PeImageLayout {
     bool pe32Plus = true;
     bool dll = true;
     std::vector<std::string> imports;   // module names, no functions
+    std::vector<std::string> exports;   // exported names (all at the entry point)
+    bool exportTableOutsideImage = false;
 };
 
 std::vector<unsigned char> BuildPeImage(const PeImageLayout& layout);

@@ -37,6 +37,15 @@ std::vector<ImageCase> ImageCases() {
     farSignature[0x3F] = 0x7F;   // e_lfanew far beyond the file
     std::vector<unsigned char> badMagic = BuildPeImage(dll64);
     badMagic[0x40 + 24] = 0x07;
+    PeImageLayout exportsOutside;
+    exportsOutside.exportTableOutsideImage = true;
+    PeImageLayout exportsInside;
+    exportsInside.exports = {"ImportTable", "Linkage"};
+    // The export directory's last bytes lie past the end of the image.
+    std::vector<unsigned char> exportsOverrun = BuildPeImage(exportsInside);
+    const std::size_t directories = 0x40 + 24 + 112;
+    exportsOverrun[directories + 4] = 0x00;
+    exportsOverrun[directories + 5] = 0x20;   // 0x2000 bytes from 0x1180
 
     return {
         {"Usable64BitDll", BuildPeImage(dll64), ""},
@@ -50,6 +59,10 @@ std::vector<ImageCase> ImageCases() {
         {"ThirtyTwoBitDll", BuildPeImage(dll32), "a 32-bit DLL (machine i386): the 64-bit simulator needs a 64-bit DLL"},
         {"Arm64Dll", BuildPeImage(arm64), "built for ARM64, not for x64"},
         {"Program", BuildPeImage(program64), "a program, not a DLL"},
+        {"WithExports", BuildPeImage(exportsInside), ""},
+        {"ExportTableOutsideTheImage", BuildPeImage(exportsOutside),
+         "its export table points outside the image (at 0x7FFF0000, 0x100 bytes; the image ends at 0x2000)"},
+        {"ExportTableRunsPastTheImage", exportsOverrun, "its export table points outside the image (at 0x1180"},
     };
 }
 
@@ -71,6 +84,14 @@ INSTANTIATE_TEST_SUITE_P(Table, ImageKind, ::testing::ValuesIn(ImageCases()),
                          [](const ::testing::TestParamInfo<ImageCase>& caseInfo) {
                              return std::string(caseInfo.param.name);
                          });
+
+TEST(PeImage, ListsTheExportedNamesInOrder) {
+    PeImageLayout layout;
+    layout.exports = {"ImportTable", "Linkage", "Other"};
+    const PeImageFacts facts = InspectPeImage(BuildPeImage(layout));
+    EXPECT_EQ(facts.exportedNames, (std::vector<std::string>{"ImportTable", "Linkage", "Other"}));
+    EXPECT_EQ(facts.exportProblem, "");
+}
 
 TEST(PeImage, ListsTheImportedModulesInOrder) {
     PeImageLayout layout;

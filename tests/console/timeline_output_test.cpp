@@ -110,6 +110,22 @@ TEST(TimelineText, ReloadsAndHostCallsHaveTheirLinesAndRows) {
               "0.500000,9,0,host_call,16,service,,,,,ReadVariable(window_id_00)\n");
 }
 
+TEST(TimelineText, GaugeEventsReadPlainly) {
+    TimelineEvent shown;
+    shown.kind = EventKind::ElementShown;
+    shown.time = 0.5;
+    shown.update = 9;
+    shown.detail = "lamps Element \"GPS lamp\"";
+    EXPECT_EQ(FormatEvent(shown), "   0.500s       9  lamps Element \"GPS lamp\": shown");
+    TimelineEvent written;
+    written.kind = EventKind::ScriptWrite;
+    written.time = 0.5;
+    written.update = 9;
+    written.name = "K:TOGGLE_GPS";
+    written.after = 1;
+    EXPECT_EQ(FormatEvent(written), "   0.500s       9  K:TOGGLE_GPS = 1             (written by a gauge script)");
+}
+
 TEST(TimelineText, SummaryCountsWindowsCallsAndExpects) {
     EXPECT_EQ(FormatSummary(OneWindowTimeline()),
               "summary: 1 window watched, count from the parameter text \"1\"; 36 updates and "
@@ -163,6 +179,21 @@ TEST(TimelineSvg, DrawsABarWhileTheStatusIsOne) {
     ASSERT_FALSE(shown.empty());
     EXPECT_NEAR(shown[0].first, SvgTimeX(0.9, 2.0), 0.06);
     EXPECT_NEAR(shown[0].first + shown[0].second, SvgTimeX(1.4, 2.0), 0.1);
+}
+
+TEST(TimelineSvg, DrawsAGaugeElementsRowWithABarWhileShown) {
+    Timeline timeline = OneWindowTimeline();
+    timeline.elementChanges = {{0.1, "lamps Element \"GPS lamp\"", false},
+                               {1.0, "lamps Element \"GPS lamp\"", true},
+                               {1.5, "lamps Element \"GPS lamp\"", false},
+                               {1.8, "lamps Element \"GPS lamp\"", true}};
+    const std::string svg = TimelineSvg(timeline);
+    EXPECT_NE(svg.find(">lamps Element &quot;GPS lamp&quot;</text>"), std::string::npos);
+    const auto bars = Boxes(svg, "class=\"element-bar\"");
+    ASSERT_EQ(bars.size(), 2u);   // 1.0 to 1.5 s, and 1.8 s to the end
+    EXPECT_NEAR(bars[0].first, SvgTimeX(1.0, 2.0), 0.06);
+    EXPECT_NEAR(bars[0].first + bars[0].second, SvgTimeX(1.5, 2.0), 0.1);
+    EXPECT_NEAR(bars[1].first + bars[1].second, SvgTimeX(2.0, 2.0), 0.1);
 }
 
 TEST(TimelineSvg, MarksTheSettlingTheTakeOverAndTheExpects) {

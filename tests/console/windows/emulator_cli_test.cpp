@@ -1,7 +1,8 @@
 // The emulator program as a panel developer runs it: the exit code and the
 // message for each kind of DLL that cannot be used or crashes, for malformed
-// scenarios and usage errors, and the demo and a failing scenario against
-// our DLL, under both clocks and from a folder with a non-ASCII name.
+// scenarios and usage errors, the demo and a failing scenario against our
+// DLL under both clocks and from a folder with a non-ASCII name, and `check`
+// and `try` on the example panels.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -79,6 +80,9 @@ std::vector<CliCase> BadDllCases() {
     thirtyTwoBit.pe32Plus = false;
     const std::string thirtyTwoBitDll = WriteWorkBytes("thirty_two_bit.dll", BuildPeImage(thirtyTwoBit));
     const std::string notesDll = WriteWorkFile("notes.dll", "These are notes, not a DLL.\n");
+    PeImageLayout exportsOutside;
+    exportsOutside.exportTableOutsideImage = true;
+    const std::string exportsOutsideDll = WriteWorkBytes("exports_outside.dll", BuildPeImage(exportsOutside));
     const std::string run = Quoted(ShortScenario()) + " --dll ";
     const std::string updates = Quoted(WriteWorkFile("updates.scenario", "updates start\nwait 3 updates\n")) + " --dll ";
     return {
@@ -88,6 +92,9 @@ std::vector<CliCase> BadDllCases() {
          {"notes.dll: not a PE file: it does not start with the \"MZ\""}},
         {"ThirtyTwoBitDll", run + Quoted(thirtyTwoBitDll), 3,
          {"thirty_two_bit.dll: a 32-bit DLL (machine i386): the 64-bit simulator needs a 64-bit DLL"}},
+        // Found in the headers: Windows' loader would read beyond the image.
+        {"ExportTableOutsideTheImage", run + Quoted(exportsOutsideDll), 3,
+         {"exports_outside.dll: its export table points outside the image (at 0x7FFF0000"}},
         {"NoExports", run + Quoted(Fixture("tq_fixture_no_exports.dll")), 3,
          {"it exports neither ImportTable nor Linkage: not a gauge module"}},
         {"WrongImportTableIdentifier", run + Quoted(Fixture("tq_fixture_wrong_import_id.dll")), 3,
@@ -170,7 +177,8 @@ std::vector<CliCase> ScenarioCases() {
         {"UnknownClock", "--clock wall " + Quoted(Fixture("demo.scenario")), 2,
          {"--clock takes \"virtual\" or \"real\", not \"wall\""}},
         {"KitPanel", Quoted(Fixture("panel.scenario")), 0,
-         {"window count settled (inferred from the host calls): 1 window, from the parameter text \"1\"", "expects: 3 held, 0 failed"}},
+         {"window count settled (inferred from the host calls): 1 window, from the parameter text \"1\"",
+          "window_lamps Gauge/Element[2]: shown", "expects: 4 held, 0 failed"}},
         {"KitReload", Quoted(Fixture("reload.scenario")), 0,
          {"line 14: reload: ModuleDeinit returned, ModuleInit follows (variables kept)",
           "from TesselQuorinWindowCount = 2, read after five updates with an empty parameter text",
@@ -215,6 +223,53 @@ std::vector<CliCase> ScenarioCases() {
     };
 }
 
+std::vector<CliCase> TryCases() {
+    const std::string wrongIdent =
+        "try " + Quoted(Fixture("try_panel\\panel.cfg")) + " --gauges " + Quoted(Fixture("try_gauges"));
+    return {
+        {"TryExamplePanel", "try " + Quoted(Fixture("panel.cfg")), 0,
+         {"00   10002 \"GPS\"", "followed", "1 of 1 windows followed; the module watches 1"}},
+        {"TryWrongIdent", wrongIdent, 1,
+         {"00   GPS_PANEL (225) \"GPS\"", "01   10004", "no window of the panel has this ident",
+          "1 of 2 windows followed; the module watches 2"}},
+        // Checked before the DLL, which does not even exist here.
+        {"TryMissingPanel", "try " + Quoted(WorkFolder() + "no_such.cfg") + " --dll no_such.dll", 2,
+         {"tessel-emulator try: cannot read the panel"}},
+        {"TryNoPanel", "try", 2, {"no panel.cfg given", "usage: tessel-emulator try"}},
+        {"TryMissingDll", "try " + Quoted(Fixture("panel.cfg")) + " --dll " + Quoted(WorkFolder() + "no_such.dll"),
+         3, {"no_such.dll: file missing"}},
+    };
+}
+
+// `check` on the example panels, copied beside the fixtures.
+std::vector<CliCase> CheckCases() {
+    const std::string examples = Fixture("examples\\");
+    const std::string broken = examples + "broken-panel\\";
+    return {
+        {"ExamplePanel", "check " + Quoted(examples + "panel.cfg"), 0,
+         {"window_lamps.xml:11", "check: 0 errors, 1 warning, 0 notes; 1 window watched"}},
+        // Our DLL is loaded and its records checked.
+        {"ExamplePanelWithOurDll", "check " + Quoted(examples + "panel.cfg") + " --dll " +
+                                       Quoted(Beside("kvr_p3d_tessel_quorin_x64.dll")),
+         0, {"check: 0 errors"}},
+        {"BrokenPanel", "check " + Quoted(broken + "panel.cfg") + " --addon " + Quoted(broken + "add-on.xml") +
+                            " --dll " + Quoted(broken + "old-build\\kvr_p3d_tessel_quorin_x64.dll"),
+         1,
+         {"lamps.xml:6: error: window_id_7 is never published by the module; its name for window 7 is window_id_07",
+          "add-on.xml:6: error: kvr_p3d_tessel_quorin_x64.dll is in none of the folders",
+          "kvr_p3d_tessel_quorin_x64.dll: error: not a 64-bit gauge module of this kind: not a PE file",
+          "check: 5 errors, 9 warnings, 3 notes"}},
+        {"DllWithoutTheModulesRecords", "check " + Quoted(examples + "panel.cfg") + " --dll " +
+                                            Quoted(Fixture("tq_fixture_no_exports.dll")),
+         1, {"error: not a 64-bit gauge module of this kind: it exports neither ImportTable nor Linkage"}},
+        {"DllWithWrongRecords", "check " + Quoted(examples + "panel.cfg") + " --dll " +
+                                    Quoted(Fixture("tq_fixture_wrong_linkage_id.dll")),
+         1, {"error: not a 64-bit gauge module of this kind: Linkage's module identifier is 0x12, expected 0x13"}},
+        {"MissingPanel", "check " + Quoted(broken + "no_such.cfg"), 2, {"cannot read", "no_such.cfg"}},
+        {"NoPanel", "check --addon x.xml", 2, {"no panel.cfg given", "usage: tessel-emulator check PANEL_CFG"}},
+    };
+}
+
 void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name << ": " << c.arguments; }
 
 class EmulatorRun : public ::testing::TestWithParam<CliCase> {};
@@ -235,6 +290,8 @@ std::string CaseName(const ::testing::TestParamInfo<CliCase>& caseInfo) { return
 
 INSTANTIATE_TEST_SUITE_P(BadDll, EmulatorRun, ::testing::ValuesIn(BadDllCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Scenario, EmulatorRun, ::testing::ValuesIn(ScenarioCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Try, EmulatorRun, ::testing::ValuesIn(TryCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Check, EmulatorRun, ::testing::ValuesIn(CheckCases()), CaseName);
 
 std::string ReadWorkFile(const std::string& name) {
     std::ifstream file(WorkFolder() + name, std::ios::binary);
@@ -283,6 +340,15 @@ TEST(EmulatorFiles, TheScenarioNamedAsOutputIsLeftIntact) {
     const ChildResult result = Emulate("--svg intact.scenario " + Quoted(path));
     EXPECT_EQ(result.exitCode, 2u) << result.output;
     EXPECT_EQ(ReadWorkFile("intact.scenario"), scenario);
+}
+
+TEST(EmulatorFiles, TryDrawsItsRunAsSvg) {
+    DeleteFileA((WorkFolder() + "try-run.svg").c_str());
+    const ChildResult result = Emulate("try --svg try-run.svg " + Quoted(Fixture("panel.cfg")));
+    ASSERT_EQ(result.exitCode, 0u) << result.output;
+    const std::string svg = ReadWorkFile("try-run.svg");
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find(">tessel_quorin_00</text>"), std::string::npos);
 }
 
 TEST(EmulatorFiles, AnUnwritableOutputIsAUsageErrorBeforeTheRun) {

@@ -1,0 +1,28 @@
+// `tessel-emulator check PANEL_CFG [--gauges DIR]... [--addon ADDON_XML]
+// [--dll FILE]`: its command line and its run, from the arguments after
+// "check" to the exit code. Portable; the Windows program passes a DLL
+// inspector that also loads the DLL.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "emulator/check/panel_check.h"
+
+constexpr int kCheckClean = 0;        // no error (warnings and notes allowed)
+constexpr int kCheckFoundErrors = 1;
+constexpr int kCheckUnreadable = 2;   // a bad argument, or a file that cannot be read
+
+struct CheckOptions {
+    CheckRequest request;
+    bool help = false;
+};
+
+// False with `error` set for a usage error.
+bool ParseCheckOptions(const std::vector<std::string>& arguments, CheckOptions& options, std::string& error);
+
+std::string CheckUsageText();
+
+int RunCheckCommand(const std::vector<std::string>& arguments, const DllInspector& inspectDll, std::ostream& out,
+                    std::ostream& err);

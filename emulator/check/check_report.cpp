@@ -1,0 +1,66 @@
+// Prints a check's report: the findings one a line, the table of watched
+// windows with columns as wide as their widest cell, and the summary line.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "emulator/check/module_variable_names.h"
+#include "emulator/check/panel_check.h"
+#include "monitor/state.h"
+
+namespace {
+
+const char* SeverityName(FindingSeverity severity) {
+    switch (severity) {
+    case FindingSeverity::Error: return "error";
+    case FindingSeverity::Warning: return "warning";
+    case FindingSeverity::Note: break;
+    }
+    return "note";
+}
+
+std::string Plural(int count, const char* word) {
+    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+}  // namespace
+
+void PrintCheckReport(const CheckReport& report, std::ostream& out) {
+    for (const Finding& finding : report.findings) {
+        out << FormatLocation(finding.where) << ": " << SeverityName(finding.severity) << ": " << finding.message
+            << "\n";
+    }
+    if (!report.rows.empty()) {
+        // Columns as wide as their widest cell.
+        std::vector<std::vector<std::string>> cells{{"NN", "ident written", "where", "window", "title"}};
+        for (const WatchedWindowRow& row : report.rows) {
+            cells.push_back({WindowIdName(row.index).substr(std::strlen(kIdNamePrefix)), row.identWritten,
+                             row.writtenAt.line > 0 ? FormatLocation(row.writtenAt) : "-", row.window,
+                             row.title + (row.beyondCount ? (row.title.empty() ? "" : " ") + std::string("(beyond the count)") : "")});
+        }
+        std::vector<std::size_t> widths(cells.front().size(), 0);
+        for (const auto& line : cells) {
+            for (std::size_t i = 0; i < line.size(); ++i) widths[i] = std::max(widths[i], line[i].size());
+        }
+        out << "\nwatched windows:\n";
+        for (const auto& line : cells) {
+            std::string text = " ";
+            for (std::size_t i = 0; i < line.size(); ++i) {
+                text += " " + line[i];
+                if (i + 1 < line.size()) text.append(widths[i] - line[i].size() + 1, ' ');
+            }
+            while (!text.empty() && text.back() == ' ') text.pop_back();
+            out << text << "\n";
+        }
+        out << "\n";
+    }
+    out << "check: " << Plural(report.errors, "error") << ", " << Plural(report.warnings, "warning") << ", "
+        << Plural(report.notes, "note") << "; ";
+    if (report.windowCount > 0) {
+        out << Plural(report.windowCount, "window") << " watched, " << report.countSource;
+    } else {
+        out << "no window count settled";
+    }
+    out << "; " << Plural(report.gaugeFilesRead, "XML gauge") << " read\n";
+}

@@ -1,0 +1,24 @@
+// Names of the module's variables as scripts write them: which family a
+// name belongs to (window_id_NN, tessel_quorin_NN, the count variable),
+// whether the module ever publishes it, and the name it does publish.
+#pragma once
+
+#include <string>
+
+enum class ModuleVariableFamily { None, WindowId, Status, Count };
+
+struct ModuleVariableName {
+    ModuleVariableFamily family = ModuleVariableFamily::None;
+    bool published = false;    // the module publishes exactly this name (case aside)
+    int index = -1;            // NN, when the suffix is a number below 1000
+    std::string publishedName; // the module's name for that index, when there is one
+};
+
+// L: names compare without regard to case. A name of a family whose suffix
+// is not all digits ("window_id_count", "tessel_quorin_00_shown") is not
+// the module's.
+ModuleVariableName ReadModuleVariableName(const std::string& name);
+
+// "window_id_07" / "tessel_quorin_07" for index 7, by the module's own rule.
+std::string WindowIdName(int index);
+std::string StatusName(int index);

@@ -1,0 +1,31 @@
+// L: variable uses through the scripts' tokenizer: a Write token right
+// after a Number token writes that constant; any other value is unknown
+// before the script runs.
+#include "emulator/check/variable_uses.h"
+
+#include "emulator/script/script_tokenizer.h"
+
+std::vector<VariableUse> FindLocalVariableUses(const XmlGauge& gauge) {
+    std::vector<VariableUse> uses;
+    for (const GaugeScript& script : gauge.scripts) {
+        const std::vector<ScriptToken> tokens = TokenizeScript(script.text, script.where.line);
+        for (std::size_t i = 0; i < tokens.size(); ++i) {
+            const ScriptToken& token = tokens[i];
+            const bool read = token.kind == ScriptTokenKind::Read;
+            const bool write = token.kind == ScriptTokenKind::Write;
+            if ((!read && !write) || token.variableKind != "L") continue;
+            VariableUse use;
+            use.where = {gauge.path, token.line};
+            use.name = token.name;
+            use.isWrite = write;
+            use.kind = script.kind;
+            use.owner = script.owner;
+            if (write && i > 0 && tokens[i - 1].kind == ScriptTokenKind::Number) {
+                use.constantKnown = true;
+                use.constant = tokens[i - 1].number;
+            }
+            uses.push_back(std::move(use));
+        }
+    }
+    return uses;
+}

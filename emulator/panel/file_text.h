@@ -1,0 +1,28 @@
+// Reading a user's file whole, with a bound on its size so that no file can
+// make a reader take memory without limit.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Files larger than this are refused rather than read (real panel files and
+// XML gauges are far smaller).
+constexpr std::size_t kMaxUserFileBytes = std::size_t{64} * 1024 * 1024;
+
+// Reads the file at `path` into `text`; false with `error` saying why
+// ("cannot open ...", "larger than ...").
+bool ReadFileText(const std::string& path, std::string& text, std::string& error);
+
+// A regular file (not a folder) at `path`.
+bool FileExists(const std::string& path);
+
+bool FolderExists(const std::string& path);
+
+// The folder part of a path ("" for a bare name), without the separator.
+std::string FolderOf(const std::string& path);
+
+// `folder` and `name` joined with '/', unless `name` is absolute.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+// "C:\..." or "/..." or "\\server\...".
+bool IsAbsolutePath(const std::string& path);

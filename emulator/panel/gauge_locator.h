@@ -1,0 +1,21 @@
+// Where the simulator finds the file behind a gauge line's MODULE!GAUGE: in
+// the panel folder, then in each gauge folder, it tries MODULE.gau or
+// MODULE.dll, then MODULE.cab (holding GAUGE.xml), then MODULE/GAUGE.xml.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class GaugeFileKind { NotFound, Module, Cabinet, XmlFile };
+
+struct GaugeFileLookup {
+    GaugeFileKind kind = GaugeFileKind::NotFound;
+    std::string path;                  // the file found
+    std::vector<std::string> tried;    // every path looked at, in order
+};
+
+// `module` may hold a backslash sub-path ("LVLD\\B767oh"); `gauge` is empty
+// for a line without '!'.
+GaugeFileLookup LocateGaugeFile(const std::string& module, const std::string& gauge,
+                                const std::string& panelFolder,
+                                const std::vector<std::string>& gaugeFolders);

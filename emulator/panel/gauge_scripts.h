@@ -1,0 +1,42 @@
+// The XML gauge reader: every script of a gauge file, in both schemas (old
+// `<Gauge>`, new `<SimBase.Document>`/`<SimGauge.Gauge>`), with its file,
+// line, kind, the Update's frequency, the element it belongs to, and its
+// text after macro expansion and entity decoding. `<Comment>` prose is not
+// code and yields no script.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "emulator/panel/source_location.h"
+
+enum class GaugeSchema { Unknown, Old, New };
+
+enum class ScriptKind { Update, Visible, Value, Click, Other };
+
+// "Update", "Visible", "Value", "Click", "other".
+const char* ScriptKindName(ScriptKind kind);
+
+struct GaugeScript {
+    SourceLocation where;       // the line of the script's first character
+    ScriptKind kind = ScriptKind::Other;
+    std::string element;        // the element that holds the text: "Visible", "Script", "String"
+    bool hasFrequency = false;  // an <Update Frequency="N">
+    double frequency = 0.0;
+    std::string owner;          // for display: `Element "lamp"` or a position, `Gauge/Element[3]`
+    // After macro expansion and entity decoding. Starts at the script's
+    // first character; its line ends are the file's, so line k of the text
+    // is line where.line + k - 1 of the file.
+    std::string text;
+};
+
+struct XmlGauge {
+    std::string path;
+    GaugeSchema schema = GaugeSchema::Unknown;
+    std::string name;                   // the gauge's Name attribute, if any
+    std::vector<GaugeScript> scripts;   // in document order
+    std::vector<ReadProblem> problems;
+};
+
+// Reads an XML gauge's content; `path` is used in locations only.
+XmlGauge ReadXmlGauge(const std::string& content, const std::string& path);

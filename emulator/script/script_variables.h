@@ -1,0 +1,21 @@
+// The seam between scripts and the variables they read and write. A script's
+// references are bound once, when it is compiled, to slots; its runs then
+// read and write through those slots only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "emulator/script/script_tokenizer.h"
+
+using ScriptSlot = std::uint32_t;
+
+class ScriptVariables {
+public:
+    virtual ~ScriptVariables() = default;
+    // Binds a Read or Write token to a slot. False, with the reason, for a
+    // reference these variables cannot serve (the script is then not run).
+    virtual bool Bind(const ScriptToken& reference, ScriptSlot& slot, std::string& refusal) = 0;
+    virtual double Read(ScriptSlot slot) = 0;
+    virtual void Write(ScriptSlot slot, double value) = 0;
+};
