@@ -3,8 +3,6 @@
 
 #include "emulator/console/scenario.h"
 
-namespace {
-
 bool ParsePositive(const std::string& text, double maximum, double& value) {
     double parsed = 0.0;
     if (!ParseScenarioNumber(text, parsed) || !(parsed > 0.0) || parsed > maximum) return false;

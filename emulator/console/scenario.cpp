@@ -101,14 +101,19 @@ bool IsVariableName(const Token& token) {
 
 // `set "A:NAV1 OBS" = 90`: a variable of another kind than L:, for the
 // gauges' scripts, whose name may hold blanks.
-bool IsQuotedOtherKind(CommandKind kind, const Token& token) {
-    if (kind != CommandKind::SetVariable || !token.quoted) return false;
-    const std::size_t colon = token.text.find(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == token.text.size()) return false;
+// A:NAME, "A:NAV1 OBS", C:module:name: a variable of another kind than L:,
+// which only the gauges' scripts read.
+bool IsOtherKindName(const std::string& name) {
+    const std::size_t colon = name.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == name.size()) return false;
     for (std::size_t i = 0; i < colon; ++i) {
-        if (!IsLetter(token.text[i])) return false;
+        if (!IsLetter(name[i])) return false;
     }
-    return !(colon == 1 && (token.text[0] == 'L' || token.text[0] == 'l'));
+    return !(colon == 1 && (name[0] == 'L' || name[0] == 'l'));
+}
+
+bool IsQuotedOtherKind(CommandKind kind, const Token& token) {
+    return kind == CommandKind::SetVariable && token.quoted && IsOtherKindName(token.text);
 }
 
 bool AllDigits(const std::string& text) {
@@ -232,9 +237,15 @@ private:
             return Fail(error, "expected a variable name after \"" + verb + "\", " + Found(tokens_, 1));
         }
         command_.name = tokens_[1].text;
-        if (!StripVariablePrefix(command_.name)) {
-            return Fail(error, "expected a named variable (NAME or L:NAME) after \"" + verb + "\", " +
-                                   Found(tokens_, 1) + ": only L: variables are emulated");
+        // `set` also gives the gauges' scripts variables of other kinds; the
+        // module itself reads and writes only L: variables, which `expect` checks.
+        const bool otherKind = kind == CommandKind::SetVariable && IsOtherKindName(command_.name);
+        if (!otherKind && !StripVariablePrefix(command_.name)) {
+            return Fail(error, kind == CommandKind::SetVariable
+                                   ? "expected a variable name (NAME, L:NAME, or another kind such as A:NAME) "
+                                     "after \"set\", " + Found(tokens_, 1)
+                                   : "expected a named variable (NAME or L:NAME) after \"" + verb + "\", " +
+                                         Found(tokens_, 1) + ": expect reads L: variables only");
         }
         if (command_.name.size() > kMaxNameLength) {
             return Fail(error, "expected a variable name of at most " +

@@ -95,7 +95,7 @@ TEST(PanelScenario, TheExamplePanelRunsWithoutTranslation) {
                                         "Element[2] hidden @10"}));
     const std::vector<std::string> reports = Lines(timeline, EventKind::ScriptReport);
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_NE(reports[0].find("panel.cfg:30: GPS_500!GPS_500: not found"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("panel.cfg:33: fs9gps!gps_500: not found"), std::string::npos) << reports[0];
 }
 
 TEST(PanelScenario, GaugeScriptsReadOtherKindsSendEventsAndAreReportedOnce) {
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         PanelLineCase{"wait 1s\npanel \"a.cfg\"\n", 2, "expected it before the first wait or expect"},
         PanelLineCase{"expect x = 1\ngauges \"G\"\n", 2, "before the first wait or expect"},
         // Without a panel, windows are numbers as before.
-        PanelLineCase{"show GPS_PANEL\n", 1, "expected a window identifier (0 to 4294967295) after \"show\""},
+        PanelLineCase{"show GPS_PANEL\n", 1, "expected a window identifier (0 to 65535; the module keeps the low 16 bits of larger ones) after \"show\""},
         PanelLineCase{"window \"GPS\" shown\n", 1, "expected a window identifier"},
         PanelLineCase{"panel \"a.cfg\"\nwindow GPS_PANEL open\n", 2,
                       "expected \"shown\" or \"hidden\" after the window identifier, found \"open\""},

@@ -170,11 +170,13 @@ const MalformedCase kMalformedCases[] = {
     {"parameter 3\n", 1, "expected a quoted text (\"3\", \"\") or null after \"parameter\", found \"3\""},
     {"parameter \"3\n", 1, "unterminated quoted text"},
     {"parameter \"3\" \"4\"\n", 1, "expected the end of the line, found the quoted text \"4\""},
-    // Prefixes: L: is the named variable itself; other kinds are not emulated.
-    {"set A:PLANE ALTITUDE = 3\n", 1,
-     "expected a named variable (NAME or L:NAME) after \"set\", found \"A:PLANE\": only L: variables are emulated"},
-    {"expect E:TIME = 1\n", 1, "found \"E:TIME\": only L: variables are emulated"},
-    {"set L: = 1\n", 1, "found \"L:\": only L: variables are emulated"},
+    // Prefixes: L: is the named variable itself; other kinds are set for the
+    // gauges' scripts (quoted when the name holds blanks) and never expected.
+    {"set A:PLANE ALTITUDE = 3\n", 1, "expected \"=\" after the variable name, found \"ALTITUDE\""},
+    {"expect E:TIME = 1\n", 1, "found \"E:TIME\": expect reads L: variables only"},
+    {"set L: = 1\n", 1,
+     "expected a variable name (NAME, L:NAME, or another kind such as A:NAME) after \"set\", found \"L:\""},
+    {"set 1:x = 1\n", 1, "after \"set\", found \"1:x\""},
     {"set L:L:x = 1\n", 1, "found \"L:L:x\""},
     // The bounds of every number.
     {"set x = 1e400\n", 1, "expected a number (1, 0.5, -3, nan, inf) after \"=\", found \"1e400\""},
