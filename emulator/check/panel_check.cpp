@@ -278,6 +278,7 @@ private:
                     found = lookups_.emplace(key, LocateGaugeFile(line.module, line.gauge, panelFolder_, gaugeFolders_)).first;
                 }
                 const GaugeFileLookup& lookup = found->second;
+                if (lookup.kind != GaugeFileKind::XmlFile) unreadGauges_.insert(key);
                 if (lookup.kind == GaugeFileKind::Cabinet) {
                     Add(FindingSeverity::Note, line.where,
                         Quoted(line.gauge + ".xml") + " is inside the cabinet " + lookup.path +
@@ -392,9 +393,14 @@ private:
                         last + ", " + count_.source + ")");
             }
             if (name.family == ModuleVariableFamily::Status && !use.isWrite && idsWritten.count(name.index) == 0) {
+                std::string unread;
+                if (!unreadGauges_.empty()) {
+                    unread = " (unless a gauge that check cannot read writes it; " +
+                             std::to_string(unreadGauges_.size()) + " such: in a cabinet, a DLL or not found)";
+                }
                 Add(FindingSeverity::Warning, use.where,
                     use.name + " is read, but no gauge writes " + WindowIdName(name.index) +
-                        ": it names no window, so it stays 0");
+                        ": it names no window, so it stays 0" + unread);
             }
             if (name.family == ModuleVariableFamily::WindowId && use.isWrite) CheckIdentWrite(use, name.index);
         }
@@ -509,6 +515,7 @@ private:
     CountFacts count_;
     std::map<int, WatchedWindowRow> rows_;
     std::map<std::string, GaugeFileLookup> lookups_;
+    std::set<std::string> unreadGauges_;   // gauges named by the panel whose scripts are not read
 };
 
 }  // namespace

@@ -85,7 +85,10 @@ std::vector<CheckCase> Cases() {
         {"OwnVariableOfTheSamePrefix", kPanel, Gauge("(L:window_id_selected) (L:tessel_quorin_enabled) (L:tessel_quorin_00_shown)"),
          "g.xml", 3, "error:", false},
         {"StatusReadWithoutItsIdent", kPanel, Gauge("(L:tessel_quorin_02, bool)"), "g.xml", 3,
-         "warning: tessel_quorin_02 is read, but no gauge writes window_id_02"},
+         "warning: tessel_quorin_02 is read, but no gauge writes window_id_02: it names no window, so it stays 0\n"},
+        {"StatusReadWithGaugesUnread", kPanel + std::string("gauge00=Vendor!fms, 0,0\n"), Gauge("(L:tessel_quorin_02, bool)"),
+         "g.xml", 3, "warning: tessel_quorin_02 is read, but no gauge writes window_id_02: it names no window, so it stays 0 "
+         "(unless a gauge that check cannot read writes it; 1 such: in a cabinet, a DLL or not found)"},
         {"IdentNoWindowHas", kPanel, Gauge("10003 (>L:window_id_00)"), "g.xml", 3,
          "warning: window_id_00 is set to 10003, which no window of the panel has as ident"},
         {"IdentOfTheSimulatorsOwnWindows", kPanel, Gauge("225 (>L:window_id_00)"), "g.xml", 3, "warning: window_id_00", false},
