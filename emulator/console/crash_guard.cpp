@@ -8,8 +8,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
+
+#include "emulator/text_format.h"
 
 namespace {
 
@@ -75,10 +76,10 @@ void DescribeAddress(const void* address, char* text, std::size_t size) {
     if (found && holder != nullptr && holder == guard.module) {
         const auto offset = reinterpret_cast<std::uintptr_t>(address) -
                             reinterpret_cast<std::uintptr_t>(holder);
-        std::snprintf(text, size, "%s+0x%llX", guard.moduleName,
+        FormatInto(text, size, "%s+0x%llX", guard.moduleName,
                       static_cast<unsigned long long>(offset));
     } else {
-        std::snprintf(text, size, "%p", address);
+        FormatInto(text, size, "%p", address);
     }
 }
 
@@ -87,12 +88,12 @@ void DescribeAddress(const void* address, char* text, std::size_t size) {
     DescribeAddress(record.ExceptionAddress, where, sizeof where);
     char report[3 * MAX_PATH];
     if (during != nullptr) {
-        std::snprintf(report, sizeof report,
+        FormatInto(report, sizeof report,
                       "tessel-emulator: crash inside the DLL during %s: exception 0x%08lX (%s) at %s\n",
                       during, static_cast<unsigned long>(record.ExceptionCode),
                       ExceptionName(record.ExceptionCode), where);
     } else {
-        std::snprintf(report, sizeof report,
+        FormatInto(report, sizeof report,
                       "tessel-emulator: crash outside any call into the DLL: exception 0x%08lX (%s) at %s\n",
                       static_cast<unsigned long>(record.ExceptionCode),
                       ExceptionName(record.ExceptionCode), where);
@@ -121,7 +122,7 @@ DWORD WINAPI Watchdog(void*) {
         const unsigned long long started = guard.callStartedAt.load();
         if (call == nullptr || GetTickCount64() - started <= guard.timeoutMilliseconds) continue;
         char report[256];
-        std::snprintf(report, sizeof report,
+        FormatInto(report, sizeof report,
                       "tessel-emulator: the DLL hangs: %s did not return within %.3g s\n", call,
                       static_cast<double>(guard.timeoutMilliseconds) / 1000.0);
         WriteError(report);
@@ -143,7 +144,7 @@ void InstallCrashGuard(double callTimeoutSeconds) {
 
 void SetGuardedModule(HMODULE module, const char* fileName) {
     guard.module = module;
-    std::snprintf(guard.moduleName, sizeof guard.moduleName, "%s", fileName);
+    FormatInto(guard.moduleName, sizeof guard.moduleName, "%s", fileName);
 }
 
 void BeginDllCall(const char* what) {

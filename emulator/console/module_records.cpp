@@ -3,9 +3,9 @@
 // give them.
 #include "emulator/console/module_records.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "emulator/text_format.h"
 #include "host/gauge_header.h"
 #include "host/module_declaration.h"
 
@@ -34,9 +34,7 @@ std::uintptr_t ReadAddress(const unsigned char* record, std::size_t offset) {
 }
 
 std::string Hex(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%02X", value);
-    return text;
+    return FormatText("0x%02X", value);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 // followed.
 #include "emulator/console/pe_image.h"
 
-#include <cstdio>
+#include "emulator/text_format.h"
 
 namespace {
 
@@ -55,9 +55,7 @@ bool FileOffsetOf(const std::vector<Section>& sections, std::uint32_t rva, std::
 }
 
 std::string Hex(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
-    return text;
+    return FormatText("0x%X", value);
 }
 
 void ReadImports(const Reader& reader, const std::vector<Section>& sections, std::uint32_t rva,
