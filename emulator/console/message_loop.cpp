@@ -47,6 +47,9 @@ void RunMessageLoopUntil(double until, const std::function<void()>& afterTick) {
         const double now = HostClockSeconds();
         if (now >= until) return;
         const double milliseconds = std::ceil((until - now) * 1000.0);
+        // No handles to wait on, only messages: a null handle list is valid
+        // with a count of 0.
+        // cppcheck-suppress nullPointer
         MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(milliseconds), QS_ALLINPUT,
                                     MWMO_INPUTAVAILABLE);
     }

@@ -28,6 +28,7 @@ std::vector<PublishedChange> TakePublishedChanges(
         }
     }
     std::vector<PublishedChange> ordered;
+    ordered.reserve(changes.size());
     for (const auto& entry : changes) ordered.push_back(entry.second);
     return ordered;
 }

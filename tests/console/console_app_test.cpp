@@ -65,7 +65,7 @@ TEST(CommandLine, TakesEveryOptionsValue) {
 }
 
 std::string WriteTemporary(const std::string& name, const std::string& content) {
-    const std::string path = ::testing::TempDir() + name;
+    std::string path = ::testing::TempDir() + name;
     std::ofstream(path) << content;
     return path;
 }

@@ -27,7 +27,7 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string WriteWorkFile(const std::string& name, const std::string& content) {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
-    const std::string path = WorkFolder() + name;
+    std::string path = WorkFolder() + name;
     std::ofstream(path, std::ios::binary) << content;
     return path;
 }
