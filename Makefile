@@ -8,6 +8,7 @@
 #   make dll     the Windows DLL, build/mingw/kvr_p3d_tessel_quorin_x64.dll
 #   make soak    load, run and unload the DLL 1000 times under Wine, memory watched
 #   make package the kit for panel developers, dist/kvr_p3d_tessel_quorin_x64-<version>.zip
+#   make lint    clang-tidy and cppcheck over all our C++ files
 
 # One target at a time: the build trees, the Wine prefix and its server are
 # shared by several targets, so `make -j test` runs them in turn (each build
@@ -18,9 +19,11 @@
 NATIVE_PACKAGES := cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev
 COVERAGE_PACKAGES := gcovr
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest
+LINT_PACKAGES := clang-tidy cppcheck
 
 .PHONY: all test native-deps test-native test-sanitize bench fuzz-build fuzz-short fuzz coverage \
-	windows-deps dll windows-build test-windows soak kit-deps emulator demo test-demo package test-package clean
+	windows-deps dll windows-build test-windows soak kit-deps emulator demo test-demo package test-package \
+	lint-deps lint clean
 
 all: test
 
@@ -37,7 +40,21 @@ test-sanitize: native-deps
 	cmake --build --preset clang-sanitize
 	ctest --preset clang-sanitize
 
-test: test-native test-sanitize fuzz-short test-windows test-demo test-package
+test: test-native test-sanitize fuzz-short test-windows test-demo test-package lint
+
+# clang-tidy and cppcheck read the compile databases of two configured (not
+# built) trees: the native one with the benchmarks and the fuzzer, and the
+# MinGW one for the files that build only for Windows. A file found clean is
+# read again only once it, a header of ours or the configuration changes.
+LINT_JOBS ?= 2
+
+lint-deps:
+	@tools/ensure-packages.sh $(LINT_PACKAGES)
+
+lint: native-deps windows-deps lint-deps
+	cmake --preset lint >/dev/null
+	cmake --preset mingw >/dev/null
+	tools/lint.sh build/lint build/mingw $(LINT_JOBS)
 
 # One fuzz target for the monitor, one for each reader of a user's file, and
 # one for the script evaluator.

@@ -2,8 +2,10 @@
 // panel window visibility.
 #include "bench/fast_host.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -76,7 +78,11 @@ int IsPanelWindowVisible(std::uint32_t window) { return fastHost.visible[window 
 }  // namespace
 
 void FastHostReset() {
-    std::memset(&fastHost, 0, sizeof fastHost);
+    fastHost.variableCount = 0;
+    std::fill(std::begin(fastHost.slots), std::end(fastHost.slots), VariableId{0});
+    std::memset(fastHost.names, 0, sizeof fastHost.names);
+    std::fill(std::begin(fastHost.values), std::end(fastHost.values), 0.0);
+    std::fill(std::begin(fastHost.visible), std::end(fastHost.visible), std::uint8_t{0});
     fastServices = HostPanelServices{};
     fastServices.IsPanelWindowVisible = IsPanelWindowVisible;
     fastServices.RegisterVariable = RegisterVariable;

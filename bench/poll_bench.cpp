@@ -38,7 +38,8 @@ std::int32_t WindowCountOf(const benchmark::State& state) {
 bool StartModuleWithCount(std::int32_t count) {
     ModuleDeinit();
     ModuleInit();
-    std::snprintf(parameterText, sizeof parameterText, "%d", static_cast<int>(count));
+    const int length = std::snprintf(parameterText, sizeof parameterText, "%d", static_cast<int>(count));
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof parameterText) return false;
     gauge.parameterText = parameterText;
     UpdateGauge();
     return monitorState.countKnown == 1 && monitorState.windowCount == count &&
@@ -91,7 +92,8 @@ void BuildingPoll(benchmark::State& state) {
     PreparePanel(count);
     ClearStatuses(count);
     std::uint64_t allocations = 0;
-    for (auto _ : state) {
+    // The loop variable of Google Benchmark is never read: it only counts.
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         if (!StartModuleWithCount(count)) {
             state.SkipWithError("the parameter text did not settle the window count");
             break;

@@ -1,7 +1,10 @@
 #include "emulator/emulated_host.h"
 
 #include <cstdio>
+#include <functional>
 #include <map>
+
+#include "emulator/text_format.h"
 
 namespace {
 
@@ -60,17 +63,9 @@ std::string DescribeId(VariableId id) {
     return variable != nullptr ? variable->name : "#" + std::to_string(id);
 }
 
-std::string FormatNumber(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
+std::string FormatNumber(double value) { return FormatText("%.17g", value); }
 
-std::string FormatPointer(const void* pointer) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%p", pointer);
-    return text;
-}
+std::string FormatPointer(const void* pointer) { return FormatText("%p", pointer); }
 
 void Log(const std::string& line) {
     if (host.logging) host.log.push_back(line);

@@ -16,7 +16,8 @@ void Require(bool holds, const char* what) {
 
 WindowName ExpectedWindowName(const char* prefix, std::int32_t index) {
     WindowName name = {};
-    std::snprintf(name.text, sizeof name.text, "%s%02d", prefix, static_cast<int>(index));
+    const int length = std::snprintf(name.text, sizeof name.text, "%s%02d", prefix, static_cast<int>(index));
+    Require(length > 0 && static_cast<std::size_t>(length) < sizeof name.text, "a window's name fits its buffer");
     return name;
 }
 

@@ -5,6 +5,7 @@
 
 #include "emulator/console/printable_text.h"
 #include "emulator/console/timeline_text.h"
+#include "emulator/text_format.h"
 
 namespace {
 
@@ -41,8 +42,7 @@ const char* SourceName(CallSource source) {
 }
 
 std::string Row(const TimelineEvent& event) {
-    char time[32];
-    std::snprintf(time, sizeof time, "%.6f", event.time);
+    const std::string time = FormatText("%.6f", event.time);
     const bool isChange = event.kind == EventKind::ValueChange;
     const bool isExpect = event.kind == EventKind::ExpectHeld || event.kind == EventKind::ExpectFailed;
     std::string before;

@@ -120,6 +120,9 @@ void RunMessageLoopUntil(double until, const std::function<void()>& afterTick) {
         const double now = HostClockSeconds();
         if (now >= until) return;
         if (!std::isfinite(until)) {
+            // No handles to wait on, only messages: a null handle list is
+            // valid with a count of 0.
+            // cppcheck-suppress nullPointer
             MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         } else if (until - now > hostClock.spinSeconds) {
             WaitForMessageOrTimeout(until - now - hostClock.spinSeconds);

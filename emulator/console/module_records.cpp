@@ -3,7 +3,6 @@
 // give them.
 #include "emulator/console/module_records.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "emulator/console/hex_text.h"

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <set>
 
 #include "emulator/console/printable_text.h"
 #include "emulator/console/timeline_text.h"
+#include "emulator/text_format.h"
 
 namespace {
 
@@ -37,9 +37,7 @@ constexpr char kFaintColour[] = "#8d99ae";
 constexpr char kElementColour[] = "#f4a261";
 
 std::string Number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
+    return FormatText("%.1f", value);
 }
 
 // Printable UTF-8 with XML's special characters escaped.
@@ -329,9 +327,7 @@ std::string DrawAxis(double duration, double y) {
         const double x = SvgTimeX(seconds, duration);
         svg += Line(x, kTickLaneY, x, y, "stroke=\"#e3e7ea\"");
         svg += Line(x, y, x, y + 5, "stroke=\"" + std::string(kInkColour) + "\"");
-        char label[32];
-        std::snprintf(label, sizeof label, "%g s", seconds);
-        svg += Text(x, y + 18, label, "font-size=\"11\" text-anchor=\"middle\" fill=\"" +
+        svg += Text(x, y + 18, FormatText("%g s", seconds), "font-size=\"11\" text-anchor=\"middle\" fill=\"" +
                                           std::string(kInkColour) + "\"");
     }
     svg += Text(kPlotRight, y + 34, "time since ModuleInit", "font-size=\"11\" text-anchor=\"end\" fill=\"" +

@@ -2,7 +2,8 @@
 #include "emulator/console/timeline_text.h"
 
 #include <cmath>
-#include <cstdio>
+
+#include "emulator/text_format.h"
 
 namespace {
 
@@ -83,27 +84,20 @@ std::string Plural(long long count, const char* one, const char* many) {
 
 std::string FormatValue(double value) {
     if (std::isnan(value)) return "nan";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.10g", value);
-    return text;
+    return FormatText("%.10g", value);
 }
 
 std::string FormatSeconds(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3fs", seconds);
-    return text;
+    return FormatText("%.3fs", seconds);
 }
 
 std::string TimelineHeading() { return "     time  update  event"; }
 
 std::string FormatEvent(const TimelineEvent& event) {
-    char columns[48];
-    if (event.beforeStart) {
-        std::snprintf(columns, sizeof columns, "%9s  %6s  ", "set-up", "");
-    } else {
-        std::snprintf(columns, sizeof columns, "%9s  %6lld  ", FormatSeconds(event.time).c_str(),
-                      static_cast<long long>(event.update));
-    }
+    const std::string columns =
+        event.beforeStart ? FormatText("%9s  %6s  ", "set-up", "")
+                          : FormatText("%9s  %6lld  ", FormatSeconds(event.time).c_str(),
+                                       static_cast<long long>(event.update));
     return columns + Describe(event);
 }
 

@@ -32,7 +32,7 @@ struct Writer {
 }  // namespace
 
 std::vector<unsigned char> BuildPeImage(const PeImageLayout& layout) {
-    std::vector<unsigned char> bytes(kFileAlignment * 2, 0);
+    std::vector<unsigned char> bytes(std::size_t{kFileAlignment} * 2, 0);
     Writer w{bytes};
     w.U8(0, 'M');
     w.U8(1, 'Z');

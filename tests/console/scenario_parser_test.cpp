@@ -29,6 +29,8 @@ TEST(ScenarioParser, ReadsEveryCommandWithItsLine) {
         "updates start 30/s\n"
         "wait 1 update\n"
         "expect tessel_quorin_00 = -2.5e1\n");
+    // The message is streamed only when the assertion fails, with an error at hand.
+    // cppcheck-suppress containerOutOfBounds
     ASSERT_TRUE(parsed.errors.empty()) << parsed.errors.front().message;
     const auto& c = parsed.commands;
     ASSERT_EQ(c.size(), 16u);

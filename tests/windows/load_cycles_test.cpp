@@ -23,7 +23,7 @@ constexpr int kDefaultCycles = 150;
 constexpr int kSettlingCycles = 50;
 constexpr unsigned kTimerWaitMilliseconds = 10000;
 constexpr int kGaugeUpdatesPerCycle = 3;
-constexpr SIZE_T kMarginBytes = 256 * 1024;
+constexpr SIZE_T kMarginBytes = SIZE_T{256} * 1024;
 
 int CycleCount() {
     const char* text = std::getenv("TQ_LOAD_CYCLES");

@@ -47,8 +47,8 @@ std::wstring VersionString(std::vector<unsigned char>& information, const wchar_
 TEST_F(GaugeModuleTest, Bitmap256IsTheTenByTenBlackImageWithAGreyPalette) {
     const std::vector<unsigned char> bitmap = ResourceBytes(module.handle, kBitmapType, 256);
     // The DIB without a file header: info header, palette, pixels.
-    constexpr std::size_t kPaletteBytes = 256 * 4;
-    constexpr std::size_t kPixelBytes = 12 * 10;
+    constexpr std::size_t kPaletteBytes = std::size_t{256} * 4;
+    constexpr std::size_t kPixelBytes = std::size_t{12} * 10;
     ASSERT_EQ(bitmap.size(), sizeof(BITMAPINFOHEADER) + kPaletteBytes + kPixelBytes);
 
     BITMAPINFOHEADER info;
@@ -64,7 +64,7 @@ TEST_F(GaugeModuleTest, Bitmap256IsTheTenByTenBlackImageWithAGreyPalette) {
     EXPECT_TRUE(info.biClrUsed == 0 || info.biClrUsed == 256) << info.biClrUsed;
 
     const unsigned char* palette = bitmap.data() + sizeof info;
-    for (unsigned i = 0; i < 256; ++i) {
+    for (std::size_t i = 0; i < 256; ++i) {
         const unsigned char expected[4] = {static_cast<unsigned char>(i), static_cast<unsigned char>(i),
                                            static_cast<unsigned char>(i), 0};
         EXPECT_EQ(std::memcmp(palette + 4 * i, expected, 4), 0) << "palette entry " << i;

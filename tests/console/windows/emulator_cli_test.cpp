@@ -49,7 +49,7 @@ public:
 
 std::string WriteWorkFile(const std::string& name, const std::string& content) {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
-    const std::string path = WorkFolder() + name;
+    std::string path = WorkFolder() + name;
     std::ofstream(path, std::ios::binary) << content;
     WrittenWorkFiles().push_back(path);
     return path;

@@ -1,0 +1,98 @@
+#!/bin/sh
+# Runs clang-tidy (configured by .clang-tidy) and cppcheck (suppressions in
+# .cppcheck-suppressions) over all our C++ files; fails on any finding.
+#
+# Usage: tools/lint.sh NATIVE_BUILD MINGW_BUILD [JOBS]
+#
+# NATIVE_BUILD's compile database (the native build with the benchmarks and
+# the fuzzer) covers the portable code, the tests, bench/ and fuzz/. The
+# files that build only for Windows (host/, the emulator's Windows program,
+# tests/windows/, the command-line tests and their fixture DLLs) come from
+# MINGW_BUILD's database: clang-tidy reads them as x86_64-w64-mingw32 code,
+# with the MinGW sysroot and the MinGW compiler's own C++ headers.
+#
+# Files found clean are remembered in NATIVE_BUILD/lint-clean, so that a
+# second run reads only what changed.
+set -eu
+
+native_build=$(cd "$1" && pwd)
+mingw_build=$(cd "$2" && pwd)
+jobs=${3:-2}
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The source files of a compile database that lie in our tree (not in build/
+# nor in the GoogleTest sources built for Windows), one a line.
+our_files() {
+    sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$1/compile_commands.json" |
+        grep "^$root/" | grep -v "^$root/build/" | grep -E '\.(cpp|cc)$' | sort -u
+}
+
+our_files "$native_build" >"$work/native"
+our_files "$mingw_build" >"$work/mingw-all"
+comm -23 "$work/mingw-all" "$work/native" >"$work/windows"
+
+# clang finds the MinGW sysroot by itself, but not the C++ headers of a GCC
+# whose version folder is named "12-posix": take them from the compiler.
+mingw_compiler=$(grep -o '"command": "[^ ]*g++[^ ]*' "$mingw_build/compile_commands.json" | head -n 1 |
+    sed 's/^"command": "//')
+printf '%s\n' "--target=x86_64-w64-mingw32" >"$work/mingw-args"
+echo | "$mingw_compiler" -x c++ -E -v - 2>&1 |
+    sed -n '/^#include <...> search starts here:/,/^End of search list./p' |
+    sed -n 's|^ *\(.*/include/c++.*\)$|-isystem\1|p' >>"$work/mingw-args"
+
+# A file found clean is not read again while it, our headers, the
+# configuration, the compile databases and clang-tidy stay the same: its key
+# is kept in the cache folder. Any change to one of these reads it again.
+cache=$native_build/lint-clean
+mkdir -p "$cache"
+{
+    clang-tidy --version
+    cat "$root/.clang-tidy" "$work/mingw-args" "$native_build/compile_commands.json" \
+        "$mingw_build/compile_commands.json"
+    find "$root" -path "$root/build" -prune -o -name '*.h' -print | sort | xargs cat
+} | sha256sum | cut -d ' ' -f 1 >"$work/context"
+
+{
+    sed "s|^|$native_build |" "$work/native"
+    sed "s|^|$mingw_build |" "$work/windows"
+} >"$work/jobs"
+
+echo "clang-tidy: $(wc -l <"$work/native") files (native), $(wc -l <"$work/windows") files (MinGW), $jobs at a time"
+# One clang-tidy a file; the output of each is printed whole once it ends.
+# xargs appends a build folder and a file to the fixed arguments.
+tidy_status=0
+# shellcheck disable=SC2016
+xargs -P "$jobs" -n 2 sh -c '
+    mingw_build=$1 mingw_args=$2 context=$3 cache=$4 build=$5 file=$6 extra=""
+    key=$(cat "$context" "$file" | { cat; echo "$build $file"; } | sha256sum | cut -d " " -f 1)
+    [ -f "$cache/$key" ] && exit 0
+    if [ "$build" = "$mingw_build" ]; then
+        while read -r arg; do extra="$extra --extra-arg=$arg"; done <"$mingw_args"
+    fi
+    # shellcheck disable=SC2086
+    output=$(clang-tidy --quiet -p "$build" $extra "$file" 2>&1) && status=0 || status=$?
+    printf "%s\n" "$output" | grep -v -E "^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$" || true
+    [ "$status" -eq 0 ] && touch "$cache/$key"
+    exit "$status"
+' lint "$mingw_build" "$work/mingw-args" "$work/context" "$cache" <"$work/jobs" || tidy_status=1
+
+run_cppcheck() {
+    cppcheck --enable=warning,performance,portability --inline-suppr --error-exitcode=1 \
+        --suppressions-list="$root/.cppcheck-suppressions" --std=c++17 --quiet -j "$jobs" \
+        --template='{file}:{line}:{column}: {severity}: {message} [{id}]' --library=googletest "$@"
+}
+echo "cppcheck: the same files"
+cppcheck_status=0
+run_cppcheck --project="$native_build/compile_commands.json" || cppcheck_status=1
+windows_filters=$(sed 's/^/--file-filter=/' "$work/windows")
+# shellcheck disable=SC2086
+run_cppcheck --project="$mingw_build/compile_commands.json" --library=windows --platform=win64 \
+    $windows_filters || cppcheck_status=1
+
+if [ "$tidy_status" -ne 0 ] || [ "$cppcheck_status" -ne 0 ]; then
+    echo "lint: findings above (clang-tidy: $tidy_status, cppcheck: $cppcheck_status)" >&2
+    exit 1
+fi
+echo "lint: clean"
