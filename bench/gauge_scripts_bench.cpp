@@ -29,8 +29,8 @@ PanelSetup PanelOfGauges(int count) {
         update.kind = ScriptKind::Update;
         update.label = "lamps";
         const std::string nn = TwoDigits(gauge);
-        update.text = std::to_string(gauge) + " 10000 + (>L:window_id_" + nn + ", number) (L:window_id_" + nn +
-                      ") 0 > if{ 1 } els{ 0 } p";
+        update.text = std::to_string(gauge) + " 10000 + (>L:window_id_" + nn +
+                      ", number) (L:window_id_" + nn + ") 0 > if{ 1 } els{ 0 } p";
         setup.scripts.push_back(update);
         PanelScriptSetup visible;
         visible.kind = ScriptKind::Visible;

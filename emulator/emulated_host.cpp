@@ -15,7 +15,7 @@ struct Variable {
 
 struct EmulatedHost {
     HostPanelServices services;
-    std::vector<Variable> variables;   // ID = index + 1; the name as first written
+    std::vector<Variable> variables;  // ID = index + 1; the name as first written
     // Keyed by the name in lower case: the simulator matches names without
     // regard to ASCII case. `folded` is reused for each look-up, so that a
     // look-up does not allocate once it has grown to the longest name.
@@ -116,8 +116,7 @@ void WriteVariable(VariableId id, double value) {
     variable->value = value;
 }
 
-void RecordElementCall(const char* service, void* element, void* resourceHandle,
-                       std::uint32_t phase) {
+void RecordElementCall(const char* service, void* element, void* resourceHandle, std::uint32_t phase) {
     ++host.counts.elementListCalls;
     host.elementCalls.push_back(ElementListCall{service, element, resourceHandle, phase});
     if (host.logging) Log(std::string(service) + "(" + FormatPointer(element) + ")");

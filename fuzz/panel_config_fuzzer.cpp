@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzRequire(config.createdWindowCount >= 0 && config.createdWindowCount <= kMaxCreatedWindows,
                 "at most 64 windows are created");
     FuzzRequire(config.problems.size() <= 51, "problems are bounded (50 and a last word)");
-    for (const ReadProblem& problem : config.problems) FuzzRequire(OnALine(problem.where.line, lines), "problem line");
+    for (const ReadProblem& problem : config.problems)
+        FuzzRequire(OnALine(problem.where.line, lines), "problem line");
     for (const PanelWindow& window : config.windows) {
         FuzzRequire(OnALine(window.where.line, lines) && window.where.line > 0, "window line");
         for (const PanelGaugeLine& gauge : window.gauges) {

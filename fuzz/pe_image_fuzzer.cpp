@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<unsigned char> bytes(data, data + size);
     const PeImageFacts facts = InspectPeImage(bytes);
     FuzzRequire(facts.isPe || !facts.notPeReason.empty(), "a file that is not PE says why");
-    FuzzRequire(facts.exportedNames.size() <= 65536 && facts.importedModules.size() <= 4096, "lists are bounded");
+    FuzzRequire(facts.exportedNames.size() <= 65536 && facts.importedModules.size() <= 4096,
+                "lists are bounded");
     (void)PeImageProblem(facts);
     return 0;
 }

@@ -21,7 +21,7 @@ namespace {
 class FuzzVariables : public ScriptVariables {
 public:
     bool Bind(const ScriptToken& reference, ScriptSlot& slot, std::string& refusal) override {
-        if (reference.variableKind == "Z") {   // one refusal path, reachable
+        if (reference.variableKind == "Z") {  // one refusal path, reachable
             refusal = "refused";
             return false;
         }

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     const XmlGauge gauge = ReadXmlGauge(text, "gauge.xml");
     const int lines = LineCount(text);
-    for (const ReadProblem& problem : gauge.problems) FuzzRequire(OnALine(problem.where.line, lines), "problem line");
+    for (const ReadProblem& problem : gauge.problems)
+        FuzzRequire(OnALine(problem.where.line, lines), "problem line");
     for (const GaugeScript& script : gauge.scripts) {
         FuzzRequire(script.where.line >= 1 && script.where.line <= lines, "script line");
         FuzzRequire(script.text.size() <= kMaxExpandedScript + text.size(), "expansion bound");

@@ -31,7 +31,7 @@ TEST_F(EmulatedHostTest, NamesMatchWithoutRegardToCaseAndKeepTheirFirstSpelling)
     // Only letters fold: names that differ in another byte stay apart.
     EXPECT_EQ(host.LookupVariable("window_id_0"), 0u);
     EXPECT_EQ(host.LookupVariable("window_id_00 "), 0u);
-    EXPECT_EQ(host.LookupVariable("window[id_00"), 0u);   // '[' is 'Z' + 1, '{' is 'z' + 1
+    EXPECT_EQ(host.LookupVariable("window[id_00"), 0u);  // '[' is 'Z' + 1, '{' is 'z' + 1
     EXPECT_EQ(host.LookupVariable("window{id_00"), 0u);
     EXPECT_NE(host.RegisterVariable("window_id_01"), id);
 }

@@ -1,7 +1,8 @@
 // The check command's arguments and exit codes.
 #include "emulator/check/check_command.h"
 
-bool ParseCheckOptions(const std::vector<std::string>& arguments, CheckOptions& options, std::string& error) {
+bool ParseCheckOptions(const std::vector<std::string>& arguments, CheckOptions& options,
+                       std::string& error) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
@@ -17,7 +18,8 @@ bool ParseCheckOptions(const std::vector<std::string>& arguments, CheckOptions& 
             if (argument == "--gauges") {
                 options.request.gaugeFolders.push_back(value);
             } else {
-                std::string& target = argument == "--addon" ? options.request.addonPath : options.request.dllPath;
+                std::string& target = argument == "--addon" ? options.request.addonPath
+                                                            : options.request.dllPath;
                 if (!target.empty()) {
                     error = argument + " is given twice";
                     return false;
@@ -57,8 +59,8 @@ std::string CheckUsageText() {
            "Exit codes: 0 no error, 1 errors found, 2 an argument or a file cannot be read.\n";
 }
 
-int RunCheckCommand(const std::vector<std::string>& arguments, const DllInspector& inspectDll, std::ostream& out,
-                    std::ostream& err) {
+int RunCheckCommand(const std::vector<std::string>& arguments, const DllInspector& inspectDll,
+                    std::ostream& out, std::ostream& err) {
     CheckOptions options;
     std::string error;
     if (!ParseCheckOptions(arguments, options, error)) {

@@ -10,9 +10,9 @@
 
 #include "emulator/check/panel_check.h"
 
-constexpr int kCheckClean = 0;        // no error (warnings and notes allowed)
+constexpr int kCheckClean = 0;  // no error (warnings and notes allowed)
 constexpr int kCheckFoundErrors = 1;
-constexpr int kCheckUnreadable = 2;   // a bad argument, or a file that cannot be read
+constexpr int kCheckUnreadable = 2;  // a bad argument, or a file that cannot be read
 
 struct CheckOptions {
     CheckRequest request;
@@ -20,9 +20,10 @@ struct CheckOptions {
 };
 
 // False with `error` set for a usage error.
-bool ParseCheckOptions(const std::vector<std::string>& arguments, CheckOptions& options, std::string& error);
+bool ParseCheckOptions(const std::vector<std::string>& arguments, CheckOptions& options,
+                       std::string& error);
 
 std::string CheckUsageText();
 
-int RunCheckCommand(const std::vector<std::string>& arguments, const DllInspector& inspectDll, std::ostream& out,
-                    std::ostream& err);
+int RunCheckCommand(const std::vector<std::string>& arguments, const DllInspector& inspectDll,
+                    std::ostream& out, std::ostream& err);

@@ -28,20 +28,24 @@ std::string Plural(int count, const char* word) {
 
 void PrintCheckReport(const CheckReport& report, std::ostream& out) {
     for (const Finding& finding : report.findings) {
-        out << FormatLocation(finding.where) << ": " << SeverityName(finding.severity) << ": " << finding.message
-            << "\n";
+        out << FormatLocation(finding.where) << ": " << SeverityName(finding.severity) << ": "
+            << finding.message << "\n";
     }
     if (!report.rows.empty()) {
         // Columns as wide as their widest cell.
         std::vector<std::vector<std::string>> cells{{"NN", "ident written", "where", "window", "title"}};
         for (const WatchedWindowRow& row : report.rows) {
-            cells.push_back({WindowIdName(row.index).substr(std::strlen(kIdNamePrefix)), row.identWritten,
-                             row.writtenAt.line > 0 ? FormatLocation(row.writtenAt) : "-", row.window,
-                             row.title + (row.beyondCount ? (row.title.empty() ? "" : " ") + std::string("(beyond the count)") : "")});
+            cells.push_back(
+                {WindowIdName(row.index).substr(std::strlen(kIdNamePrefix)), row.identWritten,
+                 row.writtenAt.line > 0 ? FormatLocation(row.writtenAt) : "-", row.window,
+                 row.title + (row.beyondCount
+                                  ? (row.title.empty() ? "" : " ") + std::string("(beyond the count)")
+                                  : "")});
         }
         std::vector<std::size_t> widths(cells.front().size(), 0);
         for (const auto& line : cells) {
-            for (std::size_t i = 0; i < line.size(); ++i) widths[i] = std::max(widths[i], line[i].size());
+            for (std::size_t i = 0; i < line.size(); ++i)
+                widths[i] = std::max(widths[i], line[i].size());
         }
         out << "\nwatched windows:\n";
         for (const auto& line : cells) {
@@ -55,8 +59,8 @@ void PrintCheckReport(const CheckReport& report, std::ostream& out) {
         }
         out << "\n";
     }
-    out << "check: " << Plural(report.errors, "error") << ", " << Plural(report.warnings, "warning") << ", "
-        << Plural(report.notes, "note") << "; ";
+    out << "check: " << Plural(report.errors, "error") << ", " << Plural(report.warnings, "warning")
+        << ", " << Plural(report.notes, "note") << "; ";
     if (report.windowCount > 0) {
         out << Plural(report.windowCount, "window") << " watched, " << report.countSource;
     } else {

@@ -60,8 +60,9 @@ ModuleVariableName ReadModuleVariableName(const std::string& name) {
     }
     if (value >= kMaxWindowCount) return reading;
     reading.index = static_cast<int>(value);
-    reading.publishedName = reading.family == ModuleVariableFamily::WindowId ? WindowIdName(reading.index)
-                                                                             : StatusName(reading.index);
+    reading.publishedName = reading.family == ModuleVariableFamily::WindowId
+                                ? WindowIdName(reading.index)
+                                : StatusName(reading.index);
     reading.published = EqualsIgnoringCase(name, reading.publishedName);
     return reading;
 }

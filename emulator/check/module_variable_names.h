@@ -9,9 +9,9 @@ enum class ModuleVariableFamily { None, WindowId, Status, Count };
 
 struct ModuleVariableName {
     ModuleVariableFamily family = ModuleVariableFamily::None;
-    bool published = false;    // the module publishes exactly this name (case aside)
-    int index = -1;            // NN, when the suffix is a number below 1000
-    std::string publishedName; // the module's name for that index, when there is one
+    bool published = false;     // the module publishes exactly this name (case aside)
+    int index = -1;             // NN, when the suffix is a number below 1000
+    std::string publishedName;  // the module's name for that index, when there is one
 };
 
 // L: names compare without regard to case. A name of a family whose suffix

@@ -33,7 +33,8 @@ std::string Quoted(const std::string& text) { return "\"" + PrintableExcerpt(tex
 std::string NumberText(double value) {
     char text[64];
     const int written = std::snprintf(text, sizeof text, "%.15g", value);
-    return written > 0 && static_cast<std::size_t>(written) < sizeof text ? std::string(text) : std::string("?");
+    return written > 0 && static_cast<std::size_t>(written) < sizeof text ? std::string(text)
+                                                                          : std::string("?");
 }
 
 // Levenshtein distance on lower-cased text, for the line that comes nearest
@@ -73,7 +74,7 @@ struct Placement {
 };
 
 struct CountFacts {
-    bool known = false;   // a count the module will settle
+    bool known = false;  // a count the module will settle
     int count = 0;
     std::string source;
 };
@@ -109,7 +110,8 @@ public:
                 return false;
             }
             addon_ = ReadAddonPackage(text, request_.addonPath);
-            for (const ReadProblem& problem : addon_.problems) Add(FindingSeverity::Warning, problem.where, problem.message);
+            for (const ReadProblem& problem : addon_.problems)
+                Add(FindingSeverity::Warning, problem.where, problem.message);
             for (const AddonGaugeFolder& folder : addon_.gaugeFolders) {
                 if (!FolderExists(folder.resolved)) {
                     Add(FindingSeverity::Warning, folder.where,
@@ -130,7 +132,8 @@ public:
                     "not a 64-bit gauge module of this kind: " + problem);
             }
         }
-        for (const ReadProblem& problem : panel_.problems) Add(FindingSeverity::Warning, problem.where, problem.message);
+        for (const ReadProblem& problem : panel_.problems)
+            Add(FindingSeverity::Warning, problem.where, problem.message);
         CheckWindows();
         CheckPlacements();
         ReadGauges();
@@ -148,7 +151,8 @@ private:
 
     std::string LastCreatedName() const {
         char name[32];
-        const int written = std::snprintf(name, sizeof name, "Window%02d", panel_.createdWindowCount - 1);
+        const int written = std::snprintf(name, sizeof name, "Window%02d",
+                                          panel_.createdWindowCount - 1);
         return written > 0 ? std::string(name) : std::string();
     }
 
@@ -180,15 +184,16 @@ private:
             }
             if (window.identValue < 0 || window.identValue > 0xFFFF) {
                 Add(FindingSeverity::Warning, window.identWhere,
-                    "ident " + window.identText + " is outside 0 to 65535: the module folds an identifier to "
-                    "16 bits, so it can never watch this window exactly");
+                    "ident " + window.identText +
+                        " is outside 0 to 65535: the module folds an identifier to "
+                        "16 bits, so it can never watch this window exactly");
             }
             if (!Created(window)) continue;
             const auto [entry, fresh] = idents.emplace(window.identValue, &window);
             if (!fresh) {
                 Add(FindingSeverity::Warning, window.identWhere,
-                    "[" + window.section + "] has ident " + window.identText + ", as [" + entry->second->section +
-                        "] has (" + FormatLocation(entry->second->identWhere) +
+                    "[" + window.section + "] has ident " + window.identText + ", as [" +
+                        entry->second->section + "] has (" + FormatLocation(entry->second->identWhere) +
                         "): the module answers for one of them only");
             }
         }
@@ -198,7 +203,8 @@ private:
         std::vector<Placement> all;
         for (const PanelWindow& window : panel_.windows) {
             for (const PanelGaugeLine& line : window.gauges) {
-                if (line.module == kModuleName && line.gauge == kGaugeName) all.push_back({&window, &line});
+                if (line.module == kModuleName && line.gauge == kGaugeName)
+                    all.push_back({&window, &line});
             }
         }
         for (const Placement& placement : all) {
@@ -226,11 +232,13 @@ private:
                         placement.line->parameterText != first.line->parameterText)) {
                 Add(FindingSeverity::Warning, placement.line->where,
                     "the module's gauge is placed again with the parameter text " +
-                        Quoted(placement.line->parameterText) + ", not " + Quoted(first.line->parameterText) +
-                        " as at " + FormatLocation(first.line->where) +
+                        Quoted(placement.line->parameterText) + ", not " +
+                        Quoted(first.line->parameterText) + " as at " +
+                        FormatLocation(first.line->where) +
                         ": the first instance updated settles the count from its own text");
             }
-            if (!placement.window->isVirtualCockpit && placement.window->hasVisible && !placement.window->visible) {
+            if (!placement.window->isVirtualCockpit && placement.window->hasVisible &&
+                !placement.window->visible) {
                 Add(FindingSeverity::Note, placement.line->where,
                     "[" + placement.window->section +
                         "] is hidden when the panel loads: the gauge's updates may start only once that "
@@ -257,10 +265,12 @@ private:
             Add(FindingSeverity::Error, {panel_.path, 1}, wanted + " in a window the simulator creates");
         } else if (nearest != nullptr && best <= 12) {
             Add(FindingSeverity::Error, nearest->where,
-                wanted + "; this line comes nearest, " + Quoted(nearest->name) + ", but " + NearMissReason(*nearest));
+                wanted + "; this line comes nearest, " + Quoted(nearest->name) + ", but " +
+                    NearMissReason(*nearest));
         } else {
             Add(FindingSeverity::Error, {panel_.path, 1},
-                wanted + ": add gaugeNN=" + kModuleLine + ", 0,0,1,1, N to a window that is always loaded");
+                wanted + ": add gaugeNN=" + kModuleLine +
+                    ", 0,0,1,1, N to a window that is always loaded");
         }
     }
 
@@ -270,12 +280,15 @@ private:
             for (const PanelGaugeLine& line : window.gauges) {
                 // The module's own lines, and near misses of them, are judged above.
                 if (LowerAscii(line.module).rfind("kvr_p3d_tessel_quorin", 0) == 0) continue;
-                if (!line.hasBang) continue;   // an old-style or module-only line names no XML gauge
+                if (!line.hasBang) continue;  // an old-style or module-only line names no XML gauge
                 // Large panels name the same gauges many times: each is looked up once.
                 const std::string key = LowerAscii(line.module) + "!" + LowerAscii(line.gauge);
                 auto found = lookups_.find(key);
                 if (found == lookups_.end()) {
-                    found = lookups_.emplace(key, LocateGaugeFile(line.module, line.gauge, panelFolder_, gaugeFolders_)).first;
+                    found = lookups_
+                                .emplace(key, LocateGaugeFile(line.module, line.gauge, panelFolder_,
+                                                              gaugeFolders_))
+                                .first;
                 }
                 const GaugeFileLookup& lookup = found->second;
                 if (lookup.kind != GaugeFileKind::XmlFile) unreadGauges_.insert(key);
@@ -294,7 +307,9 @@ private:
                     }
                     Add(FindingSeverity::Warning, line.where,
                         "gauge " + Quoted(line.name) + " not found; looked for " + looked +
-                            (request_.gaugeFolders.empty() ? " (give the simulator's Gauges folder with --gauges)" : ""));
+                            (request_.gaugeFolders.empty()
+                                 ? " (give the simulator's Gauges folder with --gauges)"
+                                 : ""));
                 } else if (lookup.kind == GaugeFileKind::XmlFile && read.insert(lookup.path).second) {
                     ReadGauge(lookup.path);
                 }
@@ -311,9 +326,11 @@ private:
         }
         const XmlGauge gauge = ReadXmlGauge(text, path);
         ++report_.gaugeFilesRead;
-        for (const ReadProblem& problem : gauge.problems) Add(FindingSeverity::Warning, problem.where, problem.message);
+        for (const ReadProblem& problem : gauge.problems)
+            Add(FindingSeverity::Warning, problem.where, problem.message);
         std::vector<VariableUse> found = FindLocalVariableUses(gauge);
-        uses_.insert(uses_.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+        uses_.insert(uses_.end(), std::make_move_iterator(found.begin()),
+                     std::make_move_iterator(found.end()));
     }
 
     void SettleCount() {
@@ -332,15 +349,18 @@ private:
             if (count < 1) {
                 Add(FindingSeverity::Error, line.where,
                     "the parameter text " + Quoted(line.parameterText) +
-                        " gives no windows: the module takes its leading number (" + std::to_string(count) +
+                        " gives no windows: the module takes its leading number (" +
+                        std::to_string(count) +
                         ") and watches nothing; write the number of windows to watch, 1 to 1000");
                 return;
             }
             count_ = {true, count, "from the parameter text " + Quoted(line.parameterText)};
             if (countWrite != nullptr) {
                 Add(FindingSeverity::Note, countWrite->where,
-                    variable + " is written here: it sets the count only if it is set before the module's "
-                               "gauge is first updated; otherwise the parameter text's " + std::to_string(count) + " holds");
+                    variable +
+                        " is written here: it sets the count only if it is set before the module's "
+                        "gauge is first updated; otherwise the parameter text's " +
+                        std::to_string(count) + " holds");
             }
             return;
         }
@@ -353,8 +373,8 @@ private:
             source = "from " + variable + " = " + NumberText(countWrite->constant) + " (" +
                      FormatLocation(countWrite->where) + ")";
         } else if (countWrite != nullptr) {
-            source = "from " + variable + ", whose value a script computes (" + FormatLocation(countWrite->where) +
-                     "); 20 is assumed";
+            source = "from " + variable + ", whose value a script computes (" +
+                     FormatLocation(countWrite->where) + "); 20 is assumed";
         }
         count_ = {true, count, source};
         if (line.hasParameterText) {
@@ -365,7 +385,8 @@ private:
             Add(FindingSeverity::Note, line.where,
                 "this line has no parameter text: the count comes from " + variable +
                     " if a gauge sets it before the module's first update; if the simulator passes an empty "
-                    "text, 20 after five updates. Checked against " + std::to_string(count) + " windows, " + source);
+                    "text, 20 after five updates. Checked against " +
+                    std::to_string(count) + " windows, " + source);
         }
     }
 
@@ -379,30 +400,35 @@ private:
         }
         for (const VariableUse& use : uses_) {
             const ModuleVariableName name = ReadModuleVariableName(use.name);
-            if (name.family == ModuleVariableFamily::None || name.family == ModuleVariableFamily::Count) continue;
+            if (name.family == ModuleVariableFamily::None || name.family == ModuleVariableFamily::Count)
+                continue;
             if (!name.published) {
                 ReportUnpublished(use, name);
                 continue;
             }
             Row(name.index).beyondCount = count_.known && name.index >= count_.count;
             if (count_.known && name.index >= count_.count) {
-                const std::string last = name.family == ModuleVariableFamily::WindowId ? WindowIdName(count_.count - 1)
-                                                                                       : StatusName(count_.count - 1);
+                const std::string last = name.family == ModuleVariableFamily::WindowId
+                                             ? WindowIdName(count_.count - 1)
+                                             : StatusName(count_.count - 1);
                 Add(FindingSeverity::Error, use.where,
-                    use.name + " is beyond the " + std::to_string(count_.count) + " windows the module watches (up to " +
-                        last + ", " + count_.source + ")");
+                    use.name + " is beyond the " + std::to_string(count_.count) +
+                        " windows the module watches (up to " + last + ", " + count_.source + ")");
             }
-            if (name.family == ModuleVariableFamily::Status && !use.isWrite && idsWritten.count(name.index) == 0) {
+            if (name.family == ModuleVariableFamily::Status && !use.isWrite &&
+                idsWritten.count(name.index) == 0) {
                 std::string unread;
                 if (!unreadGauges_.empty()) {
                     unread = " (unless a gauge that check cannot read writes it; " +
-                             std::to_string(unreadGauges_.size()) + " such: in a cabinet, a DLL or not found)";
+                             std::to_string(unreadGauges_.size()) +
+                             " such: in a cabinet, a DLL or not found)";
                 }
                 Add(FindingSeverity::Warning, use.where,
                     use.name + " is read, but no gauge writes " + WindowIdName(name.index) +
                         ": it names no window, so it stays 0" + unread);
             }
-            if (name.family == ModuleVariableFamily::WindowId && use.isWrite) CheckIdentWrite(use, name.index);
+            if (name.family == ModuleVariableFamily::WindowId && use.isWrite)
+                CheckIdentWrite(use, name.index);
         }
     }
 
@@ -412,8 +438,9 @@ private:
         if (!name.publishedName.empty()) {
             message += "its name for window " + std::to_string(name.index) + " is " + name.publishedName;
         } else {
-            message += "it watches at most 1000 windows, " + std::string(ids ? "window_id_00 to window_id_999"
-                                                                           : "tessel_quorin_00 to tessel_quorin_999");
+            message += "it watches at most 1000 windows, " +
+                       std::string(ids ? "window_id_00 to window_id_999"
+                                       : "tessel_quorin_00 to tessel_quorin_999");
         }
         Add(FindingSeverity::Error, use.where, message);
     }
@@ -426,7 +453,9 @@ private:
 
     const PanelWindow* WindowWithIdent(std::int64_t ident) const {
         for (const PanelWindow& window : panel_.windows) {
-            if (!window.isVirtualCockpit && Created(window) && window.identKnown && window.identValue == ident) return &window;
+            if (!window.isVirtualCockpit && Created(window) && window.identKnown &&
+                window.identValue == ident)
+                return &window;
         }
         return nullptr;
     }
@@ -438,13 +467,16 @@ private:
         if (!use.constantKnown) {
             if (firstWrite) row.identWritten = "(computed)";
             Add(FindingSeverity::Note, use.where,
-                use.name + " is given a value the script computes; check cannot know which window it names");
+                use.name +
+                    " is given a value the script computes; check cannot know which window it names");
             return;
         }
         const std::uint16_t ident = WindowIdentifierFromValue(use.constant);
         const std::string written = NumberText(use.constant);
-        if (row.identWritten.empty() || row.identWritten == "(computed)") row.identWritten = written;
-        else if (row.identWritten.find(written) == std::string::npos) row.identWritten += ", " + written;
+        if (row.identWritten.empty() || row.identWritten == "(computed)")
+            row.identWritten = written;
+        else if (row.identWritten.find(written) == std::string::npos)
+            row.identWritten += ", " + written;
         std::string folded;
         if (static_cast<double>(ident) != use.constant) {
             folded = " (the module reads it as " + std::to_string(ident) + ")";
@@ -456,11 +488,12 @@ private:
                 const PanelWindowTitle* title = panel_.TitleOf(window->number);
                 row.title = title != nullptr ? title->title : "";
             }
-            if (!folded.empty()) Add(FindingSeverity::Warning, use.where, use.name + " is set to " + written + folded);
+            if (!folded.empty())
+                Add(FindingSeverity::Warning, use.where, use.name + " is set to " + written + folded);
             return;
         }
         const std::string_view simulatorName = IdentNameOfValue(ident);
-        if (!simulatorName.empty()) {   // a window of the simulator's own set
+        if (!simulatorName.empty()) {  // a window of the simulator's own set
             if (row.window.empty()) row.window = std::string(simulatorName);
             return;
         }
@@ -469,14 +502,16 @@ private:
     }
 
     void CheckModuleFolders() {
-        const GaugeFileLookup lookup = LocateGaugeFile(kModuleName, kGaugeName, panelFolder_, gaugeFolders_);
+        const GaugeFileLookup lookup = LocateGaugeFile(kModuleName, kGaugeName, panelFolder_,
+                                                       gaugeFolders_);
         if (lookup.kind == GaugeFileKind::Module) return;
         std::string folders = panelFolder_;
         for (const std::string& folder : gaugeFolders_) folders += ", " + folder;
         const SourceLocation where = addon_.gaugeFolders.empty() ? SourceLocation{request_.addonPath, 1}
                                                                  : addon_.gaugeFolders.front().where;
         Add(FindingSeverity::Error, where,
-            std::string(kModuleName) + ".dll is in none of the folders where the simulator looks for it: " + folders);
+            std::string(kModuleName) +
+                ".dll is in none of the folders where the simulator looks for it: " + folders);
     }
 
     void Finish() {
@@ -490,15 +525,19 @@ private:
         for (const Finding& finding : report_.findings) {
             fileRank.emplace(finding.where.file, fileRank.size());
         }
-        std::stable_sort(report_.findings.begin(), report_.findings.end(), [&](const Finding& a, const Finding& b) {
-            const std::size_t rankA = fileRank[a.where.file];
-            const std::size_t rankB = fileRank[b.where.file];
-            return rankA != rankB ? rankA < rankB : a.where.line < b.where.line;
-        });
+        std::stable_sort(report_.findings.begin(), report_.findings.end(),
+                         [&](const Finding& a, const Finding& b) {
+                             const std::size_t rankA = fileRank[a.where.file];
+                             const std::size_t rankB = fileRank[b.where.file];
+                             return rankA != rankB ? rankA < rankB : a.where.line < b.where.line;
+                         });
         for (const Finding& finding : report_.findings) {
-            if (finding.severity == FindingSeverity::Error) ++report_.errors;
-            else if (finding.severity == FindingSeverity::Warning) ++report_.warnings;
-            else ++report_.notes;
+            if (finding.severity == FindingSeverity::Error)
+                ++report_.errors;
+            else if (finding.severity == FindingSeverity::Warning)
+                ++report_.warnings;
+            else
+                ++report_.notes;
         }
         report_.windowCount = count_.known ? count_.count : 0;
         report_.countSource = count_.source;
@@ -515,7 +554,7 @@ private:
     CountFacts count_;
     std::map<int, WatchedWindowRow> rows_;
     std::map<std::string, GaugeFileLookup> lookups_;
-    std::set<std::string> unreadGauges_;   // gauges named by the panel whose scripts are not read
+    std::set<std::string> unreadGauges_;  // gauges named by the panel whose scripts are not read
 };
 
 }  // namespace
@@ -529,13 +568,16 @@ std::string InspectDllHeaders(const std::string& path, std::string& unreadable) 
     if (!problem.empty()) return problem;
     if (!facts.exportProblem.empty()) return facts.exportProblem;
     const auto exports = [&facts](const char* name) {
-        return std::find(facts.exportedNames.begin(), facts.exportedNames.end(), name) != facts.exportedNames.end();
+        return std::find(facts.exportedNames.begin(), facts.exportedNames.end(), name) !=
+               facts.exportedNames.end();
     };
-    if (!exports("ImportTable") && !exports("Linkage")) return "it exports neither ImportTable nor Linkage: not a gauge module";
+    if (!exports("ImportTable") && !exports("Linkage"))
+        return "it exports neither ImportTable nor Linkage: not a gauge module";
     return "";
 }
 
-bool CheckPanel(const CheckRequest& request, const DllInspector& inspectDll, CheckReport& report, std::string& fatal) {
+bool CheckPanel(const CheckRequest& request, const DllInspector& inspectDll, CheckReport& report,
+                std::string& fatal) {
     report = CheckReport{};
     return Checker(request, report).Run(inspectDll, fatal);
 }

@@ -22,26 +22,26 @@ struct Finding {
 
 struct CheckRequest {
     std::string panelPath;
-    std::vector<std::string> gaugeFolders;   // --gauges, in order
-    std::string addonPath;                   // empty: no --addon
-    std::string dllPath;                     // empty: no --dll
+    std::vector<std::string> gaugeFolders;  // --gauges, in order
+    std::string addonPath;                  // empty: no --addon
+    std::string dllPath;                    // empty: no --dll
 };
 
 // One watched window the panel's scripts use.
 struct WatchedWindowRow {
     int index = 0;
-    std::string identWritten;     // the constant(s) written, "(computed)" or "(never written)"
-    SourceLocation writtenAt;     // the first write
-    std::string window;           // the section with that ident, or "(none)"
+    std::string identWritten;  // the constant(s) written, "(computed)" or "(never written)"
+    SourceLocation writtenAt;  // the first write
+    std::string window;        // the section with that ident, or "(none)"
     std::string title;
     bool beyondCount = false;
 };
 
 struct CheckReport {
-    std::vector<Finding> findings;          // sorted: the panel first, then by file and line
+    std::vector<Finding> findings;  // sorted: the panel first, then by file and line
     std::vector<WatchedWindowRow> rows;
-    int windowCount = 0;                    // the count the module will settle (0: none)
-    std::string countSource;                // in words
+    int windowCount = 0;      // the count the module will settle (0: none)
+    std::string countSource;  // in words
     int gaugeFilesRead = 0;
     int errors = 0;
     int warnings = 0;

@@ -10,12 +10,12 @@
 
 struct VariableUse {
     SourceLocation where;
-    std::string name;            // as written, blanks around it trimmed
+    std::string name;  // as written, blanks around it trimmed
     bool isWrite = false;
     bool constantKnown = false;  // a write right after a number
     double constant = 0.0;
     ScriptKind kind = ScriptKind::Other;
-    std::string owner;           // the script's enclosing element, for display
+    std::string owner;  // the script's enclosing element, for display
 };
 
 // Every L: read and write of every script of `gauge`, in file order.

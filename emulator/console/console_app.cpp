@@ -127,8 +127,10 @@ int RunAndReport(const EmulatorOptions& options, const ParsedScenario& scenario,
     out << FormatSummary(timeline) << std::endl;
 
     bool written = true;
-    if (!options.csvPath.empty()) written = WriteOutput(options.csvPath, TimelineCsv(timeline), err) && written;
-    if (!options.svgPath.empty()) written = WriteOutput(options.svgPath, TimelineSvg(timeline), err) && written;
+    if (!options.csvPath.empty())
+        written = WriteOutput(options.csvPath, TimelineCsv(timeline), err) && written;
+    if (!options.svgPath.empty())
+        written = WriteOutput(options.svgPath, TimelineSvg(timeline), err) && written;
     if (!written) return kExitUsage;
     return timeline.expectsFailed > 0 ? kExitExpectFailed : kExitExpectsHeld;
 }

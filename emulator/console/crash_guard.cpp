@@ -29,7 +29,7 @@ struct LoadFault {
 
 struct Guard {
     std::atomic<const char*> currentCall{nullptr};
-    std::atomic<unsigned long long> callStartedAt{0};   // GetTickCount64
+    std::atomic<unsigned long long> callStartedAt{0};  // GetTickCount64
     unsigned long long timeoutMilliseconds = 5000;
     bool loadFaultSeen = false;
     LoadFault loadFault;
@@ -71,10 +71,8 @@ bool IsFault(DWORD code) {
     case EXCEPTION_STACK_OVERFLOW:
     case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
     case EXCEPTION_DATATYPE_MISALIGNMENT:
-    case EXCEPTION_IN_PAGE_ERROR:
-        return true;
-    default:
-        return false;
+    case EXCEPTION_IN_PAGE_ERROR: return true;
+    default: return false;
     }
 }
 
@@ -83,9 +81,9 @@ bool IsFault(DWORD code) {
 void DescribeAddress(const void* address, char* text, std::size_t size) {
     HMODULE holder = nullptr;
     wchar_t path[MAX_PATH];
-    const BOOL found = GetModuleHandleExW(
-        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-        static_cast<const wchar_t*>(address), &holder);
+    const BOOL found = GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                          static_cast<const wchar_t*>(address), &holder);
     const DWORD length = found && holder != nullptr ? GetModuleFileNameW(holder, path, MAX_PATH) : 0;
     if (length == 0 || length >= MAX_PATH) {
         if (std::snprintf(text, size, "%p", address) < 0 && size > 0) text[0] = '\0';
@@ -99,8 +97,8 @@ void DescribeAddress(const void* address, char* text, std::size_t size) {
     const int bytes = WideCharToMultiByte(CP_UTF8, 0, name, -1, utf8Name,
                                           static_cast<int>(sizeof utf8Name), nullptr, nullptr);
     if (bytes <= 0) std::memcpy(utf8Name, "?", 2);
-    const auto offset =
-        reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(holder);
+    const auto offset = reinterpret_cast<std::uintptr_t>(address) -
+                        reinterpret_cast<std::uintptr_t>(holder);
     if (std::snprintf(text, size, "%s+0x%llX", utf8Name, static_cast<unsigned long long>(offset)) < 0 &&
         size > 0) {
         text[0] = '\0';
@@ -117,13 +115,15 @@ void DescribeAddress(const void* address, char* text, std::size_t size) {
     char report[2 * kWhereLength + 128];
     const int length =
         during != nullptr
-            ? std::snprintf(report, sizeof report,
-                            "tessel-emulator: crash inside the DLL during %s: exception 0x%08lX (%s) at %s\n",
-                            during, static_cast<unsigned long>(code), ExceptionName(code), where)
-            : std::snprintf(report, sizeof report,
-                            "tessel-emulator: crash outside any call into the DLL: exception 0x%08lX (%s) "
-                            "at %s\n",
-                            static_cast<unsigned long>(code), ExceptionName(code), where);
+            ? std::snprintf(
+                  report, sizeof report,
+                  "tessel-emulator: crash inside the DLL during %s: exception 0x%08lX (%s) at %s\n",
+                  during, static_cast<unsigned long>(code), ExceptionName(code), where)
+            : std::snprintf(
+                  report, sizeof report,
+                  "tessel-emulator: crash outside any call into the DLL: exception 0x%08lX (%s) "
+                  "at %s\n",
+                  static_cast<unsigned long>(code), ExceptionName(code), where);
     if (length < 0) EndRun("tessel-emulator: crash inside the DLL\n");
     EndRun(report);
 }

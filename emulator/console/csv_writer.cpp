@@ -53,10 +53,9 @@ std::string Row(const TimelineEvent& event) {
     const bool hasSource = isChange || event.kind == EventKind::CountSettled ||
                            event.kind == EventKind::HostCall;
     const std::string source = hasSource ? SourceName(event.source) : "";
-    return std::string(time) + "," + std::to_string(event.update) + "," +
-           std::to_string(event.tick) + "," + KindName(event.kind) + "," + line + "," + source +
-           "," + CsvCell(event.name) + "," + before + "," + after + "," + count + "," +
-           CsvCell(event.detail) + "\n";
+    return std::string(time) + "," + std::to_string(event.update) + "," + std::to_string(event.tick) +
+           "," + KindName(event.kind) + "," + line + "," + source + "," + CsvCell(event.name) + "," +
+           before + "," + after + "," + count + "," + CsvCell(event.detail) + "\n";
 }
 
 }  // namespace

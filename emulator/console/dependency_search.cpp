@@ -55,7 +55,8 @@ struct Search {
 }  // namespace
 
 MissingDependency FindMissingDependency(const std::vector<std::string>& imports,
-                                        const std::vector<SearchFolder>& folders, const DependencyFiles& files) {
+                                        const std::vector<SearchFolder>& folders,
+                                        const DependencyFiles& files) {
     MissingDependency missing;
     Search search{folders, files, {}, {}};
     for (const std::string& name : imports) {
@@ -71,7 +72,8 @@ std::string DescribeMissingDependency(const MissingDependency& missing) {
         text += ", which is neither beside the DLL nor in the system folders nor on PATH";
     } else {
         text += ", needed by " + missing.neededBy.back();
-        for (auto importer = missing.neededBy.rbegin() + 1; importer != missing.neededBy.rend(); ++importer) {
+        for (auto importer = missing.neededBy.rbegin() + 1; importer != missing.neededBy.rend();
+             ++importer) {
             text += ", needed by " + *importer;
         }
     }

@@ -10,8 +10,8 @@
 #include <vector>
 
 struct SearchFolder {
-    std::string path;        // ends with a path separator
-    bool system = false;     // Windows' own: the imports of its DLLs are not followed
+    std::string path;     // ends with a path separator
+    bool system = false;  // Windows' own: the imports of its DLLs are not followed
 };
 
 struct DependencyFiles {
@@ -23,16 +23,18 @@ struct DependencyFiles {
 };
 
 struct MissingDependency {
-    bool found = false;                  // false: every import was found
-    std::string name;                    // the module found nowhere
-    std::vector<std::string> neededBy;   // the chain from the DLL's direct import down to `name`'s importer
+    bool found = false;  // false: every import was found
+    std::string name;    // the module found nowhere
+    std::vector<std::string>
+        neededBy;  // the chain from the DLL's direct import down to `name`'s importer
 };
 
 // Seeks `imports` (a DLL's imported modules) and theirs in turn in
 // `folders`, and gives the first one found nowhere. Names of API sets
 // ("api-ms-…", "ext-ms-…") are resolved by Windows itself and taken as found.
 MissingDependency FindMissingDependency(const std::vector<std::string>& imports,
-                                        const std::vector<SearchFolder>& folders, const DependencyFiles& files);
+                                        const std::vector<SearchFolder>& folders,
+                                        const DependencyFiles& files);
 
 // "helper.dll, which is neither beside the DLL nor in the system folders nor
 // on PATH" for a direct import; for one further down, "libgcc_s_seh-1.dll,

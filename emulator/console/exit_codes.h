@@ -3,5 +3,5 @@
 
 constexpr int kExitExpectsHeld = 0;
 constexpr int kExitExpectFailed = 1;
-constexpr int kExitUsage = 2;             // usage error or malformed scenario; nothing run
-constexpr int kExitModuleUnusable = 3;    // the DLL cannot be used, crashed or hung
+constexpr int kExitUsage = 2;           // usage error or malformed scenario; nothing run
+constexpr int kExitModuleUnusable = 3;  // the DLL cannot be used, crashed or hung

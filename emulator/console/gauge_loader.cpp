@@ -34,12 +34,14 @@ std::string FolderOf(const std::string& path) {
 
 std::string WindowsMessage(DWORD error) {
     wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-        0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0,
+                                        nullptr);
     std::string message = length > 0 && text != nullptr ? Utf8FromWide(std::wstring(text, length)) : "";
     if (text != nullptr) LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+    while (!message.empty() &&
+           (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
         message.pop_back();
     }
     return "Windows error " + std::to_string(error) + (message.empty() ? "" : ": " + message);
@@ -47,7 +49,8 @@ std::string WindowsMessage(DWORD error) {
 
 bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes) {
     const DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return false;
     std::ifstream file(WideFromUtf8(path).c_str(), std::ios::binary);
     if (!file) return false;
     bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -67,7 +70,8 @@ std::vector<SearchFolder> LoaderSearchOrder(const std::string& dllFolder) {
     folders.push_back({dllFolder, false});
     wchar_t buffer[MAX_PATH];
     UINT length = GetSystemDirectoryW(buffer, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) folders.push_back({WithSeparator(std::wstring(buffer, length)), true});
+    if (length > 0 && length < MAX_PATH)
+        folders.push_back({WithSeparator(std::wstring(buffer, length)), true});
     length = GetWindowsDirectoryW(buffer, MAX_PATH);
     if (length > 0 && length < MAX_PATH) {
         const std::string windows = WithSeparator(std::wstring(buffer, length));
@@ -75,7 +79,8 @@ std::vector<SearchFolder> LoaderSearchOrder(const std::string& dllFolder) {
         folders.push_back({windows, true});
     }
     DWORD current = GetCurrentDirectoryW(MAX_PATH, buffer);
-    if (current > 0 && current < MAX_PATH) folders.push_back({WithSeparator(std::wstring(buffer, current)), false});
+    if (current > 0 && current < MAX_PATH)
+        folders.push_back({WithSeparator(std::wstring(buffer, current)), false});
     const DWORD pathLength = GetEnvironmentVariableW(L"PATH", nullptr, 0);
     if (pathLength > 0) {
         std::wstring path(pathLength, L'\0');
@@ -146,7 +151,8 @@ bool CheckRecords(LoadedGauge& gauge, std::string& problem) {
     if (importTable == nullptr || linkage == nullptr) {
         problem = importTable == nullptr && linkage == nullptr
                       ? "it exports neither ImportTable nor Linkage: not a gauge module"
-                      : std::string("it does not export ") + (importTable == nullptr ? "ImportTable" : "Linkage");
+                      : std::string("it does not export ") +
+                            (importTable == nullptr ? "ImportTable" : "Linkage");
         return false;
     }
     const ImageSpan image = ImageOf(gauge.module);

@@ -14,10 +14,10 @@
 struct LoadedGauge {
     HMODULE module = nullptr;
     unsigned char* importTable = nullptr;
-    const void* moduleInit = nullptr;        // void ModuleInit()
-    const void* moduleDeinit = nullptr;      // void ModuleDeinit()
-    unsigned char* gaugeHeader = nullptr;    // the first gauge of Linkage
-    const void* serviceCallback = nullptr;   // GaugeServiceRoutine
+    const void* moduleInit = nullptr;       // void ModuleInit()
+    const void* moduleDeinit = nullptr;     // void ModuleDeinit()
+    unsigned char* gaugeHeader = nullptr;   // the first gauge of Linkage
+    const void* serviceCallback = nullptr;  // GaugeServiceRoutine
     std::string gaugeName;
 };
 

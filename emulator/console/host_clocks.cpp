@@ -17,8 +17,10 @@ namespace {
 
 VirtualClock virtualClock;
 
-UINT_PTR WINAPI RealClockSetTimer(HWND window, UINT_PTR identifier, UINT milliseconds, TIMERPROC procedure) {
-    if (window != nullptr || procedure == nullptr) return SetTimer(window, identifier, milliseconds, procedure);
+UINT_PTR WINAPI RealClockSetTimer(HWND window, UINT_PTR identifier, UINT milliseconds,
+                                  TIMERPROC procedure) {
+    if (window != nullptr || procedure == nullptr)
+        return SetTimer(window, identifier, milliseconds, procedure);
     return SetHostThreadTimer(identifier, milliseconds, procedure);
 }
 
@@ -27,8 +29,10 @@ BOOL WINAPI RealClockKillTimer(HWND window, UINT_PTR identifier) {
     return KillHostThreadTimer(identifier) ? TRUE : FALSE;
 }
 
-UINT_PTR WINAPI VirtualSetTimer(HWND window, UINT_PTR identifier, UINT milliseconds, TIMERPROC procedure) {
-    if (window != nullptr || procedure == nullptr) return SetTimer(window, identifier, milliseconds, procedure);
+UINT_PTR WINAPI VirtualSetTimer(HWND window, UINT_PTR identifier, UINT milliseconds,
+                                TIMERPROC procedure) {
+    if (window != nullptr || procedure == nullptr)
+        return SetTimer(window, identifier, milliseconds, procedure);
     return virtualClock.SetTimer(identifier, milliseconds, reinterpret_cast<std::uintptr_t>(procedure));
 }
 
@@ -49,9 +53,11 @@ void RunVirtualClockUntil(double until, const std::function<void()>& afterTick) 
 }
 
 // A DLL that imports no timer routine simply gets no ticks.
-bool TakeOverTimerImports(HMODULE module, const void* setTimer, const void* killTimer, std::string& problem) {
+bool TakeOverTimerImports(HMODULE module, const void* setTimer, const void* killTimer,
+                          std::string& problem) {
     if (RedirectTimerImports(module, setTimer, killTimer).failed == 0) return true;
-    problem = "its imports of SetTimer and KillTimer cannot be taken over (its import table cannot be written)";
+    problem =
+        "its imports of SetTimer and KillTimer cannot be taken over (its import table cannot be written)";
     return false;
 }
 

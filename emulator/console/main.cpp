@@ -31,7 +31,8 @@ constexpr std::int32_t kServiceUpdate = 6;
 std::string DefaultModulePath() {
     std::wstring program(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, &program[0], static_cast<DWORD>(program.size()));
+        const DWORD length = GetModuleFileNameW(nullptr, &program[0],
+                                                static_cast<DWORD>(program.size()));
         if (length < program.size()) {
             program.resize(length);
             break;
@@ -43,7 +44,9 @@ std::string DefaultModulePath() {
     return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + kDefaultModule;
 }
 
-void CallRoutine(const char* what, const void* routine) { CallIntoDll(what, routine, DllCallArguments{}); }
+void CallRoutine(const char* what, const void* routine) {
+    CallIntoDll(what, routine, DllCallArguments{});
+}
 
 // Sends a service code to the placed gauge, with its parameter text in the
 // header as the host keeps it.
@@ -68,8 +71,8 @@ bool DriverFor(const LoadedGauge& gauge, bool virtualClock, ModuleDriver& driver
 
 // Loads the DLL and gives it the host's services table; prints why not and
 // gives false when it cannot be used.
-bool LoadModule(const std::string& dllOption, double callTimeoutSeconds, bool virtualClock, LoadedGauge& gauge,
-                ModuleDriver& driver, std::string& moduleName) {
+bool LoadModule(const std::string& dllOption, double callTimeoutSeconds, bool virtualClock,
+                LoadedGauge& gauge, ModuleDriver& driver, std::string& moduleName) {
     InstallCrashGuard(callTimeoutSeconds);
     const std::string dllPath = dllOption.empty() ? DefaultModulePath() : dllOption;
     std::string problem;

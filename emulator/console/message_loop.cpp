@@ -45,8 +45,8 @@ std::map<UINT_PTR, TIMERPROC> threadTimers;
 
 void CreateWaitTimer() {
     if (hostClock.waitTimer != nullptr) return;
-    hostClock.waitTimer =
-        CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+    hostClock.waitTimer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                                                 TIMER_ALL_ACCESS);
     hostClock.highResolution = hostClock.waitTimer != nullptr;
     if (hostClock.highResolution) {
         hostClock.spinSeconds = kSpinWithHighResolution;
@@ -60,13 +60,15 @@ void CreateWaitTimer() {
 // Sleeps until a message comes or `seconds` pass.
 void WaitForMessageOrTimeout(double seconds) {
     LARGE_INTEGER due;
-    due.QuadPart = -static_cast<LONGLONG>(seconds * 1e7);   // relative, in 100 ns
-    if (hostClock.waitTimer != nullptr && SetWaitableTimer(hostClock.waitTimer, &due, 0, nullptr, nullptr, FALSE)) {
+    due.QuadPart = -static_cast<LONGLONG>(seconds * 1e7);  // relative, in 100 ns
+    if (hostClock.waitTimer != nullptr &&
+        SetWaitableTimer(hostClock.waitTimer, &due, 0, nullptr, nullptr, FALSE)) {
         MsgWaitForMultipleObjectsEx(1, &hostClock.waitTimer, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         CancelWaitableTimer(hostClock.waitTimer);
         return;
     }
-    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(seconds * 1000.0), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(seconds * 1000.0), QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
 }
 
 void DeliverMessages(const std::function<void()>& afterTick) {

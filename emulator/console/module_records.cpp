@@ -36,24 +36,26 @@ std::uintptr_t ReadAddress(const unsigned char* record, std::size_t offset) {
 
 std::string AddressText(std::uintptr_t address) {
     char text[32];
-    if (std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(address)) < 0) return "?";
+    if (std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(address)) < 0)
+        return "?";
     return text;
 }
 
-std::uintptr_t AddressOf(const unsigned char* record) { return reinterpret_cast<std::uintptr_t>(record); }
+std::uintptr_t AddressOf(const unsigned char* record) {
+    return reinterpret_cast<std::uintptr_t>(record);
+}
 
 // Why a routine of the module cannot be called; empty when it can.
 std::string RoutineProblem(std::uintptr_t routine, const ImageSpan& image, const std::string& what) {
     if (routine == 0) return what + " is null";
-    if (!image.Holds(routine, 1)) return what + " lies outside the DLL's image (" + AddressText(routine) + ")";
+    if (!image.Holds(routine, 1))
+        return what + " lies outside the DLL's image (" + AddressText(routine) + ")";
     return "";
 }
 
 }  // namespace
 
-std::uint32_t ImportTableIdentifier(const unsigned char* importTable) {
-    return ReadU32(importTable, 0);
-}
+std::uint32_t ImportTableIdentifier(const unsigned char* importTable) { return ReadU32(importTable, 0); }
 
 bool ImageSpan::Holds(std::uintptr_t address, std::size_t bytes) const {
     return address >= begin && address - begin <= size && bytes <= size - (address - begin);
@@ -103,22 +105,24 @@ std::string LinkageProblem(const LinkageRecord& linkage, const ImageSpan& image)
                Hex(kModuleLinkageId, 2);
     }
     if (linkage.version != kLinkageVersion) {
-        return "Linkage's version is " + Hex(linkage.version, 2) + ", expected " + Hex(kLinkageVersion, 2) +
-               " (built against another layout)";
+        return "Linkage's version is " + Hex(linkage.version, 2) + ", expected " +
+               Hex(kLinkageVersion, 2) + " (built against another layout)";
     }
     if (linkage.moduleInit == 0) return "Linkage names no start routine (ModuleInit is null)";
     if (linkage.moduleDeinit == 0) return "Linkage names no stop routine (ModuleDeinit is null)";
-    std::string problem = RoutineProblem(linkage.moduleInit, image, "Linkage's start routine (ModuleInit)");
+    std::string problem = RoutineProblem(linkage.moduleInit, image,
+                                         "Linkage's start routine (ModuleInit)");
     if (problem.empty()) {
         problem = RoutineProblem(linkage.moduleDeinit, image, "Linkage's stop routine (ModuleDeinit)");
     }
     if (!problem.empty()) return problem;
     if (linkage.gauges.empty()) {
-        return linkage.listCut ? "Linkage's gauge list runs out of the DLL's image" : "Linkage lists no gauge";
+        return linkage.listCut ? "Linkage's gauge list runs out of the DLL's image"
+                               : "Linkage lists no gauge";
     }
     if (!image.Holds(linkage.gauges.front(), sizeof(GaugeHeader))) {
-        return "Linkage's first gauge lies outside the DLL's image (" + AddressText(linkage.gauges.front()) +
-               ")";
+        return "Linkage's first gauge lies outside the DLL's image (" +
+               AddressText(linkage.gauges.front()) + ")";
     }
     return "";
 }
@@ -148,12 +152,13 @@ void WriteParameterText(unsigned char* header, const char* text) {
 std::string GaugeProblem(const GaugeRecord& gauge, const ImageSpan& image) {
     if (!gauge.inImage) return "the first gauge's header lies outside the DLL's image";
     if (gauge.nameAddress != 0 && !image.Holds(gauge.nameAddress, 1)) {
-        return "the first gauge's name lies outside the DLL's image (" + AddressText(gauge.nameAddress) + ")";
+        return "the first gauge's name lies outside the DLL's image (" + AddressText(gauge.nameAddress) +
+               ")";
     }
     const std::string name = gauge.name.empty() ? "the first gauge" : "gauge " + gauge.name;
     if (gauge.version != kGaugeHeaderVersion) {
-        return name + " has a header of version " + std::to_string(gauge.version) +
-               ", expected " + std::to_string(kGaugeHeaderVersion);
+        return name + " has a header of version " + std::to_string(gauge.version) + ", expected " +
+               std::to_string(kGaugeHeaderVersion);
     }
     if (gauge.serviceCallback == 0) {
         return name + " has no service callback, so it cannot receive updates";

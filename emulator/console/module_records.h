@@ -26,20 +26,20 @@ struct ImageSpan {
 };
 
 struct LinkageRecord {
-    bool inImage = false;        // the record's fixed part lies inside the image
+    bool inImage = false;  // the record's fixed part lies inside the image
     std::uint32_t identifier = 0;
     std::uintptr_t moduleInit = 0;
     std::uintptr_t moduleDeinit = 0;
     std::uint32_t version = 0;
-    std::vector<std::uintptr_t> gauges;   // gauge header addresses, up to the null ending
-    bool listCut = false;                 // the list runs out of the image before its null
+    std::vector<std::uintptr_t> gauges;  // gauge header addresses, up to the null ending
+    bool listCut = false;                // the list runs out of the image before its null
 };
 
 struct GaugeRecord {
-    bool inImage = false;         // the header lies inside the image
+    bool inImage = false;  // the header lies inside the image
     std::uint32_t version = 0;
     std::uintptr_t nameAddress = 0;
-    std::string name;             // read only from inside the image
+    std::string name;  // read only from inside the image
     std::uintptr_t serviceCallback = 0;
 };
 

@@ -8,12 +8,12 @@
 
 struct EmulatorOptions {
     std::string scenarioPath;
-    std::string dllPath;              // empty: the module beside the program
-    double updateRate = kDefaultUpdateRate;   // for `updates start` without a rate
-    double callTimeoutSeconds = 5.0;  // a call into the DLL longer than this is a hang
-    bool virtualClock = true;         // --clock virtual (simulated time) or real
+    std::string dllPath;                     // empty: the module beside the program
+    double updateRate = kDefaultUpdateRate;  // for `updates start` without a rate
+    double callTimeoutSeconds = 5.0;         // a call into the DLL longer than this is a hang
+    bool virtualClock = true;                // --clock virtual (simulated time) or real
     bool quiet = false;
-    bool trace = false;               // print each host service the module calls
+    bool trace = false;  // print each host service the module calls
     std::string csvPath;
     std::string svgPath;
     bool help = false;

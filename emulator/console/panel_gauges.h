@@ -21,7 +21,7 @@
 #include "emulator/script/script_machine.h"
 
 struct ElementVisibilityChange {
-    std::string label;   // the gauge and the element: `window_lamps Element "lamp"`
+    std::string label;  // the gauge and the element: `window_lamps Element "lamp"`
     bool shown = false;
     bool first = false;  // its first evaluation
 };
@@ -58,7 +58,7 @@ private:
         CompiledScript compiled;
         bool usable = false;
         bool faultReported = false;
-        int shown = -1;   // Visible: -1 before the first evaluation
+        int shown = -1;  // Visible: -1 before the first evaluation
     };
     void RunOne(Script& script, ScriptRunResult& result);
 

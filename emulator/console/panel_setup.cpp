@@ -47,11 +47,13 @@ void AddWindow(PanelSetup& setup, const PanelConfig& config, const PanelWindow& 
         return;
     }
     if (!window.identKnown) {
-        Note(setup, window.identWhere, "ident " + window.identText + " is not a known name: the window is left out");
+        Note(setup, window.identWhere,
+             "ident " + window.identText + " is not a known name: the window is left out");
         return;
     }
     if (window.identValue < 0 || window.identValue > 0xFFFFFFFFll) {
-        Note(setup, window.identWhere, "ident " + window.identText + " is out of range: the window is left out");
+        Note(setup, window.identWhere,
+             "ident " + window.identText + " is out of range: the window is left out");
         return;
     }
     PanelWindowSetup added;
@@ -102,16 +104,16 @@ void AddGauge(PanelSetup& setup, const PanelGaugeLine& line, const std::string& 
     }
     const GaugeFileLookup found = LocateGaugeFile(line.module, line.gauge, panelFolder, gaugeFolders);
     switch (found.kind) {
-        case GaugeFileKind::XmlFile: AddXmlGauge(setup, line, found.path); break;
-        case GaugeFileKind::Module:
-            Note(setup, line.where, line.name + ": a gauge DLL other than the module is not run");
-            break;
-        case GaugeFileKind::Cabinet:
-            Note(setup, line.where, line.name + ": gauges inside a .cab archive are not read");
-            break;
-        case GaugeFileKind::NotFound:
-            Note(setup, line.where, line.name + ": not found in the panel folder or a gauge folder");
-            break;
+    case GaugeFileKind::XmlFile: AddXmlGauge(setup, line, found.path); break;
+    case GaugeFileKind::Module:
+        Note(setup, line.where, line.name + ": a gauge DLL other than the module is not run");
+        break;
+    case GaugeFileKind::Cabinet:
+        Note(setup, line.where, line.name + ": gauges inside a .cab archive are not read");
+        break;
+    case GaugeFileKind::NotFound:
+        Note(setup, line.where, line.name + ": not found in the panel folder or a gauge folder");
+        break;
     }
 }
 
@@ -130,7 +132,8 @@ bool LoadPanelSetup(const std::string& panelPath, const std::vector<std::string>
     const std::string panelFolder = FolderOf(panelPath);
     for (const PanelWindow& window : config.windows) {
         AddWindow(setup, config, window);
-        for (const PanelGaugeLine& line : window.gauges) AddGauge(setup, line, panelFolder, gaugeFolders);
+        for (const PanelGaugeLine& line : window.gauges)
+            AddGauge(setup, line, panelFolder, gaugeFolders);
     }
     if (!setup.hasModuleGauge) {
         setup.notes.push_back(panelPath + ": no gauge line places MODULE!" + kModuleGaugeName +

@@ -14,32 +14,32 @@
 
 struct PanelWindowSetup {
     std::uint32_t identifier = 0;
-    std::string identText;        // as written: "GPS_PANEL", "10002"
-    std::string title;            // from [Window Titles], may be empty
-    std::string section;          // "Window01"
-    bool visible = false;         // visible=1
+    std::string identText;  // as written: "GPS_PANEL", "10002"
+    std::string title;      // from [Window Titles], may be empty
+    std::string section;    // "Window01"
+    bool visible = false;   // visible=1
 };
 
 struct PanelScriptSetup {
-    std::string gauge;            // "TesselPanel!window_lamps"
-    std::string label;            // "window_lamps Element \"lamp\"": for the timeline
+    std::string gauge;  // "TesselPanel!window_lamps"
+    std::string label;  // "window_lamps Element \"lamp\"": for the timeline
     std::string file;
     int line = 0;
     ScriptKind kind = ScriptKind::Update;
     bool hasFrequency = false;
-    double frequency = 0.0;       // Update: runs a second
+    double frequency = 0.0;  // Update: runs a second
     std::string text;
 };
 
 struct PanelSetup {
     std::string path;
-    std::vector<PanelWindowSetup> windows;     // the created windows that have an ident
-    bool hasModuleGauge = false;               // a MODULE!tessel_quorin line was found
+    std::vector<PanelWindowSetup> windows;  // the created windows that have an ident
+    bool hasModuleGauge = false;            // a MODULE!tessel_quorin line was found
     bool hasParameterText = false;
     std::string parameterText;
-    std::vector<PanelScriptSetup> scripts;     // Update scripts, and Visible scripts that
-                                               // read a tessel_quorin_NN variable
-    std::vector<std::string> notes;            // "FILE:LINE: what is not run and why"
+    std::vector<PanelScriptSetup> scripts;  // Update scripts, and Visible scripts that
+                                            // read a tessel_quorin_NN variable
+    std::vector<std::string> notes;         // "FILE:LINE: what is not run and why"
 };
 
 // Reads `panelPath` and the XML gauges its lines name, looked up in the
@@ -50,8 +50,7 @@ bool LoadPanelSetup(const std::string& panelPath, const std::vector<std::string>
 
 // The window that `name` stands for: its ident as written or as a number
 // (GPS_PANEL, 225, 10002), or its title (only when `quoted`). Null when none.
-const PanelWindowSetup* FindPanelWindow(const PanelSetup& setup, const std::string& name,
-                                        bool quoted);
+const PanelWindowSetup* FindPanelWindow(const PanelSetup& setup, const std::string& name, bool quoted);
 
 // The name a table or report shows for a window: `10002 "GPS"` or
 // `GPS_PANEL (225) "GPS"`.

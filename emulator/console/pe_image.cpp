@@ -69,7 +69,7 @@ void ReadImports(const Reader& reader, const std::vector<Section>& sections, std
         if (!reader.Has(offset, kImportDescriptorSize)) return;
         const std::uint32_t nameRva = reader.U32(offset + 12);
         const std::uint32_t firstThunk = reader.U32(offset + 16);
-        if (nameRva == 0 && firstThunk == 0) return;   // the all-zero end of the directory
+        if (nameRva == 0 && firstThunk == 0) return;  // the all-zero end of the directory
         std::size_t nameOffset = 0;
         if (!FileOffsetOf(sections, nameRva, nameOffset)) continue;
         std::string name;
@@ -97,10 +97,12 @@ void ReadExports(const Reader& reader, const std::vector<Section>& sections, std
                  std::uint32_t size, std::uint32_t imageSize, PeImageFacts& facts) {
     if (rva == 0 && size == 0) return;
     std::size_t offset = 0;
-    const bool inImage = static_cast<std::uint64_t>(rva) + std::max<std::uint32_t>(size, kExportDirectorySize) <= imageSize;
+    const bool inImage = static_cast<std::uint64_t>(rva) +
+                             std::max<std::uint32_t>(size, kExportDirectorySize) <=
+                         imageSize;
     if (!inImage || !FileOffsetOf(sections, rva, offset) || !reader.Has(offset, kExportDirectorySize)) {
-        facts.exportProblem = "its export table points outside the image (at " + Hex(rva) + ", " + Hex(size) +
-                              " bytes; the image ends at " + Hex(imageSize) + ")";
+        facts.exportProblem = "its export table points outside the image (at " + Hex(rva) + ", " +
+                              Hex(size) + " bytes; the image ends at " + Hex(imageSize) + ")";
         return;
     }
     const std::uint32_t nameCount = std::min(reader.U32(offset + 24), kMaxExportedNames);
@@ -108,7 +110,8 @@ void ReadExports(const Reader& reader, const std::vector<Section>& sections, std
     std::size_t names = 0;
     if (nameCount == 0) return;
     if (!FileOffsetOf(sections, namesRva, names)) {
-        facts.exportProblem = "its export table's list of names points outside the image (at " + Hex(namesRva) + ")";
+        facts.exportProblem = "its export table's list of names points outside the image (at " +
+                              Hex(namesRva) + ")";
         return;
     }
     for (std::size_t i = 0; i < nameCount && reader.Has(names + 4 * i, 4); ++i) {
@@ -158,12 +161,14 @@ PeImageFacts InspectPeImage(const std::vector<unsigned char>& bytes) {
     std::uint32_t exportRva = 0;
     std::uint32_t exportSize = 0;
     const std::uint32_t imageSize = reader.Has(optional + 56, 4) ? reader.U32(optional + 56) : 0;
-    if (reader.Has(directories - 4, 4) && directories + 8 * (kExportDirectory + 1) <= optional + optionalSize &&
+    if (reader.Has(directories - 4, 4) &&
+        directories + 8 * (kExportDirectory + 1) <= optional + optionalSize &&
         reader.U32(directories - 4) > kExportDirectory && reader.Has(directories, 8)) {
         exportRva = reader.U32(directories + 8 * kExportDirectory);
         exportSize = reader.U32(directories + 8 * kExportDirectory + 4);
     }
-    if (reader.Has(directories - 4, 4) && directories + 8 * (kImportDirectory + 1) <= optional + optionalSize) {
+    if (reader.Has(directories - 4, 4) &&
+        directories + 8 * (kImportDirectory + 1) <= optional + optionalSize) {
         const std::uint32_t directoryCount = reader.U32(directories - 4);
         if (directoryCount > kImportDirectory && reader.Has(directories + 8 * kImportDirectory, 8)) {
             importRva = reader.U32(directories + 8 * kImportDirectory);
@@ -174,8 +179,8 @@ PeImageFacts InspectPeImage(const std::vector<unsigned char>& bytes) {
     for (std::size_t i = 0; i < sectionCount; ++i) {
         const std::size_t entry = table + i * kSectionHeaderSize;
         if (!reader.Has(entry, kSectionHeaderSize)) break;
-        sections.push_back(Section{reader.U32(entry + 12), reader.U32(entry + 8),
-                                   reader.U32(entry + 16), reader.U32(entry + 20)});
+        sections.push_back(Section{reader.U32(entry + 12), reader.U32(entry + 8), reader.U32(entry + 16),
+                                   reader.U32(entry + 20)});
     }
     ReadImports(reader, sections, importRva, facts);
     ReadExports(reader, sections, exportRva, exportSize, imageSize, facts);

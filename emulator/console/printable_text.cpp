@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr char kReplacement[] = "\xEF\xBF\xBD";   // U+FFFD
+constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
 // The length of the well-formed UTF-8 sequence at `i` (RFC 3629: no
 // overlong forms, no surrogates, nothing above U+10FFFF), or 0. Fills

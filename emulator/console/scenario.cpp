@@ -18,11 +18,11 @@ struct Token {
 // The state a line's meaning depends on: which windows exist and whether
 // updates run at that point of the scenario.
 struct ParseContext {
-    std::map<std::uint32_t, int> windowsAdded;   // identifier -> line that added it
-    int updatesStartedAt = 0;                    // line of the running `updates start`, 0 if stopped
-    int panelLine = 0;                           // line of the `panel` command, 0 if none
-    bool moduleStarted = false;                  // a wait or expect came
-    std::vector<std::string> gaugeFolders;       // `gauges` lines so far
+    std::map<std::uint32_t, int> windowsAdded;  // identifier -> line that added it
+    int updatesStartedAt = 0;                   // line of the running `updates start`, 0 if stopped
+    int panelLine = 0;                          // line of the `panel` command, 0 if none
+    bool moduleStarted = false;                 // a wait or expect came
+    std::vector<std::string> gaugeFolders;      // `gauges` lines so far
 };
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
@@ -43,7 +43,7 @@ std::string FormatBound(double value) {
 bool Tokenize(const std::string& line, std::vector<Token>& tokens, std::string& commandText,
               std::string& error) {
     std::size_t i = 0;
-    std::size_t end = 0;   // end of the last token, for the command text
+    std::size_t end = 0;  // end of the last token, for the command text
     while (i < line.size()) {
         const char c = line[i];
         if (IsBlank(c)) {
@@ -141,9 +141,9 @@ bool ParseWindowIdentifier(const Token& token, std::uint32_t& identifier) {
     return true;
 }
 
-const std::string kWindowIdentifierBound =
-    "a window identifier (0 to " + std::to_string(kMaxWindowIdentifier) +
-    "; the module keeps the low 16 bits of larger ones)";
+const std::string kWindowIdentifierBound = "a window identifier (0 to " +
+                                           std::to_string(kMaxWindowIdentifier) +
+                                           "; the module keeps the low 16 bits of larger ones)";
 
 // "L:window_id_00" is the XML scripts' way to write window_id_00; other kinds
 // of variable (A:, E:, ...) are not named variables.
@@ -241,24 +241,25 @@ private:
         // module itself reads and writes only L: variables, which `expect` checks.
         const bool otherKind = kind == CommandKind::SetVariable && IsOtherKindName(command_.name);
         if (!otherKind && !StripVariablePrefix(command_.name)) {
-            return Fail(error, kind == CommandKind::SetVariable
-                                   ? "expected a variable name (NAME, L:NAME, or another kind such as A:NAME) "
-                                     "after \"set\", " + Found(tokens_, 1)
-                                   : "expected a named variable (NAME or L:NAME) after \"" + verb + "\", " +
-                                         Found(tokens_, 1) + ": expect reads L: variables only");
+            return Fail(error,
+                        kind == CommandKind::SetVariable
+                            ? "expected a variable name (NAME, L:NAME, or another kind such as A:NAME) "
+                              "after \"set\", " +
+                                  Found(tokens_, 1)
+                            : "expected a named variable (NAME or L:NAME) after \"" + verb + "\", " +
+                                  Found(tokens_, 1) + ": expect reads L: variables only");
         }
         if (command_.name.size() > kMaxNameLength) {
-            return Fail(error, "expected a variable name of at most " +
-                                   std::to_string(kMaxNameLength) + " bytes, found " +
-                                   std::to_string(command_.name.size()));
+            return Fail(error, "expected a variable name of at most " + std::to_string(kMaxNameLength) +
+                                   " bytes, found " + std::to_string(command_.name.size()));
         }
         if (tokens_.size() < 3 || tokens_[2].quoted || tokens_[2].text != "=") {
             return Fail(error, "expected \"=\" after the variable name, " + Found(tokens_, 2));
         }
         if (tokens_.size() < 4 || tokens_[3].quoted ||
             !ParseScenarioNumber(tokens_[3].text, command_.value)) {
-            return Fail(error, "expected a number (1, 0.5, -3, nan, inf) after \"=\", " +
-                                   Found(tokens_, 3));
+            return Fail(error,
+                        "expected a number (1, 0.5, -3, nan, inf) after \"=\", " + Found(tokens_, 3));
         }
         if (kind == CommandKind::Expect && tokens_.size() > 4 && !tokens_[4].quoted &&
             tokens_[4].text == "within") {
@@ -285,8 +286,9 @@ private:
 
     bool RequireUpdatesRunning(std::string& error) const {
         if (context_.updatesStartedAt != 0) return true;
-        return Fail(error, "the updates are stopped here, so no update would come: expected "
-                           "\"updates start\" on an earlier line");
+        return Fail(error,
+                    "the updates are stopped here, so no update would come: expected "
+                    "\"updates start\" on an earlier line");
     }
 
     bool ParseService(std::string& error) {
@@ -309,8 +311,8 @@ private:
         }
         const auto added = context_.windowsAdded.find(command_.window);
         if (!named && added != context_.windowsAdded.end()) {
-            return Fail(error, "window " + std::to_string(command_.window) +
-                                   " is already added (line " + std::to_string(added->second) +
+            return Fail(error, "window " + std::to_string(command_.window) + " is already added (line " +
+                                   std::to_string(added->second) +
                                    "): expected show or hide to change it");
         }
         if (tokens_.size() >= 3) {
@@ -334,7 +336,7 @@ private:
                                    Found(tokens_, 1));
         }
         if (context_.windowsAdded.count(command_.window) == 0 && context_.panelLine != 0) {
-            command_.windowFromPanel = true;   // the panel must have it
+            command_.windowFromPanel = true;  // the panel must have it
             return Done(error, 2);
         }
         if (context_.windowsAdded.count(command_.window) == 0) {
@@ -368,14 +370,16 @@ private:
                                    Found(tokens_, 1));
         }
         if (context_.panelLine != 0) {
-            return Fail(error, isPanel ? "a panel is already given (line " +
-                                             std::to_string(context_.panelLine) + "): one panel a scenario"
-                                       : "gauge folders come before the panel (line " +
-                                             std::to_string(context_.panelLine) + ")");
+            return Fail(error, isPanel
+                                   ? "a panel is already given (line " +
+                                         std::to_string(context_.panelLine) + "): one panel a scenario"
+                                   : "gauge folders come before the panel (line " +
+                                         std::to_string(context_.panelLine) + ")");
         }
         if (context_.moduleStarted) {
-            return Fail(error, "\"" + verb + "\" describes the panel as it loads: expected it "
-                                              "before the first wait or expect");
+            return Fail(error, "\"" + verb +
+                                   "\" describes the panel as it loads: expected it "
+                                   "before the first wait or expect");
         }
         command_.path = tokens_[1].text;
         if (!Done(error, 2)) return false;
@@ -396,8 +400,9 @@ private:
         if (tokens_[1].text == "stop") {
             command_.kind = CommandKind::StopUpdates;
             if (context_.updatesStartedAt == 0) {
-                return Fail(error, "the updates are not running here: expected \"updates start\" "
-                                   "before \"updates stop\"");
+                return Fail(error,
+                            "the updates are not running here: expected \"updates start\" "
+                            "before \"updates stop\"");
             }
             if (!Done(error, 2)) return false;
             context_.updatesStartedAt = 0;
@@ -430,10 +435,10 @@ private:
 
     bool ParseWait(std::string& error) {
         context_.moduleStarted = true;
-        const std::string expected =
-            "expected a time (1.5s, 300ms; at most " + FormatBound(kMaxWaitSeconds) +
-            "s) or a number of updates (12 updates; 1 to " + std::to_string(kMaxWaitUpdates) +
-            ") after \"wait\", ";
+        const std::string expected = "expected a time (1.5s, 300ms; at most " +
+                                     FormatBound(kMaxWaitSeconds) +
+                                     "s) or a number of updates (12 updates; 1 to " +
+                                     std::to_string(kMaxWaitUpdates) + ") after \"wait\", ";
         if (tokens_.size() < 2 || tokens_[1].quoted) return Fail(error, expected + Found(tokens_, 1));
         std::string number;
         std::string unit;
@@ -459,8 +464,9 @@ private:
                 return Fail(error, expected + Found(tokens_, 1));
             }
             if (context_.updatesStartedAt == 0) {
-                return Fail(error, "the updates are stopped here, so this wait would never end: "
-                                   "expected \"updates start\" on an earlier line, or a time");
+                return Fail(error,
+                            "the updates are stopped here, so this wait would never end: "
+                            "expected \"updates start\" on an earlier line, or a time");
             }
             return Done(error, used);
         }

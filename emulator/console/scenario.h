@@ -33,8 +33,8 @@
 struct PanelSetup;
 
 enum class CommandKind {
-    SetParameterText,     // parameter "..."
-    ClearParameterText,   // parameter null
+    SetParameterText,    // parameter "..."
+    ClearParameterText,  // parameter null
     SetVariable,
     AddWindow,
     ShowWindow,
@@ -44,25 +44,25 @@ enum class CommandKind {
     WaitTime,
     WaitUpdates,
     Expect,
-    Reload,               // reload: ModuleDeinit, then ModuleInit
-    SendService,          // service CODE
-    GaugeFolder,          // gauges "DIR"
-    LoadPanel,            // panel "PATH/panel.cfg"
+    Reload,       // reload: ModuleDeinit, then ModuleInit
+    SendService,  // service CODE
+    GaugeFolder,  // gauges "DIR"
+    LoadPanel,    // panel "PATH/panel.cfg"
 };
 
 struct ScenarioCommand {
     CommandKind kind = CommandKind::SetVariable;
-    int line = 0;                 // 1-based line in the scenario file
-    std::string text;             // the command as written, without its comment
-    std::string name;             // SetVariable, Expect
-    std::string parameterText;    // SetParameterText
-    double value = 0.0;           // SetVariable, Expect
-    std::uint32_t window = 0;     // AddWindow, ShowWindow, HideWindow
-    bool shown = false;           // AddWindow
-    double rate = 0.0;            // StartUpdates: updates a second; 0 for the run's default
-    double seconds = 0.0;         // WaitTime
-    std::int64_t updates = 0;     // WaitUpdates; Expect: within this many updates, 0 for now
-    std::int32_t serviceCode = 0; // SendService
+    int line = 0;                  // 1-based line in the scenario file
+    std::string text;              // the command as written, without its comment
+    std::string name;              // SetVariable, Expect
+    std::string parameterText;     // SetParameterText
+    double value = 0.0;            // SetVariable, Expect
+    std::uint32_t window = 0;      // AddWindow, ShowWindow, HideWindow
+    bool shown = false;            // AddWindow
+    double rate = 0.0;             // StartUpdates: updates a second; 0 for the run's default
+    double seconds = 0.0;          // WaitTime
+    std::int64_t updates = 0;      // WaitUpdates; Expect: within this many updates, 0 for now
+    std::int32_t serviceCode = 0;  // SendService
     // GaugeFolder, LoadPanel: the path as written, relative to the
     // scenario's folder; LoadPanel also takes the gauge folders given before.
     std::string path;
@@ -73,29 +73,29 @@ struct ScenarioCommand {
     std::string windowName;
     bool windowNameQuoted = false;
     bool windowFromPanel = false;
-    std::shared_ptr<const PanelSetup> panel;   // LoadPanel, once read
+    std::shared_ptr<const PanelSetup> panel;  // LoadPanel, once read
 };
 
 struct ScenarioError {
     int line;
-    std::string message;          // what was expected there
+    std::string message;  // what was expected there
 };
 
 struct ParsedScenario {
     std::vector<ScenarioCommand> commands;
-    std::vector<ScenarioError> errors;   // empty when the scenario can run
+    std::vector<ScenarioError> errors;  // empty when the scenario can run
 };
 
 // The bounds of the numbers a scenario takes.
-constexpr double kDefaultUpdateRate = 18.0;      // updates a second, as the simulator sends them
-constexpr double kMaxUpdateRate = 1000.0;        // updates a second
-constexpr double kMaxWaitSeconds = 3600.0;       // one wait
-constexpr std::int64_t kMaxWaitUpdates = 1000000;    // wait N updates, within N updates
-constexpr std::uint32_t kMaxWindowIdentifier = 65535;   // the module asks 16-bit identifiers
+constexpr double kDefaultUpdateRate = 18.0;            // updates a second, as the simulator sends them
+constexpr double kMaxUpdateRate = 1000.0;              // updates a second
+constexpr double kMaxWaitSeconds = 3600.0;             // one wait
+constexpr std::int64_t kMaxWaitUpdates = 1000000;      // wait N updates, within N updates
+constexpr std::uint32_t kMaxWindowIdentifier = 65535;  // the module asks 16-bit identifiers
 constexpr std::int32_t kMaxServiceCode = 255;
-constexpr std::size_t kMaxNameLength = 255;          // bytes of a variable name
-constexpr std::size_t kMaxParameterTextLength = 1000;   // bytes of the parameter text
-constexpr std::size_t kMaxScenarioBytes = 1 << 20;   // the whole file
+constexpr std::size_t kMaxNameLength = 255;            // bytes of a variable name
+constexpr std::size_t kMaxParameterTextLength = 1000;  // bytes of the parameter text
+constexpr std::size_t kMaxScenarioBytes = 1 << 20;     // the whole file
 
 // The scenario file's bytes as text: a UTF-8 byte order mark is dropped;
 // UTF-16 text (with or without its mark) and a file above kMaxScenarioBytes

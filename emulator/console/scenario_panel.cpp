@@ -25,8 +25,8 @@ bool ResolveScenarioPanel(ParsedScenario& parsed, const std::string& scenarioPat
             panel = setup;
             command.panel = setup;
         } else if (command.windowFromPanel && panel) {
-            const std::string name =
-                command.windowName.empty() ? std::to_string(command.window) : command.windowName;
+            const std::string name = command.windowName.empty() ? std::to_string(command.window)
+                                                                : command.windowName;
             const PanelWindowSetup* window = FindPanelWindow(*panel, name, command.windowNameQuoted);
             if (window == nullptr) {
                 parsed.errors.push_back(

@@ -45,7 +45,7 @@ struct Run {
     // The panel's XML gauges, when the scenario names a panel.
     PanelGauges gauges;
     std::vector<ElementVisibilityChange> visibilityChanges;
-    std::map<std::string, std::uint64_t> scriptWritesSeen;   // other kinds: writes shown so far
+    std::map<std::string, std::uint64_t> scriptWritesSeen;  // other kinds: writes shown so far
 };
 
 double Now(const Run& run) { return run.started ? run.driver.now() : 0.0; }
@@ -106,8 +106,8 @@ void ObserveCall(Run& run, CallSource source, int line = 0) {
     call.countVariable = EmulatorVariable(kWindowCountVariable);
 
     if (!run.countFound) {
-        const CountSettlement settlement =
-            FindCountSettlement(call, run.haveUpdate ? &run.previousUpdate : nullptr);
+        const CountSettlement settlement = FindCountSettlement(call, run.haveUpdate ? &run.previousUpdate
+                                                                                    : nullptr);
         if (settlement.found) {
             run.countFound = true;
             run.timeline.windowCount = settlement.count;
@@ -153,7 +153,8 @@ void EmitScriptReports(Run& run, CallSource source, int line) {
 void ObserveGauges(Run& run) {
     WithoutHostLog([&run]() { run.gauges.EvaluateVisibility(run.visibilityChanges); });
     for (const ElementVisibilityChange& change : run.visibilityChanges) {
-        TimelineEvent event = NewEvent(run, change.shown ? EventKind::ElementShown : EventKind::ElementHidden);
+        TimelineEvent event = NewEvent(run, change.shown ? EventKind::ElementShown
+                                                         : EventKind::ElementHidden);
         event.source = CallSource::Update;
         event.detail = change.label;
         event.existed = !change.first;
@@ -344,7 +345,8 @@ void StartUpdates(Run& run, double rate) {
 // For a window_id_NN value that the module folds (70000, 3.7, -1, nan): the
 // window it asks about instead.
 std::string FoldingNote(const ScenarioCommand& command) {
-    if (command.kind != CommandKind::SetVariable || WindowOfIdentifierVariable(command.name) < 0) return "";
+    if (command.kind != CommandKind::SetVariable || WindowOfIdentifierVariable(command.name) < 0)
+        return "";
     const std::uint16_t asked = FoldedWindowIdentifier(command.value);
     if (static_cast<double>(asked) == command.value) return "";
     return "  (the module asks panel window " + std::to_string(asked) + ")";
@@ -353,12 +355,8 @@ std::string FoldingNote(const ScenarioCommand& command) {
 // Applies a line that changes the panel or the updates, between calls.
 void ApplyAction(Run& run, const ScenarioCommand& command, double defaultRate) {
     switch (command.kind) {
-    case CommandKind::SetParameterText:
-        EmulatorSetParameterText(command.parameterText.c_str());
-        break;
-    case CommandKind::ClearParameterText:
-        EmulatorSetParameterText(nullptr);
-        break;
+    case CommandKind::SetParameterText: EmulatorSetParameterText(command.parameterText.c_str()); break;
+    case CommandKind::ClearParameterText: EmulatorSetParameterText(nullptr); break;
     case CommandKind::SetVariable: {
         std::string kind;
         std::string name;
@@ -369,11 +367,8 @@ void ApplyAction(Run& run, const ScenarioCommand& command, double defaultRate) {
         }
         break;
     }
-    case CommandKind::LoadPanel:
-        LoadPanel(run, command);
-        break;
-    case CommandKind::GaugeFolder:
-        break;
+    case CommandKind::LoadPanel: LoadPanel(run, command); break;
+    case CommandKind::GaugeFolder: break;
     case CommandKind::AddWindow:
     case CommandKind::ShowWindow:
     case CommandKind::HideWindow: {
@@ -387,11 +382,8 @@ void ApplyAction(Run& run, const ScenarioCommand& command, double defaultRate) {
     case CommandKind::StartUpdates:
         StartUpdates(run, command.rate > 0.0 ? command.rate : defaultRate);
         break;
-    case CommandKind::StopUpdates:
-        StopUpdates(run);
-        break;
-    default:
-        return;
+    case CommandKind::StopUpdates: StopUpdates(run); break;
+    default: return;
     }
     TimelineEvent event = NewEvent(run, EventKind::Action);
     event.line = command.line;
@@ -403,9 +395,8 @@ void ApplyAction(Run& run, const ScenarioCommand& command, double defaultRate) {
 void RecordWindowIdentifiers(Run& run) {
     for (int window = 0; window < run.timeline.windowCount; ++window) {
         const std::string name = IdentifierVariableName(window);
-        run.timeline.windowIdentifiers.push_back(EmulatorHasVariable(name.c_str())
-                                                     ? EmulatorVariable(name.c_str())
-                                                     : std::nan(""));
+        run.timeline.windowIdentifiers.push_back(
+            EmulatorHasVariable(name.c_str()) ? EmulatorVariable(name.c_str()) : std::nan(""));
     }
 }
 
@@ -421,10 +412,11 @@ Timeline RunScenario(const std::vector<ScenarioCommand>& commands, const RunSett
     run.timeline.updateRate = settings.updateRate;
 
     for (const ScenarioCommand& command : commands) {
-        const bool needsModule =
-            command.kind == CommandKind::WaitTime || command.kind == CommandKind::WaitUpdates ||
-            command.kind == CommandKind::Expect || command.kind == CommandKind::Reload ||
-            command.kind == CommandKind::SendService;
+        const bool needsModule = command.kind == CommandKind::WaitTime ||
+                                 command.kind == CommandKind::WaitUpdates ||
+                                 command.kind == CommandKind::Expect ||
+                                 command.kind == CommandKind::Reload ||
+                                 command.kind == CommandKind::SendService;
         if (needsModule && !run.started) StartModule(run);
         if (command.kind == CommandKind::WaitTime) {
             Advance(run, command.seconds, 0);

@@ -15,14 +15,14 @@ namespace {
 using namespace svg_layout;
 
 constexpr double kTitleY = 28.0;
-constexpr std::size_t kMaxTitleBytes = 100;   // at 16 px, bold, across the width
-constexpr std::size_t kMaxLineBytes = 150;    // at 11 px
-constexpr double kTakeOverLabelY = 78.0;   // above the lanes it concerns
+constexpr std::size_t kMaxTitleBytes = 100;  // at 16 px, bold, across the width
+constexpr std::size_t kMaxLineBytes = 150;   // at 11 px
+constexpr double kTakeOverLabelY = 78.0;     // above the lanes it concerns
 constexpr double kTickLaneY = 100.0;
 constexpr double kUpdateLaneY = 120.0;
 constexpr double kExpectLaneY = 140.0;
 constexpr double kLaneHeight = 18.0;
-constexpr double kSettledLabelY = 178.0;   // above the rows it concerns
+constexpr double kSettledLabelY = 178.0;  // above the rows it concerns
 constexpr double kRowsTop = 186.0;
 
 constexpr char kStatusColour[] = "#2a9d8f";
@@ -36,9 +36,7 @@ constexpr char kInkColour[] = "#264653";
 constexpr char kFaintColour[] = "#8d99ae";
 constexpr char kElementColour[] = "#f4a261";
 
-std::string Number(double value) {
-    return FormatText("%.1f", value);
-}
+std::string Number(double value) { return FormatText("%.1f", value); }
 
 // Printable UTF-8 with XML's special characters escaped.
 std::string Escape(const std::string& text) {
@@ -61,8 +59,8 @@ std::string Text(double x, double y, const std::string& content, const std::stri
 }
 
 std::string Line(double x1, double y1, double x2, double y2, const std::string& attributes) {
-    return "<line x1=\"" + Number(x1) + "\" y1=\"" + Number(y1) + "\" x2=\"" + Number(x2) +
-           "\" y2=\"" + Number(y2) + "\" " + attributes + "/>\n";
+    return "<line x1=\"" + Number(x1) + "\" y1=\"" + Number(y1) + "\" x2=\"" + Number(x2) + "\" y2=\"" +
+           Number(y2) + "\" " + attributes + "/>\n";
 }
 
 // A rectangle; with a title, which viewers show as its tooltip.
@@ -145,8 +143,8 @@ std::string DrawRow(const Timeline& timeline, int window, std::size_t rowIndex) 
     if (rowIndex % 2 == 0) svg += Rect(0, top, kWidth, kRowHeight, "fill=\"#f6f8f9\"");
 
     const std::string name = StatusVariableName(window);
-    svg += Text(14, top + 16, name, "font-family=\"monospace\" font-size=\"13\" fill=\"" +
-                                         std::string(kInkColour) + "\"");
+    svg += Text(14, top + 16, name,
+                "font-family=\"monospace\" font-size=\"13\" fill=\"" + std::string(kInkColour) + "\"");
     const std::size_t index = static_cast<std::size_t>(window);
     const double identifier = index < timeline.windowIdentifiers.size()
                                   ? timeline.windowIdentifiers[index]
@@ -190,8 +188,8 @@ std::string DrawRow(const Timeline& timeline, int window, std::size_t rowIndex) 
                             FormatSeconds(segment.start) + " to " + FormatSeconds(segment.end));
         }
         const double y = on || other ? high : low;
-        wave += (wave.empty() ? "M" : " L") + Number(x1) + " " + Number(y) + " L" + Number(x2) +
-                " " + Number(y);
+        wave += (wave.empty() ? "M" : " L") + Number(x1) + " " + Number(y) + " L" + Number(x2) + " " +
+                Number(y);
         if (other) svg += Text(x1 + 3, high + 14, FormatValue(segment.value), "font-size=\"11\"");
     }
     if (!wave.empty()) {
@@ -221,8 +219,8 @@ std::string DrawElementRow(const Timeline& timeline, const std::string& label, s
     std::string svg;
     if (rowIndex % 2 == 0) svg += Rect(0, top, kWidth, kRowHeight, "fill=\"#f6f8f9\"");
     svg += Text(14, top + 16, label, "font-size=\"12\" fill=\"" + std::string(kInkColour) + "\"");
-    svg += Text(14, top + 30, "gauge element (Visible)", "font-size=\"11\" fill=\"" +
-                                                            std::string(kFaintColour) + "\"");
+    svg += Text(14, top + 30, "gauge element (Visible)",
+                "font-size=\"11\" fill=\"" + std::string(kFaintColour) + "\"");
     bool shown = false;
     double since = 0.0;
     const auto bar = [&](double end) {
@@ -247,7 +245,8 @@ std::string DrawMark(double x, double labelY, double bottom, const std::string& 
                      const char* colour) {
     const bool nearRight = x > kPlotRight - 260.0;
     std::string svg = Line(x, labelY - 10, x, bottom,
-                           "stroke=\"" + std::string(colour) + "\" stroke-width=\"1.5\" stroke-dasharray=\"5 3\"");
+                           "stroke=\"" + std::string(colour) +
+                               "\" stroke-width=\"1.5\" stroke-dasharray=\"5 3\"");
     svg += Text(nearRight ? x - 5 : x + 5, labelY, label,
                 "font-size=\"12\" fill=\"" + std::string(colour) + "\"" +
                     (nearRight ? " text-anchor=\"end\"" : ""));
@@ -261,8 +260,8 @@ struct ExpectGroup {
     std::int64_t tick;
     double time;
     bool allHeld;
-    std::string lines;    // "27, 28, 29"
-    std::string titles;   // escaped, one line an expect
+    std::string lines;   // "27, 28, 29"
+    std::string titles;  // escaped, one line an expect
 };
 
 std::vector<ExpectGroup> GroupExpects(const Timeline& timeline) {
@@ -308,12 +307,13 @@ std::string DrawLanes(const Timeline& timeline) {
         const std::string colour = group.allHeld ? kHeldColour : kFailedColour;
         svg += "<g class=\"" + std::string(group.allHeld ? "expect-held" : "expect-failed") +
                "\"><title>" + group.titles + "</title>";
-        svg += "<path d=\"M" + Number(x) + " " + Number(y - 6) + " L" + Number(x + 6) + " " +
-               Number(y) + " L" + Number(x) + " " + Number(y + 6) + " L" + Number(x - 6) + " " +
-               Number(y) + " Z\" fill=\"" + colour + "\"/></g>\n";
+        svg += "<path d=\"M" + Number(x) + " " + Number(y - 6) + " L" + Number(x + 6) + " " + Number(y) +
+               " L" + Number(x) + " " + Number(y + 6) + " L" + Number(x - 6) + " " + Number(y) +
+               " Z\" fill=\"" + colour + "\"/></g>\n";
         const bool nearRight = x > kPlotRight - 60.0;
         svg += Text(nearRight ? x - 9 : x + 9, y + 4, group.lines,
-                    "font-size=\"10\" fill=\"" + colour + "\"" + (nearRight ? " text-anchor=\"end\"" : ""));
+                    "font-size=\"10\" fill=\"" + colour + "\"" +
+                        (nearRight ? " text-anchor=\"end\"" : ""));
     }
     return svg;
 }
@@ -327,11 +327,11 @@ std::string DrawAxis(double duration, double y) {
         const double x = SvgTimeX(seconds, duration);
         svg += Line(x, kTickLaneY, x, y, "stroke=\"#e3e7ea\"");
         svg += Line(x, y, x, y + 5, "stroke=\"" + std::string(kInkColour) + "\"");
-        svg += Text(x, y + 18, FormatText("%g s", seconds), "font-size=\"11\" text-anchor=\"middle\" fill=\"" +
-                                          std::string(kInkColour) + "\"");
+        svg += Text(x, y + 18, FormatText("%g s", seconds),
+                    "font-size=\"11\" text-anchor=\"middle\" fill=\"" + std::string(kInkColour) + "\"");
     }
-    svg += Text(kPlotRight, y + 34, "time since ModuleInit", "font-size=\"11\" text-anchor=\"end\" fill=\"" +
-                                                                  std::string(kFaintColour) + "\"");
+    svg += Text(kPlotRight, y + 34, "time since ModuleInit",
+                "font-size=\"11\" text-anchor=\"end\" fill=\"" + std::string(kFaintColour) + "\"");
     return svg;
 }
 
@@ -346,11 +346,14 @@ std::string DrawLegend(double y) {
     entry(Rect(x, y, 16, 12, "fill=\"" + std::string(kStatusColour) + "\""), "tessel_quorin_NN = 1");
     entry(Rect(x, y, 16, 12, "fill=\"" + std::string(kWindowShownColour) + "\""),
           "panel window shown (scenario)");
-    entry(Line(x, y + 6, x + 16, y + 6, "stroke=\"" + std::string(kFaintColour) + "\" stroke-dasharray=\"2 4\""),
+    entry(Line(x, y + 6, x + 16, y + 6,
+               "stroke=\"" + std::string(kFaintColour) + "\" stroke-dasharray=\"2 4\""),
           "no variable yet");
-    entry(Line(x + 8, y - 2, x + 8, y + 14, "stroke=\"" + std::string(kSettledColour) + "\" stroke-width=\"2\""),
+    entry(Line(x + 8, y - 2, x + 8, y + 14,
+               "stroke=\"" + std::string(kSettledColour) + "\" stroke-width=\"2\""),
           "count settled (inferred)");
-    entry(Line(x + 8, y - 2, x + 8, y + 14, "stroke=\"" + std::string(kTakeOverColour) + "\" stroke-width=\"2\""),
+    entry(Line(x + 8, y - 2, x + 8, y + 14,
+               "stroke=\"" + std::string(kTakeOverColour) + "\" stroke-width=\"2\""),
           "updates take over");
     return svg;
 }
@@ -363,7 +366,7 @@ std::string Shortened(const std::string& text, std::size_t maxBytes) {
     if (printable.size() <= maxBytes) return printable;
     std::size_t cut = maxBytes;
     while (cut > 0 && (static_cast<unsigned char>(printable[cut]) & 0xC0u) == 0x80u) --cut;
-    return printable.substr(0, cut) + "\xE2\x80\xA6";   // U+2026
+    return printable.substr(0, cut) + "\xE2\x80\xA6";  // U+2026
 }
 
 std::string Subtitle(const Timeline& timeline) {
@@ -371,7 +374,8 @@ std::string Subtitle(const Timeline& timeline) {
                            ? Plural(timeline.windowCount, "window", "windows") + " watched"
                            : std::string("no window count settled");
     text += "  |  " + Plural(timeline.updates, "update", "updates") + ", " +
-            Plural(timeline.ticks, "timer tick", "timer ticks") + " in " + FormatSeconds(timeline.duration);
+            Plural(timeline.ticks, "timer tick", "timer ticks") + " in " +
+            FormatSeconds(timeline.duration);
     text += "  |  expects: " + std::to_string(timeline.expectsHeld) + " held, " +
             std::to_string(timeline.expectsFailed) + " failed";
     return text;
@@ -396,7 +400,8 @@ std::string TimelineSvg(const Timeline& timeline) {
     const std::vector<std::string> elements =
         ElementLabels(timeline, static_cast<std::size_t>(kMaxRows) - rows.size());
     const std::size_t rowCount = rows.size() + elements.size();
-    const double rowsBottom = kRowsTop + kRowHeight * static_cast<double>(std::max<std::size_t>(rowCount, 1)) +
+    const double rowsBottom = kRowsTop +
+                              kRowHeight * static_cast<double>(std::max<std::size_t>(rowCount, 1)) +
                               (leftOut > 0 ? kRowHeight : 0.0);
     const double axisY = rowsBottom + 10.0;
     const double height = axisY + 80.0;
@@ -410,8 +415,10 @@ std::string TimelineSvg(const Timeline& timeline) {
     std::string title = "tessel_quorin timeline";
     if (!timeline.scenarioName.empty()) title += ": " + timeline.scenarioName;
     title = Shortened(title, kMaxTitleBytes);
-    svg += Text(14, kTitleY, title, "font-size=\"16\" font-weight=\"bold\" fill=\"" + std::string(kInkColour) + "\"");
-    svg += Text(14, kTitleY + 18, Subtitle(timeline), "font-size=\"12\" fill=\"" + std::string(kFaintColour) + "\"");
+    svg += Text(14, kTitleY, title,
+                "font-size=\"16\" font-weight=\"bold\" fill=\"" + std::string(kInkColour) + "\"");
+    svg += Text(14, kTitleY + 18, Subtitle(timeline),
+                "font-size=\"12\" fill=\"" + std::string(kFaintColour) + "\"");
     if (timeline.windowCount > 0) {
         svg += Text(14, kTitleY + 34, Shortened("count from " + timeline.countSource, kMaxLineBytes),
                     "font-size=\"11\" fill=\"" + std::string(kFaintColour) + "\"");
@@ -430,7 +437,8 @@ std::string TimelineSvg(const Timeline& timeline) {
     if (leftOut > 0) {
         const double top = kRowsTop + kRowHeight * static_cast<double>(rowCount);
         svg += Text(14, top + 22,
-                    Plural(static_cast<long long>(leftOut), "more watched window", "more watched windows") +
+                    Plural(static_cast<long long>(leftOut), "more watched window",
+                           "more watched windows") +
                         " not drawn: " + StatusVariableName(firstLeftOut) + " to " +
                         StatusVariableName(lastLeftOut) + " (the CSV holds every change)",
                     "class=\"left-out\" font-size=\"12\" fill=\"" + std::string(kInkColour) + "\"");
@@ -444,9 +452,8 @@ std::string TimelineSvg(const Timeline& timeline) {
                                 std::to_string(event.update) + ")",
                             kSettledColour);
         } else if (event.kind == EventKind::UpdatesTakeOver) {
-            svg += DrawMark(SvgTimeX(event.time, duration), kTakeOverLabelY,
-                            kUpdateLaneY + kLaneHeight, "updates take over from the timer (update 1)",
-                            kTakeOverColour);
+            svg += DrawMark(SvgTimeX(event.time, duration), kTakeOverLabelY, kUpdateLaneY + kLaneHeight,
+                            "updates take over from the timer (update 1)", kTakeOverColour);
         }
     }
     svg += DrawLegend(axisY + 48);

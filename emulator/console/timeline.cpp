@@ -43,7 +43,9 @@ std::string IdentifierVariableName(int window) {
     return WithWindowNumber(kIdentifierVariablePrefix, window);
 }
 
-int WindowOfStatusVariable(const std::string& name) { return WindowOfVariable(name, kStatusVariablePrefix); }
+int WindowOfStatusVariable(const std::string& name) {
+    return WindowOfVariable(name, kStatusVariablePrefix);
+}
 
 int WindowOfIdentifierVariable(const std::string& name) {
     return WindowOfVariable(name, kIdentifierVariablePrefix);

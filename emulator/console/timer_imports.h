@@ -6,9 +6,9 @@
 #include <windows.h>
 
 struct TimerImportsRedirected {
-    int setTimer = 0;    // import slots patched
+    int setTimer = 0;  // import slots patched
     int killTimer = 0;
-    int failed = 0;      // slots found but left unchanged (memory that cannot be made writable)
+    int failed = 0;  // slots found but left unchanged (memory that cannot be made writable)
 };
 
 // Patches every import slot of `module` that leads to USER32's SetTimer or

@@ -7,8 +7,8 @@ bool ParseTryOptions(const std::vector<std::string>& arguments, TryOptions& opti
                      std::string& error) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        const bool takesValue = argument == "--gauges" || argument == "--svg" ||
-                                argument == "--dll" || argument == "--call-timeout";
+        const bool takesValue = argument == "--gauges" || argument == "--svg" || argument == "--dll" ||
+                                argument == "--call-timeout";
         if (takesValue && i + 1 >= arguments.size()) {
             error = argument + " needs a value";
             return false;
@@ -23,7 +23,8 @@ bool ParseTryOptions(const std::vector<std::string>& arguments, TryOptions& opti
             options.dllPath = arguments[++i];
         } else if (argument == "--call-timeout") {
             if (!ParsePositive(arguments[++i], 3600.0, options.callTimeoutSeconds)) {
-                error = "--call-timeout takes seconds, above 0 and at most 3600, not \"" + arguments[i] + "\"";
+                error = "--call-timeout takes seconds, above 0 and at most 3600, not \"" + arguments[i] +
+                        "\"";
                 return false;
             }
         } else if (argument.size() > 1 && argument[0] == '-') {

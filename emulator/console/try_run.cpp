@@ -45,8 +45,7 @@ void AddWindowStep(std::vector<ScenarioCommand>& commands, std::vector<Step>& st
                    std::size_t row, std::uint32_t identifier, bool open, bool measured,
                    const std::string& windowText) {
     const CommandKind kind = open ? CommandKind::ShowWindow : CommandKind::HideWindow;
-    ScenarioCommand command =
-        Command(kind, line, std::string(open ? "open " : "close ") + windowText);
+    ScenarioCommand command = Command(kind, line, std::string(open ? "open " : "close ") + windowText);
     command.window = identifier;
     commands.push_back(command);
     steps.push_back(Step{line, row, open, measured});
@@ -65,7 +64,7 @@ int UpdatesToFollow(const Timeline& timeline, const Step& step, int window) {
     std::int64_t actionUpdate = 0;
     for (const TimelineEvent& event : timeline.events) {
         if (event.kind == EventKind::Action) {
-            if (started) return -1;   // the next action came first
+            if (started) return -1;  // the next action came first
             if (event.line == step.line) {
                 started = true;
                 actionUpdate = event.update;
@@ -112,24 +111,26 @@ TryResult RunTry(const std::shared_ptr<const PanelSetup>& panel, const RunSettin
     std::vector<Step> steps;
     for (int window = 0; window < settled.windowCount; ++window) {
         const double identifier = settled.windowIdentifiers[static_cast<std::size_t>(window)];
-        if (std::isnan(identifier)) continue;   // no gauge wrote window_id_NN
+        if (std::isnan(identifier)) continue;  // no gauge wrote window_id_NN
         TryRow row;
         row.window = window;
         row.identifier = identifier;
         row.windowText = FormatValue(identifier);
-        const PanelWindowSetup* found =
-            identifier >= 0.0 && identifier <= 4294967295.0 && identifier == std::trunc(identifier)
-                ? FindPanelWindow(*panel, FormatValue(identifier), false)
-                : nullptr;
+        const PanelWindowSetup* found = identifier >= 0.0 && identifier <= 4294967295.0 &&
+                                                identifier == std::trunc(identifier)
+                                            ? FindPanelWindow(*panel, FormatValue(identifier), false)
+                                            : nullptr;
         const std::size_t index = result.rows.size();
         if (found != nullptr) {
             row.panelHasWindow = true;
             row.windowText = DescribePanelWindow(*found);
             const std::uint32_t id = found->identifier;
-            if (found->visible) AddWindowStep(commands, steps, line, index, id, false, false, row.windowText);
+            if (found->visible)
+                AddWindowStep(commands, steps, line, index, id, false, false, row.windowText);
             AddWindowStep(commands, steps, line, index, id, true, true, row.windowText);
             AddWindowStep(commands, steps, line, index, id, false, true, row.windowText);
-            if (found->visible) AddWindowStep(commands, steps, line, index, id, true, false, row.windowText);
+            if (found->visible)
+                AddWindowStep(commands, steps, line, index, id, true, false, row.windowText);
         }
         result.rows.push_back(row);
     }
@@ -154,14 +155,16 @@ std::string FormatTryTable(const TryResult& result) {
     // The window column as wide as its longest entry, titles included.
     std::size_t windowWidth = 30;
     for (const TryRow& row : result.rows) windowWidth = std::max(windowWidth, row.windowText.size() + 2);
-    table += Pad("NN", 5) + Pad("window", windowWidth) + Pad("opening", 22) + Pad("closing", 22) + "verdict\n";
+    table += Pad("NN", 5) + Pad("window", windowWidth) + Pad("opening", 22) + Pad("closing", 22) +
+             "verdict\n";
     int followed = 0;
     for (const TryRow& row : result.rows) {
         char number[16];
         const int length = std::snprintf(number, sizeof number, "%02d", row.window);
         std::string line = Pad(length > 0 ? std::string(number) : std::to_string(row.window), 5);
         if (!row.panelHasWindow) {
-            line += Pad(row.windowText, windowWidth) + "no window of the panel has this ident: not followed";
+            line += Pad(row.windowText, windowWidth) +
+                    "no window of the panel has this ident: not followed";
         } else {
             line += Pad(row.windowText, windowWidth) + Pad(Updates(row.openedAfter), 22) +
                     Pad(Updates(row.closedAfter), 22) + (row.Followed() ? "followed" : "NOT FOLLOWED");

@@ -19,19 +19,19 @@
 constexpr int kTrySettleUpdates = 18;
 
 struct TryRow {
-    int window = 0;                // NN
-    double identifier = 0.0;       // window_id_NN after the settling
-    std::string windowText;        // `10002 "GPS"`, or the number alone
+    int window = 0;           // NN
+    double identifier = 0.0;  // window_id_NN after the settling
+    std::string windowText;   // `10002 "GPS"`, or the number alone
     bool panelHasWindow = false;
-    int openedAfter = -1;          // updates until tessel_quorin_NN became 1; -1 never
-    int closedAfter = -1;          // updates until it became 0 again; -1 never
+    int openedAfter = -1;  // updates until tessel_quorin_NN became 1; -1 never
+    int closedAfter = -1;  // updates until it became 0 again; -1 never
     bool Followed() const { return panelHasWindow && openedAfter >= 0 && closedAfter >= 0; }
 };
 
 struct TryResult {
-    int windowCount = 0;           // the module's settled count
-    std::vector<TryRow> rows;      // the watched windows whose window_id_NN exists
-    Timeline timeline;             // the second run
+    int windowCount = 0;       // the module's settled count
+    std::vector<TryRow> rows;  // the watched windows whose window_id_NN exists
+    Timeline timeline;         // the second run
     bool AllFollowed() const;
 };
 

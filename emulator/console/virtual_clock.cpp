@@ -15,7 +15,8 @@ std::uintptr_t VirtualClock::SetTimer(std::uintptr_t identifier, std::uint32_t p
     Timer& timer = timers_[identifier];
     timer.procedure = procedure;
     timer.start = now_;
-    timer.periodMilliseconds = std::clamp(periodMilliseconds, kTimerMinimumMilliseconds, kTimerMaximumMilliseconds);
+    timer.periodMilliseconds = std::clamp(periodMilliseconds, kTimerMinimumMilliseconds,
+                                          kTimerMaximumMilliseconds);
     timer.fired = 0;
     timer.order = ++setCount_;
     return identifier;
@@ -28,7 +29,8 @@ void VirtualClock::RunUntil(double until, const std::function<void(const TimerFi
         auto next = timers_.end();
         for (auto entry = timers_.begin(); entry != timers_.end(); ++entry) {
             if (next == timers_.end() || entry->second.NextDue() < next->second.NextDue() ||
-                (entry->second.NextDue() == next->second.NextDue() && entry->second.order < next->second.order)) {
+                (entry->second.NextDue() == next->second.NextDue() &&
+                 entry->second.order < next->second.order)) {
                 next = entry;
             }
         }
@@ -39,8 +41,9 @@ void VirtualClock::RunUntil(double until, const std::function<void(const TimerFi
         TimerFiring firing;
         firing.identifier = next->first;
         firing.procedure = timer.procedure;
-        firing.milliseconds = static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::llround(now_ * 1000.0)));
-        fire(firing);   // may change the table: `next` is not used after this
+        firing.milliseconds = static_cast<std::uint32_t>(
+            static_cast<std::uint64_t>(std::llround(now_ * 1000.0)));
+        fire(firing);  // may change the table: `next` is not used after this
     }
     if (std::isfinite(until)) now_ = std::max(now_, until);
 }

@@ -16,8 +16,8 @@ constexpr std::uint32_t kTimerMaximumMilliseconds = 0x7FFFFFFF;
 
 struct TimerFiring {
     std::uintptr_t identifier = 0;
-    std::uintptr_t procedure = 0;       // the TIMERPROC given to SetTimer
-    std::uint32_t milliseconds = 0;     // the clock in whole milliseconds, as a tick reports it
+    std::uintptr_t procedure = 0;    // the TIMERPROC given to SetTimer
+    std::uint32_t milliseconds = 0;  // the clock in whole milliseconds, as a tick reports it
 };
 
 class VirtualClock {
@@ -44,14 +44,15 @@ public:
 private:
     struct Timer {
         std::uintptr_t procedure = 0;
-        double start = 0.0;                  // when it was set
+        double start = 0.0;  // when it was set
         std::uint32_t periodMilliseconds = 0;
-        std::uint64_t fired = 0;             // ticks so far
-        std::uint64_t order = 0;             // when it was set, among the others
+        std::uint64_t fired = 0;  // ticks so far
+        std::uint64_t order = 0;  // when it was set, among the others
 
         // Due times are computed afresh from the start, so rounding does not add up.
         double NextDue() const {
-            return start + static_cast<double>(fired + 1) * static_cast<double>(periodMilliseconds) / 1000.0;
+            return start +
+                   static_cast<double>(fired + 1) * static_cast<double>(periodMilliseconds) / 1000.0;
         }
     };
 

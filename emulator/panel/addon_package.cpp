@@ -29,7 +29,8 @@ AddonPackage ReadAddonPackage(const std::string& content, const std::string& pat
         const XmlElement* pathElement = nullptr;
         for (const std::size_t child : element.children) {
             const XmlElement& field = doc.elements[child];
-            if (EqualsIgnoringCase(field.name, "Category")) category = std::string(TrimBlanks(field.text));
+            if (EqualsIgnoringCase(field.name, "Category"))
+                category = std::string(TrimBlanks(field.text));
             if (EqualsIgnoringCase(field.name, "Path")) pathElement = &field;
         }
         if (!EqualsIgnoringCase(category, "Gauges")) continue;

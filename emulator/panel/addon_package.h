@@ -8,14 +8,14 @@
 #include "emulator/panel/source_location.h"
 
 struct AddonGaugeFolder {
-    SourceLocation where;    // the <Path> element's line
-    std::string written;     // as written in <Path>, trimmed
-    std::string resolved;    // absolute as written, else joined to the add-on.xml's folder
+    SourceLocation where;  // the <Path> element's line
+    std::string written;   // as written in <Path>, trimmed
+    std::string resolved;  // absolute as written, else joined to the add-on.xml's folder
 };
 
 struct AddonPackage {
     std::string path;
-    std::string name;                          // <AddOn.Name>
+    std::string name;  // <AddOn.Name>
     std::vector<AddonGaugeFolder> gaugeFolders;
     std::vector<ReadProblem> problems;
 };

@@ -20,8 +20,8 @@ bool ReadFileText(const std::string& path, std::string& text, std::string& error
         return false;
     }
     if (static_cast<unsigned long long>(size) > kMaxUserFileBytes) {
-        error = "the file is larger than " + std::to_string(kMaxUserFileBytes / (std::size_t{1024} * 1024)) +
-                " MiB; it is not read";
+        error = "the file is larger than " +
+                std::to_string(kMaxUserFileBytes / (std::size_t{1024} * 1024)) + " MiB; it is not read";
         return false;
     }
     file.seekg(0, std::ios::beg);

@@ -35,7 +35,8 @@ GaugeFileLookup LocateGaugeFile(const std::string& module, const std::string& ga
         if (Try(lookup, stem + ".gau", GaugeFileKind::Module)) return lookup;
         if (Try(lookup, stem + ".dll", GaugeFileKind::Module)) return lookup;
         if (Try(lookup, stem + ".cab", GaugeFileKind::Cabinet)) return lookup;
-        if (!gauge.empty() && Try(lookup, stem + "/" + WithSlashes(gauge) + ".xml", GaugeFileKind::XmlFile)) {
+        if (!gauge.empty() &&
+            Try(lookup, stem + "/" + WithSlashes(gauge) + ".xml", GaugeFileKind::XmlFile)) {
             return lookup;
         }
     }

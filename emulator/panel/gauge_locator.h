@@ -10,8 +10,8 @@ enum class GaugeFileKind { NotFound, Module, Cabinet, XmlFile };
 
 struct GaugeFileLookup {
     GaugeFileKind kind = GaugeFileKind::NotFound;
-    std::string path;                  // the file found
-    std::vector<std::string> tried;    // every path looked at, in order
+    std::string path;                // the file found
+    std::vector<std::string> tried;  // every path looked at, in order
 };
 
 // `module` may hold a backslash sub-path ("LVLD\\B767oh"); `gauge` is empty

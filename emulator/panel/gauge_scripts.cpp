@@ -35,7 +35,9 @@ std::string_view ElementScriptText(const XmlElement& element) {
     return SkipLeadingBlanks(element.text, ignored);
 }
 
-bool NameIs(const XmlElement& element, const char* name) { return EqualsIgnoringCase(element.name, name); }
+bool NameIs(const XmlElement& element, const char* name) {
+    return EqualsIgnoringCase(element.name, name);
+}
 
 // The kind of a script held directly by an element of this name; false for
 // an element that holds no script.
@@ -45,10 +47,10 @@ bool KindOfHolder(std::string_view name, ScriptKind& kind) {
         ScriptKind kind;
     };
     static const Holder kHolders[] = {
-        {"Update", ScriptKind::Update},    {"Visible", ScriptKind::Visible},
+        {"Update", ScriptKind::Update},      {"Visible", ScriptKind::Visible},
         {"Visibility", ScriptKind::Visible}, {"Value", ScriptKind::Value},
-        {"Expression", ScriptKind::Value}, {"Click", ScriptKind::Click},
-        {"MouseClick", ScriptKind::Click}, {"CallbackCode", ScriptKind::Click},
+        {"Expression", ScriptKind::Value},   {"Click", ScriptKind::Click},
+        {"MouseClick", ScriptKind::Click},   {"CallbackCode", ScriptKind::Click},
     };
     for (const Holder& holder : kHolders) {
         if (EqualsIgnoringCase(name, holder.name)) {
@@ -212,8 +214,9 @@ private:
                                                          " is defined nowhere in this gauge"});
         }
         if (expansion.limited) {
-            gauge_.problems.push_back({script.where, "macros expand beyond any real script's size; "
-                                                     "the expansion is cut short"});
+            gauge_.problems.push_back({script.where,
+                                       "macros expand beyond any real script's size; "
+                                       "the expansion is cut short"});
         }
         script.text = std::move(expansion.text);
         gauge_.scripts.push_back(std::move(script));
@@ -262,7 +265,8 @@ XmlGauge ReadXmlGauge(const std::string& content, const std::string& path) {
     XmlGauge gauge;
     gauge.path = path;
     const XmlDocument doc = ParseXml(content);
-    for (const XmlProblem& problem : doc.problems) gauge.problems.push_back({{path, problem.line}, problem.message});
+    for (const XmlProblem& problem : doc.problems)
+        gauge.problems.push_back({{path, problem.line}, problem.message});
     Extractor(doc, gauge).Run();
     if (gauge.schema == GaugeSchema::Unknown) {
         gauge.problems.push_back({{path, 1}, "neither a <Gauge> nor a <SimBase.Document> gauge"});

@@ -18,12 +18,12 @@ enum class ScriptKind { Update, Visible, Value, Click, Other };
 const char* ScriptKindName(ScriptKind kind);
 
 struct GaugeScript {
-    SourceLocation where;       // the line of the script's first character
+    SourceLocation where;  // the line of the script's first character
     ScriptKind kind = ScriptKind::Other;
     std::string element;        // the element that holds the text: "Visible", "Script", "String"
     bool hasFrequency = false;  // an <Update Frequency="N">
     double frequency = 0.0;
-    std::string owner;          // for display: `Element "lamp"` or a position, `Gauge/Element[3]`
+    std::string owner;  // for display: `Element "lamp"` or a position, `Gauge/Element[3]`
     // After macro expansion and entity decoding. Starts at the script's
     // first character; its line ends are the file's, so line k of the text
     // is line where.line + k - 1 of the file.
@@ -33,8 +33,8 @@ struct GaugeScript {
 struct XmlGauge {
     std::string path;
     GaugeSchema schema = GaugeSchema::Unknown;
-    std::string name;                   // the gauge's Name attribute, if any
-    std::vector<GaugeScript> scripts;   // in document order
+    std::string name;                  // the gauge's Name attribute, if any
+    std::vector<GaugeScript> scripts;  // in document order
     std::vector<ReadProblem> problems;
 };
 

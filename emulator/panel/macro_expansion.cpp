@@ -45,8 +45,10 @@ public:
             if (std::all_of(name.begin(), name.end(), [](char d) { return d >= '0' && d <= '9'; })) {
                 // @1, @2: an argument of the macro being expanded.
                 const std::size_t index = name.size() > 3 ? 0 : std::stoul(std::string(name));
-                if (index >= 1 && index <= arguments.size()) result_.text += arguments[index - 1];
-                else result_.text.append(text.substr(i, end - i));
+                if (index >= 1 && index <= arguments.size())
+                    result_.text += arguments[index - 1];
+                else
+                    result_.text.append(text.substr(i, end - i));
                 i = end;
                 continue;
             }

@@ -14,8 +14,8 @@ struct GaugeMacro {
 
 struct MacroExpansion {
     std::string text;
-    std::vector<std::string> undefined;   // names used but defined nowhere
-    bool limited = false;                 // the depth or size bound stopped it
+    std::vector<std::string> undefined;  // names used but defined nowhere
+    bool limited = false;                // the depth or size bound stopped it
 };
 
 // Macros nest at most this deep, and a script grows to at most this size.

@@ -71,7 +71,8 @@ struct Reader {
         if (config.problems.size() < kMaxProblems) {
             config.problems.push_back({{config.path, line}, std::move(message)});
         } else if (config.problems.size() == kMaxProblems) {
-            config.problems.push_back({{config.path, line}, "more lines that cannot be read follow; they are not listed"});
+            config.problems.push_back(
+                {{config.path, line}, "more lines that cannot be read follow; they are not listed"});
         }
     }
 
@@ -118,7 +119,7 @@ struct Reader {
             gauge.number = NumberAfterPrefix(key, "gauge");
             window->gauges.push_back(std::move(gauge));
         } else if (EqualsIgnoringCase(key, "ident") && !window->isVirtualCockpit) {
-            if (window->hasIdent) return;   // the first one counts, as with any profile key
+            if (window->hasIdent) return;  // the first one counts, as with any profile key
             window->hasIdent = true;
             window->identText = std::string(WithoutTrailingComment(value));
             window->identWhere = {config.path, line};
@@ -165,8 +166,10 @@ struct Reader {
         }
         const std::string_view key = TrimBlanks(trimmed.substr(0, equals));
         const std::string_view value = TrimBlanks(trimmed.substr(equals + 1));
-        if (section == SectionKind::WindowTitles) Title(key, value, line);
-        else if (window != nullptr) WindowKey(key, value, line);
+        if (section == SectionKind::WindowTitles)
+            Title(key, value, line);
+        else if (window != nullptr)
+            WindowKey(key, value, line);
     }
 };
 
@@ -205,12 +208,14 @@ PanelGaugeLine ParseGaugeLineValue(const std::string& value) {
         fields.back() = WithoutTrailingComment(fields.back());
     }
     gauge.name = std::string(TrimBlanks(fields.front()));
-    for (std::size_t i = 1; i < fields.size(); ++i) gauge.positionFields.emplace_back(TrimBlanks(fields[i]));
+    for (std::size_t i = 1; i < fields.size(); ++i)
+        gauge.positionFields.emplace_back(TrimBlanks(fields[i]));
     const std::size_t bang = gauge.name.find('!');
     gauge.hasBang = bang != std::string::npos;
     gauge.module = gauge.hasBang ? std::string(TrimBlanks(std::string_view(gauge.name).substr(0, bang)))
                                  : gauge.name;
-    if (gauge.hasBang) gauge.gauge = std::string(TrimBlanks(std::string_view(gauge.name).substr(bang + 1)));
+    if (gauge.hasBang)
+        gauge.gauge = std::string(TrimBlanks(std::string_view(gauge.name).substr(bang + 1)));
     return gauge;
 }
 

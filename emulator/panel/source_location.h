@@ -19,7 +19,8 @@ struct ReadProblem {
     std::string message;
 
     ReadProblem() = default;
-    ReadProblem(SourceLocation place, std::string text) : where(std::move(place)), message(std::move(text)) {}
+    ReadProblem(SourceLocation place, std::string text)
+        : where(std::move(place)), message(std::move(text)) {}
 };
 
 // "FILE:LINE" (or just FILE when the line is unknown).

@@ -13,10 +13,12 @@ char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - '
 
 // Unicode code points of bytes 0x80-0x9F in Windows-1252; 0 where the code
 // page leaves the byte undefined (kept as the C1 control of the same value).
-constexpr std::array<std::uint16_t, 32> kHighControls = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::array<std::uint16_t, 32> kHighControls = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026,
+                                                         0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039,
+                                                         0x0152, 0,      0x017D, 0,      0,      0x2018,
+                                                         0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,
+                                                         0x017E, 0x0178};
 
 }  // namespace
 
@@ -65,11 +67,16 @@ bool IsValidUtf8(std::string_view text) {
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
         std::size_t length = 0;
-        if (lead < 0x80) length = 1;
-        else if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
-        else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
-        else return false;
+        if (lead < 0x80)
+            length = 1;
+        else if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            length = 3;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            length = 4;
+        else
+            return false;
         if (text.size() - i < length) return false;
         for (std::size_t k = 1; k < length; ++k) {
             if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
@@ -91,7 +98,7 @@ std::string Windows1252ToUtf8(std::string_view text) {
             const std::uint16_t mapped = kHighControls[byte - 0x80u];
             AppendUtf8(out, mapped != 0 ? mapped : byte);
         } else {
-            AppendUtf8(out, byte);   // Latin-1 and Windows-1252 agree from 0xA0
+            AppendUtf8(out, byte);  // Latin-1 and Windows-1252 agree from 0xA0
         }
     }
     return out;

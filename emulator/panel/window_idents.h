@@ -17,7 +17,7 @@ std::string_view IdentNameOfValue(std::int64_t value);
 // 64-bit range) or a name from the table; anything else is not known.
 struct IdentReading {
     bool isNumber = false;
-    bool known = false;        // a number, or a name of the table
-    std::int64_t value = 0;    // valid when known
+    bool known = false;      // a number, or a name of the table
+    std::int64_t value = 0;  // valid when known
 };
 IdentReading ReadIdent(std::string_view text);

@@ -17,9 +17,7 @@ bool IsNameStart(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || byte >= 0x80;
 }
 
-bool IsNameChar(char c) {
-    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
+bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
 // One character reference's value ("#38", "#x26"); false when malformed.
 bool CharacterReference(std::string_view body, std::uint32_t& codePoint) {
@@ -30,10 +28,14 @@ bool CharacterReference(std::string_view body, std::uint32_t& codePoint) {
     std::uint32_t value = 0;
     for (const char c : digits) {
         std::uint32_t digit = 0;
-        if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0');
-        else if (hex && c >= 'a' && c <= 'f') digit = static_cast<std::uint32_t>(c - 'a' + 10);
-        else if (hex && c >= 'A' && c <= 'F') digit = static_cast<std::uint32_t>(c - 'A' + 10);
-        else return false;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<std::uint32_t>(c - '0');
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = static_cast<std::uint32_t>(c - 'a' + 10);
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = static_cast<std::uint32_t>(c - 'A' + 10);
+        else
+            return false;
         value = value * (hex ? 16u : 10u) + digit;
     }
     if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
@@ -59,8 +61,10 @@ public:
 
     XmlDocument Run() {
         while (pos_ < text_.size() && !stopped_) {
-            if (text_[pos_] == '<') Markup();
-            else Text();
+            if (text_[pos_] == '<')
+                Markup();
+            else
+                Text();
         }
         for (std::size_t i = open_.size(); i-- > 1;) {
             const XmlElement& element = doc_.elements[open_[i]];
@@ -148,8 +152,10 @@ private:
             const std::string_view raw = text_.substr(pos_, stop - pos_);
             Advance(stop);
             AddText(raw, false);
-            if (end == std::string_view::npos) Problem(line_, "a CDATA section is never closed");
-            else Advance(end + 3);
+            if (end == std::string_view::npos)
+                Problem(line_, "a CDATA section is never closed");
+            else
+                Advance(end + 3);
         } else if (rest.substr(0, 2) == "<?") {
             SkipPast("?>", "a processing instruction");
         } else if (rest.substr(0, 2) == "<!") {
@@ -175,10 +181,14 @@ private:
         bool entities = false;
         for (; i < text_.size(); ++i) {
             const char c = text_[i];
-            if (c == '[') ++brackets;
-            else if (c == ']') --brackets;
-            else if (c == '>' && brackets <= 0) break;
-            else if (c == '<' && text_.substr(i, 8) == "<!ENTITY") entities = true;
+            if (c == '[')
+                ++brackets;
+            else if (c == ']')
+                --brackets;
+            else if (c == '>' && brackets <= 0)
+                break;
+            else if (c == '<' && text_.substr(i, 8) == "<!ENTITY")
+                entities = true;
         }
         if (entities) Problem(startLine, "entity declarations are not expanded");
         if (i >= text_.size()) {
@@ -345,12 +355,18 @@ std::string DecodeEntities(std::string_view text, int& unknown) {
         }
         const std::string_view body = text.substr(amp + 1, semicolon - amp - 1);
         std::uint32_t codePoint = 0;
-        if (body == "lt") out += '<';
-        else if (body == "gt") out += '>';
-        else if (body == "amp") out += '&';
-        else if (body == "quot") out += '"';
-        else if (body == "apos") out += '\'';
-        else if (CharacterReference(body, codePoint)) AppendUtf8(out, codePoint);
+        if (body == "lt")
+            out += '<';
+        else if (body == "gt")
+            out += '>';
+        else if (body == "amp")
+            out += '&';
+        else if (body == "quot")
+            out += '"';
+        else if (body == "apos")
+            out += '\'';
+        else if (CharacterReference(body, codePoint))
+            AppendUtf8(out, codePoint);
         else {
             ++unknown;
             out.append(text.substr(amp, semicolon - amp + 1));

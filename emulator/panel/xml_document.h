@@ -17,17 +17,17 @@
 
 struct XmlAttribute {
     std::string name;
-    std::string value;   // entities decoded
+    std::string value;  // entities decoded
 };
 
 struct XmlElement {
     std::string name;
-    int line = 0;                          // of the start tag's '<'
+    int line = 0;  // of the start tag's '<'
     std::vector<XmlAttribute> attributes;
-    std::size_t parent = 0;                // index in XmlDocument::elements; the root's is itself
-    std::vector<std::size_t> children;     // indices, in document order
-    std::string text;                      // the element's own character data, decoded
-    int textLine = 0;                      // line where `text` begins (0 when there is none)
+    std::size_t parent = 0;             // index in XmlDocument::elements; the root's is itself
+    std::vector<std::size_t> children;  // indices, in document order
+    std::string text;                   // the element's own character data, decoded
+    int textLine = 0;                   // line where `text` begins (0 when there is none)
 
     // The value of the attribute `name` (compared without regard to case),
     // or nullptr.

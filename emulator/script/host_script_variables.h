@@ -26,24 +26,24 @@ public:
 
     // One variable of another kind that scripts wrote.
     struct OtherWrite {
-        std::string reference;     // "K:TOGGLE_GPS", as first written
-        double value;              // the last value written
-        std::uint64_t writes;      // how many writes so far
+        std::string reference;  // "K:TOGGLE_GPS", as first written
+        double value;           // the last value written
+        std::uint64_t writes;   // how many writes so far
     };
     // Every variable of another kind that was written at least once.
     std::vector<OtherWrite> OtherWrites() const;
 
 private:
     struct Slot {
-        bool hostVariable;       // L:
-        VariableId id;           // L:, from the host
-        double value;            // others
-        std::uint64_t writes;    // others
-        std::string reference;   // "KIND:name" as first bound
+        bool hostVariable;      // L:
+        VariableId id;          // L:, from the host
+        double value;           // others
+        std::uint64_t writes;   // others
+        std::string reference;  // "KIND:name" as first bound
     };
     ScriptSlot SlotFor(const std::string& kind, const std::string& name);
 
-    std::map<std::string, ScriptSlot> slotsByKey_;   // "KIND:NAME" upper-cased -> slot
+    std::map<std::string, ScriptSlot> slotsByKey_;  // "KIND:NAME" upper-cased -> slot
     std::vector<Slot> slots_;
 };
 

@@ -23,9 +23,9 @@ enum class ScriptFault : std::uint8_t {
 
 struct ScriptRunResult {
     ScriptFault fault = ScriptFault::None;
-    std::uint32_t instruction = 0;   // where the fault arose
-    bool hasValue = false;           // the stack held a value at the end
-    double value = 0.0;              // its top, the script's result
+    std::uint32_t instruction = 0;  // where the fault arose
+    bool hasValue = false;          // the stack held a value at the end
+    double value = 0.0;             // its top, the script's result
 };
 
 class ScriptMachine {

@@ -15,29 +15,26 @@ struct WordOp {
 // Every operator word the evaluator runs, with its alternative spellings.
 // `int` truncates toward zero and `ceil` rounds up; `div` divides as `/`.
 constexpr WordOp kOperators[] = {
-    {"+", ScriptOp::Add}, {"-", ScriptOp::Subtract}, {"*", ScriptOp::Multiply},
-    {"/", ScriptOp::Divide}, {"div", ScriptOp::Divide}, {"%", ScriptOp::Modulo},
-    {"++", ScriptOp::Increment}, {"--", ScriptOp::Decrement},
-    {"/-/", ScriptOp::Negate}, {"neg", ScriptOp::Negate},
-    {"==", ScriptOp::Equal}, {"!=", ScriptOp::NotEqual}, {">", ScriptOp::Greater},
-    {"<", ScriptOp::Less}, {">=", ScriptOp::GreaterOrEqual}, {"<=", ScriptOp::LessOrEqual},
-    {"!", ScriptOp::Not}, {"not", ScriptOp::Not},
-    {"&&", ScriptOp::And}, {"and", ScriptOp::And},
-    {"||", ScriptOp::Or}, {"or", ScriptOp::Or},
-    {"&", ScriptOp::BitAnd}, {"|", ScriptOp::BitOr},
-    {"<<", ScriptOp::ShiftLeft}, {">>", ScriptOp::ShiftRight},
-    {"?", ScriptOp::Choose}, {"rng", ScriptOp::InRange},
-    {"min", ScriptOp::Min}, {"max", ScriptOp::Max}, {"pow", ScriptOp::Power},
-    {"abs", ScriptOp::Absolute}, {"flr", ScriptOp::Floor}, {"near", ScriptOp::Nearest},
-    {"int", ScriptOp::Truncate}, {"ceil", ScriptOp::Ceiling}, {"pi", ScriptOp::Pi},
-    {"d", ScriptOp::Duplicate}, {"p", ScriptOp::Drop}, {"r", ScriptOp::Swap},
-    {"case", ScriptOp::Case}, {"quit", ScriptOp::Quit},
+    {"+", ScriptOp::Add},          {"-", ScriptOp::Subtract},    {"*", ScriptOp::Multiply},
+    {"/", ScriptOp::Divide},       {"div", ScriptOp::Divide},    {"%", ScriptOp::Modulo},
+    {"++", ScriptOp::Increment},   {"--", ScriptOp::Decrement},  {"/-/", ScriptOp::Negate},
+    {"neg", ScriptOp::Negate},     {"==", ScriptOp::Equal},      {"!=", ScriptOp::NotEqual},
+    {">", ScriptOp::Greater},      {"<", ScriptOp::Less},        {">=", ScriptOp::GreaterOrEqual},
+    {"<=", ScriptOp::LessOrEqual}, {"!", ScriptOp::Not},         {"not", ScriptOp::Not},
+    {"&&", ScriptOp::And},         {"and", ScriptOp::And},       {"||", ScriptOp::Or},
+    {"or", ScriptOp::Or},          {"&", ScriptOp::BitAnd},      {"|", ScriptOp::BitOr},
+    {"<<", ScriptOp::ShiftLeft},   {">>", ScriptOp::ShiftRight}, {"?", ScriptOp::Choose},
+    {"rng", ScriptOp::InRange},    {"min", ScriptOp::Min},       {"max", ScriptOp::Max},
+    {"pow", ScriptOp::Power},      {"abs", ScriptOp::Absolute},  {"flr", ScriptOp::Floor},
+    {"near", ScriptOp::Nearest},   {"int", ScriptOp::Truncate},  {"ceil", ScriptOp::Ceiling},
+    {"pi", ScriptOp::Pi},          {"d", ScriptOp::Duplicate},   {"p", ScriptOp::Drop},
+    {"r", ScriptOp::Swap},         {"case", ScriptOp::Case},     {"quit", ScriptOp::Quit},
 };
 
 // Words that work on text, which the evaluator does not evaluate.
 constexpr const char* kTextOperators[] = {
-    "scmp", "sicmp", "scat", "slen", "ssub", "sstr", "schr", "ssymb", "uc", "lc", "cap",
-    "symb", "chr", "ord",
+    "scmp",  "sicmp", "scat", "slen", "ssub", "sstr", "schr",
+    "ssymb", "uc",    "lc",   "cap",  "symb", "chr",  "ord",
 };
 
 bool FindOperator(const std::string& word, ScriptOp& op) {
@@ -123,22 +120,21 @@ public:
 private:
     struct Block {
         bool isElse;
-        std::size_t instruction;   // the jump to patch at its end
+        std::size_t instruction;  // the jump to patch at its end
     };
 
     bool CompileToken(const ScriptToken& token) {
         switch (token.kind) {
-            case ScriptTokenKind::Number: Emit(ScriptOp::Push).number = token.number; return true;
-            case ScriptTokenKind::String:
+        case ScriptTokenKind::Number: Emit(ScriptOp::Push).number = token.number; return true;
+        case ScriptTokenKind::String: return Refuse(index_, "text values are not evaluated");
+        case ScriptTokenKind::Read:
+        case ScriptTokenKind::Write:
+            if (EqualsIgnoringCase(token.unit, "string")) {
                 return Refuse(index_, "text values are not evaluated");
-            case ScriptTokenKind::Read:
-            case ScriptTokenKind::Write:
-                if (EqualsIgnoringCase(token.unit, "string")) {
-                    return Refuse(index_, "text values are not evaluated");
-                }
-                Emit(token.kind == ScriptTokenKind::Read ? ScriptOp::Read : ScriptOp::Write);
-                return true;
-            case ScriptTokenKind::Word: return CompileWord(token.text);
+            }
+            Emit(token.kind == ScriptTokenKind::Read ? ScriptOp::Read : ScriptOp::Write);
+            return true;
+        case ScriptTokenKind::Word: return CompileWord(token.text);
         }
         return Refuse(index_, "unknown token");
     }
@@ -150,8 +146,8 @@ private:
             Emit(op);
         } else if (word == "if{") {
             if (blocks_.size() >= kScriptMaxNesting) {
-                return Refuse(index_, "if{ blocks nest deeper than " +
-                                          std::to_string(kScriptMaxNesting));
+                return Refuse(index_,
+                              "if{ blocks nest deeper than " + std::to_string(kScriptMaxNesting));
             }
             blocks_.push_back(Block{false, script_.code.size()});
             Emit(ScriptOp::JumpIfZero);
@@ -192,7 +188,7 @@ private:
                                  tokens_[index_ + 1].kind == ScriptTokenKind::Word &&
                                  tokens_[index_ + 1].text == "els{";
         if (elseFollows) {
-            ++index_;   // the els{ belongs to this }
+            ++index_;  // the els{ belongs to this }
             blocks_.push_back(Block{true, script_.code.size()});
             Emit(ScriptOp::Jump);
         }
@@ -229,8 +225,8 @@ private:
     ScriptRefusal& refusal_;
     std::size_t index_ = 0;
     std::vector<Block> blocks_;
-    std::map<std::uint32_t, std::uint32_t> labels_;                  // label -> instruction
-    std::vector<std::pair<std::size_t, std::uint32_t>> gotos_;       // instruction -> label
+    std::map<std::uint32_t, std::uint32_t> labels_;             // label -> instruction
+    std::vector<std::pair<std::size_t, std::uint32_t>> gotos_;  // instruction -> label
 };
 
 }  // namespace

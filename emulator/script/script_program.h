@@ -13,20 +13,58 @@
 #include "emulator/script/script_variables.h"
 
 enum class ScriptOp : std::uint8_t {
-    Push, Read, Write,
-    Add, Subtract, Multiply, Divide, Modulo, Increment, Decrement, Negate,
-    Equal, NotEqual, Greater, Less, GreaterOrEqual, LessOrEqual,
-    Not, And, Or, BitAnd, BitOr, ShiftLeft, ShiftRight,
-    Choose, InRange, Min, Max, Power, Absolute, Floor, Nearest, Truncate, Ceiling, Pi,
-    Duplicate, Drop, Swap, Store, StoreAndPop, Load, Case,
-    Jump, JumpIfZero, Quit,
+    Push,
+    Read,
+    Write,
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    Modulo,
+    Increment,
+    Decrement,
+    Negate,
+    Equal,
+    NotEqual,
+    Greater,
+    Less,
+    GreaterOrEqual,
+    LessOrEqual,
+    Not,
+    And,
+    Or,
+    BitAnd,
+    BitOr,
+    ShiftLeft,
+    ShiftRight,
+    Choose,
+    InRange,
+    Min,
+    Max,
+    Power,
+    Absolute,
+    Floor,
+    Nearest,
+    Truncate,
+    Ceiling,
+    Pi,
+    Duplicate,
+    Drop,
+    Swap,
+    Store,
+    StoreAndPop,
+    Load,
+    Case,
+    Jump,
+    JumpIfZero,
+    Quit,
 };
 
 struct ScriptInstruction {
     ScriptOp op = ScriptOp::Push;
-    std::uint32_t operand = 0;   // slot, register or jump target
-    double number = 0.0;         // Push
-    std::uint32_t token = 0;     // index of the token it came from, for reports
+    std::uint32_t operand = 0;  // slot, register or jump target
+    double number = 0.0;        // Push
+    std::uint32_t token = 0;    // index of the token it came from, for reports
 };
 
 // Where a token stood, for reports.
@@ -47,8 +85,8 @@ struct CompiledScript {
 
 struct ScriptRefusal {
     int line = 0;
-    std::string token;     // as written
-    std::string reason;    // "unknown word", "text operators are not evaluated", ...
+    std::string token;   // as written
+    std::string reason;  // "unknown word", "text operators are not evaluated", ...
 };
 
 // Compiles `text` (whose first line is `firstLine` in its file) and binds its

@@ -163,8 +163,8 @@ bool ReadNumber(std::string_view text, double& value) {
     // big (infinite) or too small (zero) for a double.
     if (error == std::errc::result_out_of_range) {
         const std::size_t exponentAt = digits.find_first_of("eE");
-        const bool tiny = exponentAt != std::string_view::npos &&
-                          exponentAt + 1 < digits.size() && digits[exponentAt + 1] == '-';
+        const bool tiny = exponentAt != std::string_view::npos && exponentAt + 1 < digits.size() &&
+                          digits[exponentAt + 1] == '-';
         result = tiny ? 0.0 : HUGE_VAL;
     } else if (error != std::errc() || end != digits.data() + digits.size()) {
         return false;
@@ -232,11 +232,11 @@ std::vector<ScriptToken> TokenizeScript(std::string_view script, int firstLine) 
 
 const char* ScriptTokenKindName(ScriptTokenKind kind) {
     switch (kind) {
-        case ScriptTokenKind::Number: return "number";
-        case ScriptTokenKind::String: return "string";
-        case ScriptTokenKind::Read: return "read";
-        case ScriptTokenKind::Write: return "write";
-        case ScriptTokenKind::Word: return "word";
+    case ScriptTokenKind::Number: return "number";
+    case ScriptTokenKind::String: return "string";
+    case ScriptTokenKind::Read: return "read";
+    case ScriptTokenKind::Write: return "write";
+    case ScriptTokenKind::Word: return "word";
     }
     return "word";
 }

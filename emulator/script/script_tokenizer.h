@@ -10,22 +10,22 @@
 #include <vector>
 
 enum class ScriptTokenKind {
-    Number,   // 12, -3.5, 1e3, 0x1F
-    String,   // 'text'
-    Read,     // (L:name, unit), (A:NAME), (C:module:name)
-    Write,    // (>L:name, unit), (>K:EVENT)
-    Word,     // + if{ } g3 :3 s0 sp1 l2 %( )% @macro, and anything else
+    Number,  // 12, -3.5, 1e3, 0x1F
+    String,  // 'text'
+    Read,    // (L:name, unit), (A:NAME), (C:module:name)
+    Write,   // (>L:name, unit), (>K:EVENT)
+    Word,    // + if{ } g3 :3 s0 sp1 l2 %( )% @macro, and anything else
 };
 
 struct ScriptToken {
     ScriptTokenKind kind = ScriptTokenKind::Word;
-    std::string text;           // as written; a reference with its parentheses
-    double number = 0.0;        // Number: its value
-    std::string content;        // String: the characters between the quotes
-    std::string variableKind;   // Read, Write: "L", "A", "K", ... or "C:module", upper-cased letters
-    std::string name;           // Read, Write: the name, blanks around it trimmed
-    std::string unit;           // Read, Write: the unit, empty when none is given
-    int line = 0;               // 1-based line the token starts on
+    std::string text;          // as written; a reference with its parentheses
+    double number = 0.0;       // Number: its value
+    std::string content;       // String: the characters between the quotes
+    std::string variableKind;  // Read, Write: "L", "A", "K", ... or "C:module", upper-cased letters
+    std::string name;          // Read, Write: the name, blanks around it trimmed
+    std::string unit;          // Read, Write: the unit, empty when none is given
+    int line = 0;              // 1-based line the token starts on
 };
 
 // Cuts `script` into tokens; `(* ... *)` comments are dropped. `firstLine` is

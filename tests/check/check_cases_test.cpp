@@ -35,10 +35,10 @@ struct CheckCase {
     const char* name;
     std::string panel;
     std::string gauge;
-    const char* file;      // "panel.cfg" or "g.xml"
+    const char* file;  // "panel.cfg" or "g.xml"
     int line;
-    const char* finding;   // "error: ...", "warning: ..." or "note: ..." (a part of it)
-    bool present = true;   // false: no such finding may appear
+    const char* finding;  // "error: ...", "warning: ..." or "note: ..." (a part of it)
+    bool present = true;  // false: no such finding may appear
 };
 
 std::vector<CheckCase> Cases() {
@@ -50,30 +50,45 @@ std::vector<CheckCase> Cases() {
     };
     return {
         // The module's gauge line.
-        {"ModuleInOtherCase", replaced("kvr_p3d_tessel_quorin_x64!tessel_quorin", "KVR_P3D_Tessel_Quorin_x64!Tessel_Quorin"),
-         Gauge("1 (>L:window_id_00)"), "panel.cfg", 7, "error: no gauge line places kvr_p3d_tessel_quorin_x64!tessel_quorin; this line comes nearest, \"KVR_P3D_Tessel_Quorin_x64!Tessel_Quorin\", but the letters' case differs"},
-        {"ModuleWithoutGauge", replaced("kvr_p3d_tessel_quorin_x64!tessel_quorin", "kvr_p3d_tessel_quorin_x64"),
-         Gauge(""), "panel.cfg", 7, "error: no gauge line places kvr_p3d_tessel_quorin_x64!tessel_quorin; this line comes nearest, \"kvr_p3d_tessel_quorin_x64\", but it has no \"!tessel_quorin\""},
-        {"ModuleMissing", replaced("gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3", "gauge00=Other!clock, 0,0,10,10"),
-         Gauge(""), "panel.cfg", 1, "error: no gauge line places kvr_p3d_tessel_quorin_x64!tessel_quorin: add gaugeNN="},
-        {"ModuleOnlyPastAGap", replaced("Window01=GPS\n", "Window03=GPS\n") + "[Window03]\ngauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\n",
-         Gauge(""), "panel.cfg", 12, "warning: the module's gauge is in [Window03], a window the simulator never creates"},
-        {"ParameterTextWithoutNumber", replaced(", 0,0,1,1, 3", ", 0,0,1,1, -4"), Gauge(""), "panel.cfg", 7,
+        {"ModuleInOtherCase",
+         replaced("kvr_p3d_tessel_quorin_x64!tessel_quorin", "KVR_P3D_Tessel_Quorin_x64!Tessel_Quorin"),
+         Gauge("1 (>L:window_id_00)"), "panel.cfg", 7,
+         "error: no gauge line places kvr_p3d_tessel_quorin_x64!tessel_quorin; this line comes nearest, \"KVR_P3D_Tessel_Quorin_x64!Tessel_Quorin\", but the letters' case differs"},
+        {"ModuleWithoutGauge",
+         replaced("kvr_p3d_tessel_quorin_x64!tessel_quorin", "kvr_p3d_tessel_quorin_x64"), Gauge(""),
+         "panel.cfg", 7,
+         "error: no gauge line places kvr_p3d_tessel_quorin_x64!tessel_quorin; this line comes nearest, \"kvr_p3d_tessel_quorin_x64\", but it has no \"!tessel_quorin\""},
+        {"ModuleMissing",
+         replaced("gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3",
+                  "gauge00=Other!clock, 0,0,10,10"),
+         Gauge(""), "panel.cfg", 1,
+         "error: no gauge line places kvr_p3d_tessel_quorin_x64!tessel_quorin: add gaugeNN="},
+        {"ModuleOnlyPastAGap",
+         replaced("Window01=GPS\n", "Window03=GPS\n") +
+             "[Window03]\ngauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\n",
+         Gauge(""), "panel.cfg", 12,
+         "warning: the module's gauge is in [Window03], a window the simulator never creates"},
+        {"ParameterTextWithoutNumber", replaced(", 0,0,1,1, 3", ", 0,0,1,1, -4"), Gauge(""), "panel.cfg",
+         7,
          "error: the parameter text \"-4\" gives no windows: the module takes its leading number (-4)"},
-        {"ParameterTextLeadingNumberCounts", replaced(", 0,0,1,1, 3", ", 0,0,1,1,  12 windows"), Gauge("1 (>L:window_id_11)"),
-         "g.xml", 3, "error:", false},
-        {"EmptyParameterTextTakesTheDefault", replaced(", 0,0,1,1, 3", ", 0,0,1,1,"), Gauge("10002 (>L:window_id_19)"),
-         "panel.cfg", 7, "note: the parameter text is empty: the module waits five updates, then takes TesselQuorinWindowCount (20 when it is 0): 20 windows, the default of 20"},
-        {"EmptyParameterTextBeyondTheDefault", replaced(", 0,0,1,1, 3", ", 0,0,1,1,"), Gauge("1 (>L:window_id_19) 1 (>L:window_id_20)"),
-         "g.xml", 3, "error: window_id_20 is beyond the 20 windows the module watches (up to window_id_19, the default of 20"},
-        {"EmptyParameterTextTakesTheCountVariable", replaced(", 0,0,1,1, 3", ", 0,0,1,1,"), Gauge("40 (>L:TesselQuorinWindowCount, number)\n1 (>L:window_id_39)"),
-         "g.xml", 4, "error:", false},
+        {"ParameterTextLeadingNumberCounts", replaced(", 0,0,1,1, 3", ", 0,0,1,1,  12 windows"),
+         Gauge("1 (>L:window_id_11)"), "g.xml", 3, "error:", false},
+        {"EmptyParameterTextTakesTheDefault", replaced(", 0,0,1,1, 3", ", 0,0,1,1,"),
+         Gauge("10002 (>L:window_id_19)"), "panel.cfg", 7,
+         "note: the parameter text is empty: the module waits five updates, then takes TesselQuorinWindowCount (20 when it is 0): 20 windows, the default of 20"},
+        {"EmptyParameterTextBeyondTheDefault", replaced(", 0,0,1,1, 3", ", 0,0,1,1,"),
+         Gauge("1 (>L:window_id_19) 1 (>L:window_id_20)"), "g.xml", 3,
+         "error: window_id_20 is beyond the 20 windows the module watches (up to window_id_19, the default of 20"},
+        {"EmptyParameterTextTakesTheCountVariable", replaced(", 0,0,1,1, 3", ", 0,0,1,1,"),
+         Gauge("40 (>L:TesselQuorinWindowCount, number)\n1 (>L:window_id_39)"), "g.xml", 4,
+         "error:", false},
         {"NoParameterTextField", replaced(", 0,0,1,1, 3", ", 0,0,1,1"), Gauge(""), "panel.cfg", 7,
          "note: this line has no parameter text: the count comes from TesselQuorinWindowCount if a gauge sets it before the module's first update"},
         {"CountVariableBesideANumber", kPanel, Gauge("8 (>L:TesselQuorinWindowCount)"), "g.xml", 3,
          "note: TesselQuorinWindowCount is written here: it sets the count only if it is set before the module's gauge is first updated; otherwise the parameter text's 3 holds"},
         // Names of the module's variables in scripts.
-        {"IndexAtTheCount", kPanel, Gauge("10002 (>L:window_id_00)\n(L:tessel_quorin_03, number)"), "g.xml", 4,
+        {"IndexAtTheCount", kPanel, Gauge("10002 (>L:window_id_00)\n(L:tessel_quorin_03, number)"),
+         "g.xml", 4,
          "error: tessel_quorin_03 is beyond the 3 windows the module watches (up to tessel_quorin_02, from the parameter text \"3\")"},
         {"NameWithoutItsZero", kPanel, Gauge("10002 (>L:window_id_7, number)"), "g.xml", 3,
          "error: window_id_7 is never published by the module; its name for window 7 is window_id_07"},
@@ -81,42 +96,56 @@ std::vector<CheckCase> Cases() {
          "error: tessel_quorin_010 is never published by the module; its name for window 10 is tessel_quorin_10"},
         {"NameBeyondTheLastWindow", kPanel, Gauge("(L:tessel_quorin_1000)"), "g.xml", 3,
          "error: tessel_quorin_1000 is never published by the module; it watches at most 1000 windows"},
-        {"NamesCompareWithoutCase", kPanel, Gauge("10002 (>L:WINDOW_ID_01)\n(L:Tessel_Quorin_01)"), "g.xml", 4, "error:", false},
-        {"OwnVariableOfTheSamePrefix", kPanel, Gauge("(L:window_id_selected) (L:tessel_quorin_enabled) (L:tessel_quorin_00_shown)"),
-         "g.xml", 3, "error:", false},
+        {"NamesCompareWithoutCase", kPanel, Gauge("10002 (>L:WINDOW_ID_01)\n(L:Tessel_Quorin_01)"),
+         "g.xml", 4, "error:", false},
+        {"OwnVariableOfTheSamePrefix", kPanel,
+         Gauge("(L:window_id_selected) (L:tessel_quorin_enabled) (L:tessel_quorin_00_shown)"), "g.xml",
+         3, "error:", false},
         {"StatusReadWithoutItsIdent", kPanel, Gauge("(L:tessel_quorin_02, bool)"), "g.xml", 3,
          "warning: tessel_quorin_02 is read, but no gauge writes window_id_02: it names no window, so it stays 0\n"},
-        {"StatusReadWithGaugesUnread", kPanel + std::string("gauge00=Vendor!fms, 0,0\n"), Gauge("(L:tessel_quorin_02, bool)"),
-         "g.xml", 3, "warning: tessel_quorin_02 is read, but no gauge writes window_id_02: it names no window, so it stays 0 "
+        {"StatusReadWithGaugesUnread", kPanel + std::string("gauge00=Vendor!fms, 0,0\n"),
+         Gauge("(L:tessel_quorin_02, bool)"), "g.xml", 3,
+         "warning: tessel_quorin_02 is read, but no gauge writes window_id_02: it names no window, so it stays 0 "
          "(unless a gauge that check cannot read writes it; 1 such: in a cabinet, a DLL or not found)"},
         {"IdentNoWindowHas", kPanel, Gauge("10003 (>L:window_id_00)"), "g.xml", 3,
          "warning: window_id_00 is set to 10003, which no window of the panel has as ident"},
-        {"IdentOfTheSimulatorsOwnWindows", kPanel, Gauge("225 (>L:window_id_00)"), "g.xml", 3, "warning: window_id_00", false},
+        {"IdentOfTheSimulatorsOwnWindows", kPanel, Gauge("225 (>L:window_id_00)"), "g.xml", 3,
+         "warning: window_id_00", false},
         {"IdentThatFoldsOntoAWindow", kPanel, Gauge("75538 (>L:window_id_00)"), "g.xml", 3,
          "warning: window_id_00 is set to 75538 (the module reads it as 10002)"},
         {"ComputedIdent", kPanel, Gauge("(L:Selected) 1 + (>L:window_id_00)"), "g.xml", 3,
          "note: window_id_00 is given a value the script computes"},
-        {"CommentProseIsNoCode", kPanel, "<Gauge>\n<Comment>(L:window_id_7) (L:tessel_quorin_1000)</Comment>\n</Gauge>\n",
-         "g.xml", 2, "error:", false},
-        {"ScriptCommentIsNoCode", kPanel, Gauge("(* (L:tessel_quorin_1000) *) 10002 (>L:window_id_00)"), "g.xml", 3, "error:", false},
+        {"CommentProseIsNoCode", kPanel,
+         "<Gauge>\n<Comment>(L:window_id_7) (L:tessel_quorin_1000)</Comment>\n</Gauge>\n", "g.xml", 2,
+         "error:", false},
+        {"ScriptCommentIsNoCode", kPanel, Gauge("(* (L:tessel_quorin_1000) *) 10002 (>L:window_id_00)"),
+         "g.xml", 3, "error:", false},
         // The panel's windows.
-        {"TwoWindowsOneIdent", replaced("Window01=GPS\n", "Window01=GPS\nWindow02=GPS copy\n") + "[Window02]\nident=10002\n", Gauge(""), "panel.cfg", 13,
+        {"TwoWindowsOneIdent",
+         replaced("Window01=GPS\n", "Window01=GPS\nWindow02=GPS copy\n") + "[Window02]\nident=10002\n",
+         Gauge(""), "panel.cfg", 13,
          "warning: [Window02] has ident 10002, as [Window01] has (panel.cfg:11)"},
-        {"WindowPastAGap", replaced("Window01=GPS\n", "Window01=GPS\nWindow05=Radios\n"), Gauge(""), "panel.cfg", 4,
+        {"WindowPastAGap", replaced("Window01=GPS\n", "Window01=GPS\nWindow05=Radios\n"), Gauge(""),
+         "panel.cfg", 4,
          "warning: window 5 (\"Radios\") is never created: [Window Titles] stops at the gap after Window01"},
-        {"WindowWithoutTitle", kPanel + std::string("[Window07]\nident=10007\n"), Gauge(""), "panel.cfg", 11,
-         "warning: [Window07] has no title in [Window Titles], so it is never created"},
+        {"WindowWithoutTitle", kPanel + std::string("[Window07]\nident=10007\n"), Gauge(""), "panel.cfg",
+         11, "warning: [Window07] has no title in [Window Titles], so it is never created"},
         {"UnknownIdentName", replaced("ident=10002", "ident=MINIPANEL"), Gauge(""), "panel.cfg", 10,
          "warning: ident \"MINIPANEL\" is no name the simulator knows"},
         {"IdentBeyondSixteenBits", replaced("ident=10002", "ident=70000"), Gauge(""), "panel.cfg", 10,
          "warning: ident 70000 is outside 0 to 65535"},
         {"ModuleInAHiddenWindow", replaced("visible=1", "visible=0"), Gauge(""), "panel.cfg", 7,
          "note: [Window00] is hidden when the panel loads"},
-        {"ModuleInTwoWindowsWithOneText", kPanel + std::string("gauge01=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\n"), Gauge(""),
-         "panel.cfg", 11, "warning: the module's gauge is placed twice in [Window01]", false},
-        {"ModuleWithTwoTexts", kPanel + std::string("gauge01=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 5\n"), Gauge(""),
-         "panel.cfg", 11, "warning: the module's gauge is placed again with the parameter text \"5\", not \"3\" as at panel.cfg:7"},
-        {"ModuleTwiceInWindowZero", replaced("gauge01=Cases!g", "gauge02=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\ngauge01=Cases!g"),
+        {"ModuleInTwoWindowsWithOneText",
+         kPanel + std::string("gauge01=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\n"),
+         Gauge(""), "panel.cfg", 11, "warning: the module's gauge is placed twice in [Window01]", false},
+        {"ModuleWithTwoTexts",
+         kPanel + std::string("gauge01=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 5\n"),
+         Gauge(""), "panel.cfg", 11,
+         "warning: the module's gauge is placed again with the parameter text \"5\", not \"3\" as at panel.cfg:7"},
+        {"ModuleTwiceInWindowZero",
+         replaced("gauge01=Cases!g",
+                  "gauge02=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\ngauge01=Cases!g"),
          Gauge(""), "panel.cfg", 8, "warning: the module's gauge is placed twice in [Window00]"},
         // XML gauges.
         {"GaugeNotFound", replaced("Cases!g", "Cases!absent"), Gauge(""), "panel.cfg", 8,
@@ -151,7 +180,8 @@ TEST_P(CheckCaseTest, GivesTheFindingAtItsLine) {
     const std::string expected = file + ":" + std::to_string(c.line) + ": " + c.finding;
     const std::string output = out.str();
     if (c.present) {
-        EXPECT_NE(output.find(expected), std::string::npos) << "expected: " << expected << "\noutput:\n" << output;
+        EXPECT_NE(output.find(expected), std::string::npos) << "expected: " << expected << "\noutput:\n"
+                                                            << output;
         const bool isError = std::string(c.finding).rfind("error:", 0) == 0;
         EXPECT_EQ(exitCode, isError ? 1 : 0) << output;
     } else {
@@ -161,6 +191,8 @@ TEST_P(CheckCaseTest, GivesTheFindingAtItsLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CheckCaseTest, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<CheckCase>& caseInfo) { return std::string(caseInfo.param.name); });
+                         [](const ::testing::TestParamInfo<CheckCase>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
 
 }  // namespace

@@ -31,7 +31,8 @@ CheckRun RunCheck(const std::vector<std::string>& arguments) {
 
 std::size_t Occurrences(const std::string& text, const std::string& part) {
     std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
     return count;
 }
 
@@ -39,12 +40,15 @@ TEST(CheckCommand, TheExamplePanelHasNoError) {
     const CheckRun run = RunCheck({kExamples + "/panel.cfg"});
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(Occurrences(run.out, ": error:"), 0u) << run.out;
-    EXPECT_NE(run.out.find("  00  10002          " + kExamples + "/TesselPanel/window_lamps.xml:11  [Window01]  GPS"),
+    EXPECT_NE(run.out.find("  00  10002          " + kExamples +
+                           "/TesselPanel/window_lamps.xml:11  [Window01]  GPS"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("check: 0 errors, 1 warning, 0 notes; 1 window watched, from the parameter text \"1\"; "
-                           "1 XML gauge read"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find(
+            "check: 0 errors, 1 warning, 0 notes; 1 window watched, from the parameter text \"1\"; "
+            "1 XML gauge read"),
+        std::string::npos)
         << run.out;
 }
 
@@ -55,15 +59,18 @@ TEST(CheckCommand, ARealisticPanelGivesNoFalseFinding) {
     const std::string folder = std::string(TQ_CHECK_FIXTURES) + "/realistic";
     const CheckRun run = RunCheck({folder + "/panel/panel.cfg", "--gauges", folder + "/Gauges"});
     EXPECT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_NE(run.out.find("check: 0 errors, 0 warnings, 2 notes; 5 windows watched, from the parameter text \"5\"; "
-                           "6 XML gauges read"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find(
+            "check: 0 errors, 0 warnings, 2 notes; 5 windows watched, from the parameter text \"5\"; "
+            "6 XML gauges read"),
+        std::string::npos)
         << run.out;
     const std::string toggles = folder + "/panel/Corvalis/Window Toggles.xml:";
-    for (const std::string& row : {"  00  225            " + toggles + "10  [Window01]  GPS \xE2\x80\x93 Moving Map",
-                                   "  01  50             " + toggles + "11  [Window02]  Radio Stack",
-                                   "  03  10004          " + toggles + "14  [Window04]  Pedestal  (Trim & Fuel)",
-                                   "  04  (computed)     " + toggles + "15  (none)"}) {
+    for (const std::string& row :
+         {"  00  225            " + toggles + "10  [Window01]  GPS \xE2\x80\x93 Moving Map",
+          "  01  50             " + toggles + "11  [Window02]  Radio Stack",
+          "  03  10004          " + toggles + "14  [Window04]  Pedestal  (Trim & Fuel)",
+          "  04  (computed)     " + toggles + "15  (none)"}) {
         EXPECT_NE(run.out.find(row), std::string::npos) << row << "\n" << run.out;
     }
 }
@@ -75,19 +82,22 @@ TEST(CheckCommand, TheBrokenPanelGivesEachFindingOnceAtItsLine) {
     const std::string panel = kBroken + "/panel.cfg:";
     const std::string lamps = kBroken + "/BrokenPanel/lamps.xml:";
     const std::string expected[] = {
-        kBroken + "/old-build/kvr_p3d_tessel_quorin_x64.dll: error: not a 64-bit gauge module of this kind: not a PE file",
+        kBroken +
+            "/old-build/kvr_p3d_tessel_quorin_x64.dll: error: not a 64-bit gauge module of this kind: not a PE file",
         panel + "8: warning: window 4 (\"Radios\") is never created",
         kBroken + "/add-on.xml:6: warning: the Gauges folder " + kBroken + "/Gauges does not exist",
         panel + "17: warning: gauge \"Missing!gauge\" not found",
         panel + "18: note: \"fms.xml\" is inside the cabinet",
         panel + "19: warning: the module's gauge is placed twice in [Window00]",
-        panel + "24: warning: the module's gauge is placed again with the parameter text \"3\", not \"2\"",
+        panel +
+            "24: warning: the module's gauge is placed again with the parameter text \"3\", not \"2\"",
         panel + "24: note: [Window01] is hidden when the panel loads",
         panel + "27: warning: [Window02] has ident 10002, as [Window01] has",
         panel + "30: warning: ident \"MINIPANEL\" is no name the simulator knows",
         lamps + "4: warning: window_id_00 is set to 10009, which no window of the panel has as ident",
         lamps + "5: error: window_id_02 is beyond the 2 windows the module watches",
-        lamps + "6: error: window_id_7 is never published by the module; its name for window 7 is window_id_07",
+        lamps +
+            "6: error: window_id_7 is never published by the module; its name for window 7 is window_id_07",
         lamps + "9: warning: tessel_quorin_01 is read, but no gauge writes window_id_01",
         lamps + "12: error: tessel_quorin_1000 is never published by the module",
         kBroken + "/BrokenPanel/radio.xml:5: note: window_id_00 is given a value the script computes",
@@ -96,31 +106,38 @@ TEST(CheckCommand, TheBrokenPanelGivesEachFindingOnceAtItsLine) {
     for (const std::string& finding : expected) {
         EXPECT_EQ(Occurrences(run.out, finding), 1u) << finding << "\n" << run.out;
     }
-    EXPECT_NE(run.out.find("check: 5 errors, 9 warnings, 3 notes; 2 windows watched"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("check: 5 errors, 9 warnings, 3 notes; 2 windows watched"), std::string::npos)
+        << run.out;
 }
 
 TEST(CheckCommand, TheBrokenPanelsVariants) {
     const CheckRun x86 = RunCheck({kBroken + "/panel.x86/panel.cfg"});
     EXPECT_EQ(x86.exitCode, 1);
-    EXPECT_NE(x86.out.find(kBroken + "/panel.x86/panel.cfg:7: error: no gauge line places "
-                                     "kvr_p3d_tessel_quorin_x64!tessel_quorin; this line comes nearest, "
-                                     "\"kvr_p3d_tessel_quorin_x86!tessel_quorin\", but that names a 32-bit module"),
+    EXPECT_NE(x86.out.find(
+                  kBroken +
+                  "/panel.x86/panel.cfg:7: error: no gauge line places "
+                  "kvr_p3d_tessel_quorin_x64!tessel_quorin; this line comes nearest, "
+                  "\"kvr_p3d_tessel_quorin_x86!tessel_quorin\", but that names a 32-bit module"),
               std::string::npos)
         << x86.out;
-    EXPECT_NE(x86.out.find("check: 1 error, 0 warnings, 0 notes; no window count settled"), std::string::npos) << x86.out;
+    EXPECT_NE(x86.out.find("check: 1 error, 0 warnings, 0 notes; no window count settled"),
+              std::string::npos)
+        << x86.out;
 
     const CheckRun noCount = RunCheck({kBroken + "/panel.nocount/panel.cfg"});
     EXPECT_EQ(noCount.exitCode, 1);
-    EXPECT_NE(noCount.out.find(kBroken + "/panel.nocount/panel.cfg:7: error: the parameter text \"all windows\" gives no "
-                                         "windows"),
+    EXPECT_NE(noCount.out.find(
+                  kBroken +
+                  "/panel.nocount/panel.cfg:7: error: the parameter text \"all windows\" gives no "
+                  "windows"),
               std::string::npos)
         << noCount.out;
 }
 
 // Binary panels, huge lines and broken gauges give findings, never a crash.
 TEST(CheckCommand, BadInputGivesFindings) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("tq-check-bad-input-" + std::to_string(::getpid()));
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("tq-check-bad-input-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder / "Bad");
     std::string binary;
     for (int i = 0; i < 200000; ++i) binary += static_cast<char>((i * 7919) % 256);
@@ -133,14 +150,17 @@ TEST(CheckCommand, BadInputGivesFindings) {
     std::string deep = "<Gauge>";
     for (int i = 0; i < 50000; ++i) deep += "<Element>";
     std::ofstream(folder / "Bad" / "deep.xml", std::ios::binary) << deep;
-    std::ofstream(folder / "Bad" / "cut.xml", std::ios::binary) << "<Gauge>\n<Update>10 (>L:window_id_00";
+    std::ofstream(folder / "Bad" / "cut.xml", std::ios::binary)
+        << "<Gauge>\n<Update>10 (>L:window_id_00";
 
     const CheckRun run = RunCheck({(folder / "panel.cfg").string()});
     std::filesystem::remove_all(folder);
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_NE(run.out.find("bytes; it is ignored"), std::string::npos);
-    EXPECT_NE(run.out.find("deep.xml:1: warning: elements nested deeper than 256"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("cut.xml:2: warning: <Update> is never closed (the file ends first)"), std::string::npos);
+    EXPECT_NE(run.out.find("deep.xml:1: warning: elements nested deeper than 256"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("cut.xml:2: warning: <Update> is never closed (the file ends first)"),
+              std::string::npos);
     EXPECT_NE(run.out.find("check: 0 errors"), std::string::npos);
 }
 
@@ -157,10 +177,21 @@ TEST(CheckCommand, ArgumentsAndFilesThatCannotBeRead) {
         {"unknown option", {"a.cfg", "--gauge", "x"}, 2, "unknown option --gauge"},
         {"option without value", {"a.cfg", "--addon"}, 2, "--addon needs a value"},
         {"addon twice", {"a.cfg", "--addon", "x", "--addon", "y"}, 2, "--addon is given twice"},
-        {"missing panel", {kBroken + "/absent.cfg"}, 2, "cannot read " + kBroken + "/absent.cfg: cannot open the file"},
-        {"missing addon", {kExamples + "/panel.cfg", "--addon", kBroken + "/absent.xml"}, 2, "cannot read"},
-        {"missing dll", {kExamples + "/panel.cfg", "--dll", kBroken + "/absent.dll"}, 2, "absent.dll: cannot open the file"},
-        {"missing gauge folder", {kExamples + "/panel.cfg", "--gauges", kBroken + "/Gauges"}, 2,
+        {"missing panel",
+         {kBroken + "/absent.cfg"},
+         2,
+         "cannot read " + kBroken + "/absent.cfg: cannot open the file"},
+        {"missing addon",
+         {kExamples + "/panel.cfg", "--addon", kBroken + "/absent.xml"},
+         2,
+         "cannot read"},
+        {"missing dll",
+         {kExamples + "/panel.cfg", "--dll", kBroken + "/absent.dll"},
+         2,
+         "absent.dll: cannot open the file"},
+        {"missing gauge folder",
+         {kExamples + "/panel.cfg", "--gauges", kBroken + "/Gauges"},
+         2,
          kBroken + "/Gauges: no such folder (given with --gauges)"},
         {"panel is a folder", {kBroken}, 2, "cannot read"},
     };
@@ -172,7 +203,8 @@ TEST(CheckCommand, ArgumentsAndFilesThatCannotBeRead) {
     }
     const CheckRun help = RunCheck({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("Exit codes: 0 no error, 1 errors found, 2 an argument or a file cannot be read."),
+    EXPECT_NE(help.out.find(
+                  "Exit codes: 0 no error, 1 errors found, 2 an argument or a file cannot be read."),
               std::string::npos);
 }
 

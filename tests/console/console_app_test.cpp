@@ -20,18 +20,22 @@ namespace {
 struct OptionsCase {
     std::vector<std::string> arguments;
     bool valid;
-    const char* error;   // a part of the usage error
+    const char* error;  // a part of the usage error
 };
 
 const OptionsCase kOptionsCases[] = {
     {{"demo.scenario"}, true, ""},
-    {{"--quiet", "--rate", "30", "--dll", "x.dll", "demo.scenario", "--csv", "t.csv", "--svg", "t.svg"}, true, ""},
+    {{"--quiet", "--rate", "30", "--dll", "x.dll", "demo.scenario", "--csv", "t.csv", "--svg", "t.svg"},
+     true,
+     ""},
     {{"--trace", "demo.scenario"}, true, ""},
     {{"--help"}, true, ""},
     {{}, false, "no scenario file given"},
     {{"--quiet"}, false, "no scenario file given"},
     {{"a.scenario", "b.scenario"}, false, "one scenario at a time: \"a.scenario\" and \"b.scenario\""},
-    {{"--rate", "0", "a.scenario"}, false, "--rate takes updates a second, above 0 and at most 1000, not \"0\""},
+    {{"--rate", "0", "a.scenario"},
+     false,
+     "--rate takes updates a second, above 0 and at most 1000, not \"0\""},
     {{"--rate", "fast", "a.scenario"}, false, "--rate takes updates a second"},
     {{"--call-timeout", "-1", "a.scenario"}, false, "--call-timeout takes seconds"},
     {{"a.scenario", "--svg"}, false, "--svg needs a value"},
@@ -121,24 +125,24 @@ std::string ReadWhole(const std::string& path) {
 }
 
 TEST(ConsoleApp, AMalformedScenarioIsRefusedWithEachLineNamed) {
-    const std::string path = WriteTemporary("malformed.scenario",
-                                            "set a = 1\nwait soon\nexpect a 1\n");
+    const std::string path = WriteTemporary("malformed.scenario", "set a = 1\nwait soon\nexpect a 1\n");
     ParsedScenario parsed;
     std::ostringstream err;
     EXPECT_FALSE(LoadScenario(path, parsed, err));
-    EXPECT_EQ(err.str(),
-              path + ":2: expected a time (1.5s, 300ms; at most 3600s) or a number of updates "
-                     "(12 updates; 1 to 1000000) after \"wait\", found \"soon\"\n" +
-                  path + ":3: expected \"=\" after the variable name, found \"1\"\n" + path +
-                  ": 2 malformed lines; nothing was run\n");
+    EXPECT_EQ(err.str(), path +
+                             ":2: expected a time (1.5s, 300ms; at most 3600s) or a number of updates "
+                             "(12 updates; 1 to 1000000) after \"wait\", found \"soon\"\n" +
+                             path + ":3: expected \"=\" after the variable name, found \"1\"\n" + path +
+                             ": 2 malformed lines; nothing was run\n");
 }
 
 TEST(ConsoleApp, AScenarioThatCannotBeReadSaysWhy) {
     const std::string folder = TestFolder() + "a-folder.scenario";
     std::filesystem::create_directories(folder);
     const std::string missing = TestFolder() + "no-such.scenario";
-    for (const auto& [path, reason] : {std::pair<std::string, std::string>{missing, "there is no such file"},
-                                       {folder, "it is a folder, not a file"}}) {
+    for (const auto& [path, reason] :
+         {std::pair<std::string, std::string>{missing, "there is no such file"},
+          {folder, "it is a folder, not a file"}}) {
         ParsedScenario parsed;
         std::ostringstream err;
         EXPECT_FALSE(LoadScenario(path, parsed, err));
@@ -155,7 +159,8 @@ TEST(ConsoleApp, AScenarioWithoutReadPermissionSaysSo) {
     ParsedScenario parsed;
     std::ostringstream err;
     EXPECT_FALSE(LoadScenario(path, parsed, err));
-    EXPECT_EQ(err.str(), "tessel-emulator: cannot read the scenario " + path + ": no permission to read it\n");
+    EXPECT_EQ(err.str(),
+              "tessel-emulator: cannot read the scenario " + path + ": no permission to read it\n");
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
 }
 
@@ -177,8 +182,9 @@ TEST(ConsoleApp, Utf16ScenariosAreRefusedWithWhatToDo) {
         ParsedScenario parsed;
         std::ostringstream err;
         EXPECT_FALSE(LoadScenario(path, parsed, err));
-        EXPECT_EQ(err.str(), path + ": the scenario is UTF-16 (or holds zero bytes): save it as UTF-8 "
-                                    "or plain ASCII text; nothing was run\n");
+        EXPECT_EQ(err.str(), path +
+                                 ": the scenario is UTF-16 (or holds zero bytes): save it as UTF-8 "
+                                 "or plain ASCII text; nothing was run\n");
     }
 }
 
@@ -194,7 +200,7 @@ struct OutputPathCase {
     const char* name;
     std::string csv;
     std::string svg;
-    std::string message;   // empty when the paths are usable
+    std::string message;  // empty when the paths are usable
 };
 
 std::vector<OutputPathCase> OutputPathCases() {
@@ -208,9 +214,11 @@ std::vector<OutputPathCase> OutputPathCases() {
          "cannot write --svg " + dir + "no-such-folder/t.svg: its folder does not exist"},
         {"AFolder", dir + "sub", "", "cannot write --csv " + dir + "sub: it is a folder"},
         {"TheScenario", "", dir + "run.scenario",
-         "cannot write --svg " + dir + "run.scenario: it is " + dir + "run.scenario, an input of the run"},
+         "cannot write --svg " + dir + "run.scenario: it is " + dir +
+             "run.scenario, an input of the run"},
         {"TheScenarioSpeltOtherwise", dir + "sub/../run.scenario", "", "an input of the run"},
-        {"TheDll", dir + "gauge.dll", "", "cannot write --csv " + dir + "gauge.dll: it is " + dir + "gauge.dll"},
+        {"TheDll", dir + "gauge.dll", "",
+         "cannot write --csv " + dir + "gauge.dll: it is " + dir + "gauge.dll"},
         {"BothTheSame", dir + "t.out", dir + "./t.out", "--csv and --svg name the same file"},
     };
 }
@@ -236,7 +244,9 @@ TEST_P(OutputPaths, AreRefusedWhenTheyNameAnInputOrCannotBeWritten) {
     EXPECT_FALSE(std::filesystem::exists(dir + "t.csv"));
 }
 
-std::string OutputPathName(const ::testing::TestParamInfo<OutputPathCase>& info) { return info.param.name; }
+std::string OutputPathName(const ::testing::TestParamInfo<OutputPathCase>& info) {
+    return info.param.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(Table, OutputPaths, ::testing::ValuesIn(OutputPathCases()), OutputPathName);
 
@@ -272,7 +282,8 @@ struct RunOutput {
     std::string err;
 };
 
-RunOutput RunText(const std::string& text, bool quiet, const std::string& csv = "", const std::string& svg = "") {
+RunOutput RunText(const std::string& text, bool quiet, const std::string& csv = "",
+                  const std::string& svg = "") {
     ParsedScenario parsed = ParseScenario(text);
     EXPECT_TRUE(parsed.errors.empty());
     EmulatorOptions options;
@@ -306,7 +317,8 @@ TEST(ConsoleApp, EveryExpectHeldExitsZeroAndPrintsTheTimeline) {
 }
 
 TEST(ConsoleApp, AFailedExpectExitsOneAndIsNamedOnStandardErrorInEveryMode) {
-    const std::string text = std::string(kPanel) + "hide 4\nwait 2 updates\nexpect tessel_quorin_00 = 1\n";
+    const std::string text = std::string(kPanel) +
+                             "hide 4\nwait 2 updates\nexpect tessel_quorin_00 = 1\n";
     const std::string failure =
         "t.scenario:8: expect tessel_quorin_00 = 1 failed: it is 0 (at 0.333s, update 6)\n";
     const RunOutput quiet = RunText(text, true);
@@ -334,10 +346,13 @@ TEST(ConsoleApp, TracePrintsTheHostCallsTheModuleMakes) {
     std::ostringstream err;
     EXPECT_EQ(RunAndReport(options, parsed, "gauge.dll", InProcessModule(), out, err), kExitExpectsHeld);
     // Update 2 builds the tables; update 3 polls window 0 with its own IDs.
-    EXPECT_NE(out.str().find("  host: LookupVariable(window_id_00) (update)\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("  host: LookupVariable(window_id_00) (update)\n"), std::string::npos)
+        << out.str();
     EXPECT_NE(out.str().find("   0.167s       3    host: IsPanelWindowVisible(4) (update)\n"),
-              std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("  host: WriteVariable(tessel_quorin_00, 1) (update)\n"), std::string::npos);
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("  host: WriteVariable(tessel_quorin_00, 1) (update)\n"),
+              std::string::npos);
     // Without --trace none of them shows.
     const RunOutput untraced = RunText(std::string(kPanel), false);
     EXPECT_EQ(untraced.out.find("host: "), std::string::npos);

@@ -15,11 +15,11 @@
 namespace {
 
 const std::vector<SearchFolder> kFolders = {
-    {"C:\\panel\\", false},                // beside the DLL
+    {"C:\\panel\\", false},  // beside the DLL
     {"C:\\windows\\system32\\", true},
     {"C:\\windows\\", true},
-    {"C:\\work\\", false},                 // the current folder
-    {"C:\\tools\\bin\\", false},           // on PATH
+    {"C:\\work\\", false},        // the current folder
+    {"C:\\tools\\bin\\", false},  // on PATH
 };
 
 struct FakeFile {
@@ -35,10 +35,10 @@ std::string Lowered(std::string text) {
 
 struct DependencyCase {
     const char* name;
-    std::vector<std::string> imports;   // the DLL's own
+    std::vector<std::string> imports;  // the DLL's own
     std::vector<FakeFile> files;
-    std::vector<std::string> loaded;    // modules the process already has
-    std::string missing;                // empty: nothing missing
+    std::vector<std::string> loaded;  // modules the process already has
+    std::string missing;              // empty: nothing missing
     std::vector<std::string> neededBy;
 };
 
@@ -57,24 +57,44 @@ std::vector<FakeFile> With(std::vector<FakeFile> files) {
 std::vector<DependencyCase> Cases() {
     return {
         {"AllFound", {"KERNEL32.dll", "USER32.dll"}, With({}), {}, "", {}},
-        {"DirectImportNowhere", {"KERNEL32.dll", "tq_fixture_dependency.dll"},
-         With({{"C:\\elsewhere\\tq_fixture_dependency.dll", {}}}), {}, "tq_fixture_dependency.dll", {}},
-        {"ImportOfADependency", {"libstdc++-6.dll"},
-         With({{"C:\\panel\\libstdc++-6.dll", {"KERNEL32.dll", "libgcc_s_seh-1.dll"}}}), {},
-         "libgcc_s_seh-1.dll", {"libstdc++-6.dll"}},
-        {"TwoLevelsDown", {"a.dll"},
-         With({{"C:\\panel\\a.dll", {"b.dll"}}, {"C:\\tools\\bin\\b.dll", {"c.dll"}}}), {}, "c.dll",
+        {"DirectImportNowhere",
+         {"KERNEL32.dll", "tq_fixture_dependency.dll"},
+         With({{"C:\\elsewhere\\tq_fixture_dependency.dll", {}}}),
+         {},
+         "tq_fixture_dependency.dll",
+         {}},
+        {"ImportOfADependency",
+         {"libstdc++-6.dll"},
+         With({{"C:\\panel\\libstdc++-6.dll", {"KERNEL32.dll", "libgcc_s_seh-1.dll"}}}),
+         {},
+         "libgcc_s_seh-1.dll",
+         {"libstdc++-6.dll"}},
+        {"TwoLevelsDown",
+         {"a.dll"},
+         With({{"C:\\panel\\a.dll", {"b.dll"}}, {"C:\\tools\\bin\\b.dll", {"c.dll"}}}),
+         {},
+         "c.dll",
          {"a.dll", "b.dll"}},
-        {"TheFirstFolderInOrderWins", {"helper.dll"},
-         With({{"C:\\panel\\helper.dll", {"gone.dll"}}, {"C:\\tools\\bin\\helper.dll", {}}}), {}, "gone.dll",
+        {"TheFirstFolderInOrderWins",
+         {"helper.dll"},
+         With({{"C:\\panel\\helper.dll", {"gone.dll"}}, {"C:\\tools\\bin\\helper.dll", {}}}),
+         {},
+         "gone.dll",
          {"helper.dll"}},
         {"FoundInTheCurrentFolder", {"helper.dll"}, With({{"C:\\work\\helper.dll", {}}}), {}, "", {}},
         {"NamesCompareWithoutCase", {"HELPER.DLL"}, With({{"C:\\panel\\helper.dll", {}}}), {}, "", {}},
         {"ApiSetsAndLoadedModulesNeedNoFile",
-         {"api-ms-win-crt-runtime-l1-1-0.dll", "EXT-MS-win-ntuser-l1-1-0.dll", "already.dll"}, With({}),
-         {"already.dll"}, "", {}},
-        {"ImportCycle", {"a.dll"}, With({{"C:\\panel\\a.dll", {"b.dll"}}, {"C:\\panel\\b.dll", {"a.dll"}}}), {},
-         "", {}},
+         {"api-ms-win-crt-runtime-l1-1-0.dll", "EXT-MS-win-ntuser-l1-1-0.dll", "already.dll"},
+         With({}),
+         {"already.dll"},
+         "",
+         {}},
+        {"ImportCycle",
+         {"a.dll"},
+         With({{"C:\\panel\\a.dll", {"b.dll"}}, {"C:\\panel\\b.dll", {"a.dll"}}}),
+         {},
+         "",
+         {}},
     };
 }
 

@@ -38,17 +38,21 @@ constexpr std::size_t kImageSize = 576;
 
 struct Records {
     std::vector<unsigned char> image = std::vector<unsigned char>(kImageSize, 0);
-    std::size_t linkageAt = kLinkageAt;   // where the emulator finds Linkage
+    std::size_t linkageAt = kLinkageAt;  // where the emulator finds Linkage
 
     unsigned char* linkage() { return image.data() + linkageAt; }
     unsigned char* header() { return image.data() + kHeaderAt; }
     const unsigned char* code() const { return image.data() + kCodeAt; }
     ImageSpan span() const { return SpanOf(image); }
-    void PutLinkage32(std::size_t offset, std::uint32_t value) { Put32(image, kLinkageAt + offset, value); }
+    void PutLinkage32(std::size_t offset, std::uint32_t value) {
+        Put32(image, kLinkageAt + offset, value);
+    }
     void PutLinkageAddress(std::size_t offset, const void* address) {
         PutAddress(image, kLinkageAt + offset, address);
     }
-    void PutHeader32(std::size_t offset, std::uint32_t value) { Put32(image, kHeaderAt + offset, value); }
+    void PutHeader32(std::size_t offset, std::uint32_t value) {
+        Put32(image, kHeaderAt + offset, value);
+    }
     void PutHeaderAddress(std::size_t offset, const void* address) {
         PutAddress(image, kHeaderAt + offset, address);
     }
@@ -120,8 +124,8 @@ TEST(ModuleRecords, AGoodLinkageGivesItsRoutinesAndGauge) {
     EXPECT_EQ(linkage.moduleInit, reinterpret_cast<std::uintptr_t>(records.code()));
     EXPECT_EQ(linkage.version, 0x0900u);
     ASSERT_EQ(linkage.gauges.size(), 1u);
-    const GaugeRecord gauge =
-        ReadGaugeHeader(reinterpret_cast<const unsigned char*>(linkage.gauges[0]), records.span());
+    const GaugeRecord gauge = ReadGaugeHeader(reinterpret_cast<const unsigned char*>(linkage.gauges[0]),
+                                              records.span());
     EXPECT_EQ(gauge.name, "tessel_quorin");
     EXPECT_EQ(GaugeProblem(gauge, records.span()), "");
 }
@@ -129,7 +133,7 @@ TEST(ModuleRecords, AGoodLinkageGivesItsRoutinesAndGauge) {
 struct LinkageFault {
     const char* name;
     std::size_t offset;
-    bool address;          // an address field, cleared; else a 32-bit value
+    bool address;  // an address field, cleared; else a 32-bit value
     std::uint32_t value;
     const char* problem;
 };
@@ -139,7 +143,8 @@ const LinkageFault kLinkageFaults[] = {
     {"NoStartRoutine", 4, true, 0, "Linkage names no start routine (ModuleInit is null)"},
     {"NoStopRoutine", 12, true, 0, "Linkage names no stop routine (ModuleDeinit is null)"},
     {"NoGauge", 32, true, 0, "Linkage lists no gauge"},
-    {"OtherVersion", 28, false, 0x0800, "Linkage's version is 0x800, expected 0x900 (built against another layout)"},
+    {"OtherVersion", 28, false, 0x0800,
+     "Linkage's version is 0x800, expected 0x900 (built against another layout)"},
 };
 
 void PrintTo(const LinkageFault& c, std::ostream* os) { *os << c.name; }
@@ -155,7 +160,8 @@ TEST_P(BadLinkage, IsRefusedWithTheReason) {
     } else {
         records.PutLinkage32(fault.offset, fault.value);
     }
-    EXPECT_EQ(LinkageProblem(ReadLinkage(records.linkage(), records.span()), records.span()), fault.problem);
+    EXPECT_EQ(LinkageProblem(ReadLinkage(records.linkage(), records.span()), records.span()),
+              fault.problem);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadLinkage, ::testing::ValuesIn(kLinkageFaults),
@@ -180,26 +186,29 @@ std::string RecordsProblem(Records& records, const ImageSpan& image) {
     const LinkageRecord linkage = ReadLinkage(records.linkage(), image);
     std::string problem = LinkageProblem(linkage, image);
     if (!problem.empty()) return problem;
-    return GaugeProblem(ReadGaugeHeader(reinterpret_cast<const unsigned char*>(linkage.gauges[0]), image),
+    return GaugeProblem(ReadGaugeHeader(reinterpret_cast<const unsigned char*>(linkage.gauges[0]),
+                                        image),
                         image);
 }
 
 struct PointerFault {
     const char* name;
     void (*spoil)(Records& records);
-    std::size_t imageSize;   // the span taken as the image, from its start
-    const char* problem;     // the start of the message
+    std::size_t imageSize;  // the span taken as the image, from its start
+    const char* problem;    // the start of the message
 };
 
 const PointerFault kPointerFaults[] = {
     {"StartRoutineOutside", [](Records& r) { r.PutLinkageAddress(4, kNowhere); }, kImageSize,
      "Linkage's start routine (ModuleInit) lies outside the DLL's image (0x10)"},
-    {"StopRoutineJustPastTheImage", [](Records& r) { r.PutLinkageAddress(12, r.image.data() + kImageSize); },
-     kImageSize, "Linkage's stop routine (ModuleDeinit) lies outside the DLL's image (0x"},
+    {"StopRoutineJustPastTheImage",
+     [](Records& r) { r.PutLinkageAddress(12, r.image.data() + kImageSize); }, kImageSize,
+     "Linkage's stop routine (ModuleDeinit) lies outside the DLL's image (0x"},
     {"FirstGaugeOutside", [](Records& r) { r.PutLinkageAddress(32, kNowhere); }, kImageSize,
      "Linkage's first gauge lies outside the DLL's image (0x10)"},
-    {"GaugeHeaderCutByTheImageEnd", [](Records& r) { r.PutLinkageAddress(32, r.image.data() + kCodeAt); },
-     kImageSize, "Linkage's first gauge lies outside the DLL's image (0x"},
+    {"GaugeHeaderCutByTheImageEnd",
+     [](Records& r) { r.PutLinkageAddress(32, r.image.data() + kCodeAt); }, kImageSize,
+     "Linkage's first gauge lies outside the DLL's image (0x"},
     {"GaugeListRunsOutOfTheImage",
      [](Records& r) {
          // Linkage in the image's last 36 bytes: half of the first gauge's slot lies beyond.
@@ -247,7 +256,8 @@ TEST(ModuleRecords, AGaugeNameIsReadNoFurtherThanTheImageEnd) {
 TEST(ModuleRecords, ImportTableOutsideTheImageIsNotRead) {
     const std::vector<unsigned char> table = ImportTable(0x0F);
     const std::vector<unsigned char> image(64, 0);
-    EXPECT_EQ(ImportTableProblem(table.data(), SpanOf(image)).rfind("ImportTable lies outside the DLL's image", 0),
+    EXPECT_EQ(ImportTableProblem(table.data(), SpanOf(image))
+                  .rfind("ImportTable lies outside the DLL's image", 0),
               0u);
     EXPECT_EQ(ImportTableProblem(table.data(), ImageSpan{SpanOf(table).begin, 20})
                   .rfind("ImportTable lies outside the DLL's image", 0),

@@ -95,17 +95,19 @@ TEST(PanelScenario, TheExamplePanelRunsWithoutTranslation) {
                                         "Element[2] hidden @10"}));
     const std::vector<std::string> reports = Lines(timeline, EventKind::ScriptReport);
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_NE(reports[0].find("panel.cfg:33: fs9gps!gps_500: not found"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("panel.cfg:33: fs9gps!gps_500: not found"), std::string::npos)
+        << reports[0];
 }
 
 TEST(PanelScenario, GaugeScriptsReadOtherKindsSendEventsAndAreReportedOnce) {
     std::string errors;
-    const Timeline timeline = RunWritten("kinds.scenario", PanelLines("kinds_panel/panel.cfg") +
-                                                                 "set \"A:nav1 obs\" = 90\n"
-                                                                 "updates start\n"
-                                                                 "wait 5 updates\n"
-                                                                 "expect window_id_00 = 10002\n"
-                                                                 "expect before_fault = 1\n",
+    const Timeline timeline = RunWritten("kinds.scenario",
+                                         PanelLines("kinds_panel/panel.cfg") +
+                                             "set \"A:nav1 obs\" = 90\n"
+                                             "updates start\n"
+                                             "wait 5 updates\n"
+                                             "expect window_id_00 = 10002\n"
+                                             "expect before_fault = 1\n",
                                          errors);
     ASSERT_EQ(errors, "");
     EXPECT_EQ(timeline.expectsFailed, 0);
@@ -134,7 +136,7 @@ TEST(PanelScenario, GaugeScriptsReadOtherKindsSendEventsAndAreReportedOnce) {
 struct PanelLineCase {
     const char* scenario;
     int line;
-    const char* message;   // a part of what must be said
+    const char* message;  // a part of what must be said
 };
 
 class MalformedPanelLine : public testing::TestWithParam<PanelLineCase> {};
@@ -151,20 +153,25 @@ TEST_P(MalformedPanelLine, IsReportedWithItsLine) {
 INSTANTIATE_TEST_SUITE_P(
     Table, MalformedPanelLine,
     testing::Values(
-        PanelLineCase{"panel panel.cfg\n", 1, "expected a quoted path (\"panel.cfg\") after \"panel\", found \"panel.cfg\""},
+        PanelLineCase{"panel panel.cfg\n", 1,
+                      "expected a quoted path (\"panel.cfg\") after \"panel\", found \"panel.cfg\""},
         PanelLineCase{"gauges\n", 1, "expected a quoted path (\"Gauges\") after \"gauges\""},
         PanelLineCase{"panel \"\"\n", 1, "expected a quoted path"},
         PanelLineCase{"panel \"a.cfg\" \"b.cfg\"\n", 1, "expected the end of the line"},
         PanelLineCase{"panel \"a.cfg\"\n\npanel \"b.cfg\"\n", 3, "a panel is already given (line 1)"},
-        PanelLineCase{"panel \"a.cfg\"\ngauges \"G\"\n", 2, "gauge folders come before the panel (line 1)"},
+        PanelLineCase{"panel \"a.cfg\"\ngauges \"G\"\n", 2,
+                      "gauge folders come before the panel (line 1)"},
         PanelLineCase{"wait 1s\npanel \"a.cfg\"\n", 2, "expected it before the first wait or expect"},
         PanelLineCase{"expect x = 1\ngauges \"G\"\n", 2, "before the first wait or expect"},
         // Without a panel, windows are numbers as before.
-        PanelLineCase{"show GPS_PANEL\n", 1, "expected a window identifier (0 to 65535; the module keeps the low 16 bits of larger ones) after \"show\""},
+        PanelLineCase{
+            "show GPS_PANEL\n", 1,
+            "expected a window identifier (0 to 65535; the module keeps the low 16 bits of larger ones) after \"show\""},
         PanelLineCase{"window \"GPS\" shown\n", 1, "expected a window identifier"},
         PanelLineCase{"panel \"a.cfg\"\nwindow GPS_PANEL open\n", 2,
                       "expected \"shown\" or \"hidden\" after the window identifier, found \"open\""},
-        PanelLineCase{"panel \"a.cfg\"\nhide GPS_PANEL now\n", 2, "expected the end of the line, found \"now\""},
+        PanelLineCase{"panel \"a.cfg\"\nhide GPS_PANEL now\n", 2,
+                      "expected the end of the line, found \"now\""},
         // Quoted names are for other kinds than L:, and only in `set`.
         PanelLineCase{"set \"L:window id\" = 1\n", 1, "expected a variable name after \"set\""},
         PanelLineCase{"set \"window id\" = 1\n", 1, "expected a variable name after \"set\""},
@@ -174,24 +181,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PanelScenario, PanelFaultsAreReportedWithTheirLinesBeforeAnythingRuns) {
     const std::string path = WriteScenario("faulty-panel-lines.scenario",
                                            PanelLines("try_panel/panel.cfg", "try_gauges") +
-                                           "show GPS_PANEL\n"
-                                           "show RADIO_STACK_PANEL\n"
-                                           "hide \"Radio\"\n"
-                                           "show 10009\n"
-                                           "show \"Radio Stack\"\n");
+                                               "show GPS_PANEL\n"
+                                               "show RADIO_STACK_PANEL\n"
+                                               "hide \"Radio\"\n"
+                                               "show 10009\n"
+                                               "show \"Radio Stack\"\n");
     ParsedScenario parsed;
     std::ostringstream err;
     EXPECT_FALSE(LoadScenario(path, parsed, err));
     std::remove(path.c_str());
     const std::string expected = path + ":4: no window of the panel has the ident RADIO_STACK_PANEL\n" +
-                                 path + ":5: no window of the panel has the title \"Radio\"\n" +
-                                 path + ":6: no window of the panel has the ident 10009\n" + path +
+                                 path + ":5: no window of the panel has the title \"Radio\"\n" + path +
+                                 ":6: no window of the panel has the ident 10009\n" + path +
                                  ": 3 malformed lines; nothing was run\n";
     EXPECT_EQ(err.str(), expected);
 }
 
 TEST(PanelScenario, AnUnreadablePanelIsReportedWithItsLine) {
-    const std::string path = WriteScenario("missing-panel.scenario", "# no such panel\npanel \"nowhere/panel.cfg\"\n");
+    const std::string path = WriteScenario("missing-panel.scenario",
+                                           "# no such panel\npanel \"nowhere/panel.cfg\"\n");
     ParsedScenario parsed;
     std::ostringstream err;
     EXPECT_FALSE(LoadScenario(path, parsed, err));
@@ -202,15 +210,15 @@ TEST(PanelScenario, AnUnreadablePanelIsReportedWithItsLine) {
 TEST(PanelScenario, WindowsNamedByIdentOrTitleBecomeTheirIdentifiers) {
     std::string errors;
     const Timeline timeline = RunWritten("named-windows.scenario",
-                                           PanelLines("try_panel/panel.cfg", "try_gauges") +
-                                           "set A:NAV1 = 3\n"
-                                           "updates start\n"
-                                           "window GPS_PANEL shown\n"
-                                           "hide \"gps\"\n"
-                                           "show 10003\n"
-                                           "hide MAIN_PANEL\n"
-                                           "wait 3 updates\n"
-                                           "expect tessel_quorin_00 = 0\n",
+                                         PanelLines("try_panel/panel.cfg", "try_gauges") +
+                                             "set A:NAV1 = 3\n"
+                                             "updates start\n"
+                                             "window GPS_PANEL shown\n"
+                                             "hide \"gps\"\n"
+                                             "show 10003\n"
+                                             "hide MAIN_PANEL\n"
+                                             "wait 3 updates\n"
+                                             "expect tessel_quorin_00 = 0\n",
                                          errors);
     ASSERT_EQ(errors, "");
     EXPECT_EQ(timeline.expectsFailed, 0);

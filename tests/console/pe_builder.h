@@ -12,8 +12,8 @@ struct PeImageLayout {
     std::uint16_t machine = 0x8664;
     bool pe32Plus = true;
     bool dll = true;
-    std::vector<std::string> imports;   // module names, no functions
-    std::vector<std::string> exports;   // exported names (all at the entry point)
+    std::vector<std::string> imports;  // module names, no functions
+    std::vector<std::string> exports;  // exported names (all at the entry point)
     bool exportTableOutsideImage = false;
 };
 

@@ -46,19 +46,19 @@ TEST(ScenarioParser, ReadsEveryCommandWithItsLine) {
     EXPECT_EQ(c[3].line, 6);
     EXPECT_EQ(c[3].name, "window_id_00");
     EXPECT_EQ(c[3].value, 10001.0);
-    EXPECT_EQ(c[3].text, "set window_id_00 = 10001");   // without its comment
+    EXPECT_EQ(c[3].text, "set window_id_00 = 10001");  // without its comment
 
     EXPECT_EQ(c[4].kind, CommandKind::AddWindow);
     EXPECT_EQ(c[4].window, 10001u);
     EXPECT_TRUE(c[4].shown);
     EXPECT_EQ(c[5].kind, CommandKind::AddWindow);
-    EXPECT_FALSE(c[5].shown);   // hidden unless said
+    EXPECT_FALSE(c[5].shown);  // hidden unless said
     EXPECT_EQ(c[6].kind, CommandKind::ShowWindow);
     EXPECT_EQ(c[6].window, 7u);
     EXPECT_EQ(c[7].kind, CommandKind::HideWindow);
 
     EXPECT_EQ(c[8].kind, CommandKind::StartUpdates);
-    EXPECT_EQ(c[8].rate, 0.0);   // the run's default
+    EXPECT_EQ(c[8].rate, 0.0);  // the run's default
     EXPECT_EQ(c[9].kind, CommandKind::WaitTime);
     EXPECT_DOUBLE_EQ(c[9].seconds, 1.5);
     EXPECT_DOUBLE_EQ(c[10].seconds, 0.25);
@@ -109,10 +109,11 @@ TEST(ScenarioParser, AnExpectWithoutWithinChecksAtOnce) {
 TEST(ScenarioParser, TextsAndNamesHaveTheirLengthBounds) {
     const std::string longestName(kMaxNameLength, 'n');
     const std::string longestText(kMaxParameterTextLength, '7');
-    EXPECT_TRUE(ParseScenario("set L:" + longestName + " = 1\nparameter \"" + longestText + "\"\n").errors.empty());
+    EXPECT_TRUE(ParseScenario("set L:" + longestName + " = 1\nparameter \"" + longestText + "\"\n")
+                    .errors.empty());
 
-    const ParsedScenario parsed =
-        ParseScenario("set " + longestName + "x = 1\nparameter \"" + longestText + "7\"\n");
+    const ParsedScenario parsed = ParseScenario("set " + longestName + "x = 1\nparameter \"" +
+                                                longestText + "7\"\n");
     ASSERT_EQ(parsed.errors.size(), 2u);
     EXPECT_EQ(parsed.errors[0].message, "expected a variable name of at most 255 bytes, found 256");
     EXPECT_EQ(parsed.errors[1].message, "expected a parameter text of at most 1000 bytes, found 1001");
@@ -134,7 +135,7 @@ TEST(ScenarioParser, AssignmentNeedsNoSpacesAroundTheEqualsSign) {
 struct MalformedCase {
     const char* scenario;
     int line;
-    const char* message;   // a part of what the parser must say
+    const char* message;  // a part of what the parser must say
 };
 
 // Each scenario has one malformed line; lines before it set up the context
@@ -149,27 +150,36 @@ const MalformedCase kMalformedCases[] = {
     {"set x =\n", 1, "expected a number (1, 0.5, -3, nan, inf) after \"=\", found the end of the line"},
     {"set x = 1 2\n", 1, "expected the end of the line, found \"2\""},
     {"expect x == 1\n", 1, "after \"=\", found \"=\""},
-    {"expect tessel_quorin_00\n", 1, "expected \"=\" after the variable name, found the end of the line"},
-    {"window\n", 1, "expected a window identifier (0 to 65535; the module keeps the low 16 bits of larger ones) after \"window\""},
-    {"window -1\n", 1, "expected a window identifier (0 to 65535; the module keeps the low 16 bits of larger ones) after \"window\", found \"-1\""},
-    {"window 65536\n", 1, "expected a window identifier (0 to 65535; the module keeps the low 16 bits of larger ones) after \"window\", found \"65536\""},
-    {"window 12 visible\n", 1, "expected \"shown\" or \"hidden\" after the window identifier, found \"visible\""},
+    {"expect tessel_quorin_00\n", 1,
+     "expected \"=\" after the variable name, found the end of the line"},
+    {"window\n", 1,
+     "expected a window identifier (0 to 65535; the module keeps the low 16 bits of larger ones) after \"window\""},
+    {"window -1\n", 1,
+     "expected a window identifier (0 to 65535; the module keeps the low 16 bits of larger ones) after \"window\", found \"-1\""},
+    {"window 65536\n", 1,
+     "expected a window identifier (0 to 65535; the module keeps the low 16 bits of larger ones) after \"window\", found \"65536\""},
+    {"window 12 visible\n", 1,
+     "expected \"shown\" or \"hidden\" after the window identifier, found \"visible\""},
     {"window 10\n\nwindow 10 shown\n", 3, "window 10 is already added (line 1)"},
     {"window 10\nshow 11\n", 2, "window 11 is not added: expected \"window 11\" on an earlier line"},
-    {"hide\n", 1, "expected a window identifier (0 to 65535; the module keeps the low 16 bits of larger ones) after \"hide\""},
+    {"hide\n", 1,
+     "expected a window identifier (0 to 65535; the module keeps the low 16 bits of larger ones) after \"hide\""},
     {"updates go\n", 1, "expected \"start\" or \"stop\" after \"updates\", found \"go\""},
     {"updates start\nwait 1s\nupdates start\n", 3, "the updates already run (started on line 1)"},
     {"updates stop\n", 1, "the updates are not running here"},
     {"updates start 2000/s\n", 1, "expected a rate such as 18/s"},
-    {"updates start 18\n", 1, "expected a rate such as 18/s (above 0, at most 1000) after \"start\", found \"18\""},
-    {"wait\n", 1, "expected a time (1.5s, 300ms; at most 3600s) or a number of updates (12 updates; 1 to 1000000) after \"wait\", found the end of the line"},
+    {"updates start 18\n", 1,
+     "expected a rate such as 18/s (above 0, at most 1000) after \"start\", found \"18\""},
+    {"wait\n", 1,
+     "expected a time (1.5s, 300ms; at most 3600s) or a number of updates (12 updates; 1 to 1000000) after \"wait\", found the end of the line"},
     {"wait 5 minutes\n", 1, "expected a time (1.5s, 300ms; at most 3600s)"},
     {"wait 0s\n", 1, "expected a time"},
     {"wait -1s\n", 1, "expected a time"},
     {"updates start\nwait 2.5 updates\n", 2, "or a number of updates (12 updates; 1 to 1000000)"},
     {"wait 3 updates\n", 1, "the updates are stopped here, so this wait would never end"},
     {"updates start\nupdates stop\nwait 3 updates\n", 3, "the updates are stopped here"},
-    {"parameter 3\n", 1, "expected a quoted text (\"3\", \"\") or null after \"parameter\", found \"3\""},
+    {"parameter 3\n", 1,
+     "expected a quoted text (\"3\", \"\") or null after \"parameter\", found \"3\""},
     {"parameter \"3\n", 1, "unterminated quoted text"},
     {"parameter \"3\" \"4\"\n", 1, "expected the end of the line, found the quoted text \"4\""},
     // Prefixes: L: is the named variable itself; other kinds are set for the
@@ -188,10 +198,12 @@ const MalformedCase kMalformedCases[] = {
     {"wait 3600.001s\n", 1, "(1.5s, 300ms; at most 3600s)"},
     {"wait 3600001ms\n", 1, "(1.5s, 300ms; at most 3600s)"},
     {"wait 1e9s\n", 1, "found \"1e9s\""},
-    {"updates start\nwait 1000001 updates\n", 2, "(12 updates; 1 to 1000000) after \"wait\", found \"1000001\""},
+    {"updates start\nwait 1000001 updates\n", 2,
+     "(12 updates; 1 to 1000000) after \"wait\", found \"1000001\""},
     {"updates start\nwait 0 updates\n", 2, "(12 updates; 1 to 1000000)"},
     {"updates start\nwait 99999999999999999999 updates\n", 2, "(12 updates; 1 to 1000000)"},
-    {"show 70000\n", 1, "expected a window identifier (0 to 65535; the module keeps the low 16 bits of larger ones)"},
+    {"show 70000\n", 1,
+     "expected a window identifier (0 to 65535; the module keeps the low 16 bits of larger ones)"},
     {"service 256\n", 1, "expected a service code (0 to 255) after \"service\", found \"256\""},
     {"service -1\n", 1, "expected a service code (0 to 255) after \"service\", found \"-1\""},
     {"service\n", 1, "expected a service code (0 to 255) after \"service\", found the end of the line"},
@@ -200,8 +212,10 @@ const MalformedCase kMalformedCases[] = {
     {"updates start\nexpect x = 1 within 0 updates\n", 2,
      "expected a number of updates (1 to 1000000) after \"within\", such as \"within 12 updates\", found \"0\""},
     {"updates start\nexpect x = 1 within 1000001 updates\n", 2, "found \"1000001\""},
-    {"updates start\nexpect x = 1 within 5\n", 2, "expected \"updates\" after the number, found the end of the line"},
-    {"updates start\nexpect x = 1 within 5 seconds\n", 2, "expected \"updates\" after the number, found \"seconds\""},
+    {"updates start\nexpect x = 1 within 5\n", 2,
+     "expected \"updates\" after the number, found the end of the line"},
+    {"updates start\nexpect x = 1 within 5 seconds\n", 2,
+     "expected \"updates\" after the number, found \"seconds\""},
     {"expect x = 1 within 5 updates\n", 1, "the updates are stopped here, so no update would come"},
     {"set x = 1 within 5 updates\n", 1, "expected the end of the line, found \"within\""},
     {"expect x = 1 after 5 updates\n", 1, "expected the end of the line, found \"after\""},
@@ -250,13 +264,12 @@ struct NumberCase {
 };
 
 const NumberCase kNumberCases[] = {
-    {"1", true, 1.0},        {"-3", true, -3.0},      {"+0.5", true, 0.5},
-    {".5", true, 0.5},       {"5.", true, 5.0},       {"1e3", true, 1000.0},
-    {"2.5E-1", true, 0.25},  {"-inf", true, -HUGE_VAL}, {"inf", true, HUGE_VAL},
-    {"", false, 0},          {"-", false, 0},         {".", false, 0},
-    {"1e", false, 0},        {"0x10", false, 0},      {"1,5", false, 0},
-    {"12abc", false, 0},     {"infinity", false, 0},  {"e5", false, 0},
-    {"1e400", false, 0},     {"-1e309", false, 0},    {"1.7e308", true, 1.7e308},
+    {"1", true, 1.0},           {"-3", true, -3.0},    {"+0.5", true, 0.5},    {".5", true, 0.5},
+    {"5.", true, 5.0},          {"1e3", true, 1000.0}, {"2.5E-1", true, 0.25}, {"-inf", true, -HUGE_VAL},
+    {"inf", true, HUGE_VAL},    {"", false, 0},        {"-", false, 0},        {".", false, 0},
+    {"1e", false, 0},           {"0x10", false, 0},    {"1,5", false, 0},      {"12abc", false, 0},
+    {"infinity", false, 0},     {"e5", false, 0},      {"1e400", false, 0},    {"-1e309", false, 0},
+    {"1.7e308", true, 1.7e308},
 };
 
 void PrintTo(const NumberCase& c, std::ostream* os) { *os << "\"" << c.text << "\""; }

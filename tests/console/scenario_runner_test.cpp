@@ -93,8 +93,8 @@ TEST(ScenarioRunner, AWindowShownAndHiddenIsFollowedAtTheNextUpdate) {
         "wait 0.5s\n");
     const std::vector<std::string> expected = {
         "tessel_quorin_00 new 0 @2",
-        "tessel_quorin_00 0->1 @11",   // shown at 1.0 s, after update 10
-        "tessel_quorin_00 1->0 @16",   // hidden at 1.5 s, after update 15
+        "tessel_quorin_00 0->1 @11",  // shown at 1.0 s, after update 10
+        "tessel_quorin_00 1->0 @16",  // hidden at 1.5 s, after update 15
     };
     EXPECT_EQ(ChangesWithUpdates(timeline), expected);
     EXPECT_EQ(timeline.updates, 20);
@@ -172,8 +172,8 @@ struct CountSourceCase {
 };
 
 const CountSourceCase kCountSourceCases[] = {
-    {"ParameterText", "parameter \"4\"\nupdates start\nwait 3 updates\n", 4,
-     "the parameter text \"4\"", CallSource::Update, 1, 0},
+    {"ParameterText", "parameter \"4\"\nupdates start\nwait 3 updates\n", 4, "the parameter text \"4\"",
+     CallSource::Update, 1, 0},
     {"ParameterTextWithWords", "parameter \"12 panels\"\nupdates start\nwait 3 updates\n", 12,
      "the parameter text \"12 panels\"", CallSource::Update, 1, 0},
     {"VariableAtATick", "set TesselQuorinWindowCount = 6\nwait 0.25s\n", 6,
@@ -239,8 +239,8 @@ TEST(ScenarioRunner, SetUpLinesComeBeforeModuleInitAndTheRestAfter) {
         order.push_back(entry + (event.beforeStart ? " (set-up)" : ""));
     }
     // The expect sees the count variable that ModuleInit registered.
-    const std::vector<std::string> expected = {
-        "line 1 (set-up)", "line 2 (set-up)", "start", "held 3", "line 4", "stop"};
+    const std::vector<std::string> expected = {"line 1 (set-up)", "line 2 (set-up)", "start",
+                                               "held 3",          "line 4",          "stop"};
     EXPECT_EQ(order, expected);
 }
 
@@ -277,21 +277,24 @@ struct WithinCase {
     const char* name;
     std::string scenario;
     bool held;
-    std::int64_t update;   // when the expect was decided
-    const char* failure;   // FormatFailure of a failed one
+    std::int64_t update;  // when the expect was decided
+    const char* failure;  // FormatFailure of a failed one
 };
 
 const WithinCase kWithinCases[] = {
-    {"HoldsAsSoonAsReached", std::string(kOneWindow) + "expect L:tessel_quorin_00 = 1 within 10 updates\n",
-     true, 3, ""},
+    {"HoldsAsSoonAsReached",
+     std::string(kOneWindow) + "expect L:tessel_quorin_00 = 1 within 10 updates\n", true, 3, ""},
     {"HoldsAtOnceWhenAlreadyTrue",
-     std::string(kOneWindow) + "wait 4 updates\nexpect tessel_quorin_00 = 1 within 10 updates\n", true, 4, ""},
-    {"ReachedOnTheLastAllowedUpdate", std::string(kOneWindow) + "expect tessel_quorin_00 = 1 within 3 updates\n",
-     true, 3, ""},
-    {"NotReachedInTime", std::string(kOneWindow) + "expect tessel_quorin_00 = 1 within 2 updates\n", false, 2,
+     std::string(kOneWindow) + "wait 4 updates\nexpect tessel_quorin_00 = 1 within 10 updates\n", true,
+     4, ""},
+    {"ReachedOnTheLastAllowedUpdate",
+     std::string(kOneWindow) + "expect tessel_quorin_00 = 1 within 3 updates\n", true, 3, ""},
+    {"NotReachedInTime", std::string(kOneWindow) + "expect tessel_quorin_00 = 1 within 2 updates\n",
+     false, 2,
      "s.scenario:5: expect tessel_quorin_00 = 1 within 2 updates failed: it is 0 (at 0.111s, update 2)"},
-    {"NeverReached", std::string(kOneWindow) + "hide 5\nexpect tessel_quorin_00 = 1 within 8 updates\n", false,
-     8, "s.scenario:6: expect tessel_quorin_00 = 1 within 8 updates failed: it is 0 (at 0.444s, update 8)"},
+    {"NeverReached", std::string(kOneWindow) + "hide 5\nexpect tessel_quorin_00 = 1 within 8 updates\n",
+     false, 8,
+     "s.scenario:6: expect tessel_quorin_00 = 1 within 8 updates failed: it is 0 (at 0.444s, update 8)"},
 };
 
 void PrintTo(const WithinCase& c, std::ostream* os) { *os << c.name; }
@@ -301,7 +304,8 @@ class ExpectWithin : public ::testing::TestWithParam<WithinCase> {};
 TEST_P(ExpectWithin, HoldsAtTheFirstUpdateThatReachesTheValueOrFailsAfterTheLast) {
     const WithinCase& c = GetParam();
     const Timeline timeline = RunInProcess(c.scenario);
-    std::vector<TimelineEvent> decided = EventsOf(timeline, c.held ? EventKind::ExpectHeld : EventKind::ExpectFailed);
+    std::vector<TimelineEvent> decided = EventsOf(timeline, c.held ? EventKind::ExpectHeld
+                                                                   : EventKind::ExpectFailed);
     ASSERT_EQ(decided.size(), 1u);
     EXPECT_EQ(decided[0].update, c.update);
     if (!c.held) {
@@ -317,7 +321,7 @@ TEST(ScenarioRunner, ReloadStopsAndStartsTheModuleAndTheVariablesStay) {
     const Timeline timeline = RunInProcess(std::string(kOneWindow) +
                                            "wait 4 updates\n"
                                            "reload\n"
-                                           "expect tessel_quorin_00 = 1\n"   // kept by the host
+                                           "expect tessel_quorin_00 = 1\n"  // kept by the host
                                            "expect window_id_00 = 5\n"
                                            "hide 5\n"
                                            "expect tessel_quorin_00 = 0 within 10 updates\n");
@@ -356,7 +360,7 @@ TEST(ScenarioRunner, AfterAReloadTheCountVariableStillHoldsItsValue) {
 
 TEST(ScenarioRunner, ServiceSendsTheGaugeAnyCodeAndOnlySixTakesOverFromTheTimer) {
     const Timeline ignored = RunInProcess("parameter \"1\"\nwait 0.15s\nservice 13\nwait 0.5s\n");
-    EXPECT_EQ(ignored.ticks, 6);   // the timer goes on
+    EXPECT_EQ(ignored.ticks, 6);  // the timer goes on
     EXPECT_EQ(EventsOf(ignored, EventKind::CountSettled).size(), 0u);
 
     const Timeline update = RunInProcess("parameter \"1\"\nwait 0.15s\nservice 6\nwait 0.5s\n");
@@ -370,8 +374,10 @@ TEST(ScenarioRunner, ServiceSendsTheGaugeAnyCodeAndOnlySixTakesOverFromTheTimer)
     // Line 4 settles the count, line 5 builds and registers, line 6 publishes.
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(changes[0].source, CallSource::Service);
-    EXPECT_EQ(FormatEvent(changes[0]), "   0.000s       0  tessel_quorin_00 = 0         (new, service line 5)");
-    EXPECT_EQ(FormatEvent(changes[1]), "   0.000s       0  tessel_quorin_00 0 -> 1      (service line 6)");
+    EXPECT_EQ(FormatEvent(changes[0]),
+              "   0.000s       0  tessel_quorin_00 = 0         (new, service line 5)");
+    EXPECT_EQ(FormatEvent(changes[1]),
+              "   0.000s       0  tessel_quorin_00 0 -> 1      (service line 6)");
 }
 
 TEST(ScenarioRunner, TracedRunsRecordEachHostCallWithItsSource) {
@@ -384,9 +390,10 @@ TEST(ScenarioRunner, TracedRunsRecordEachHostCallWithItsSource) {
     for (const TimelineEvent& event : EventsOf(timeline, EventKind::HostCall)) {
         if (event.update == 3 && event.source == CallSource::Update) thirdUpdate.push_back(event.detail);
     }
-    const std::vector<std::string> expected = {
-        "ReadVariable(Window_ID_00)", "IsPanelWindowVisible(5)", "WriteVariable(tessel_quorin_00, 1)",
-        "RegisterVariable(window_id_00)", "RegisterVariable(tessel_quorin_00)"};
+    const std::vector<std::string> expected = {"ReadVariable(Window_ID_00)", "IsPanelWindowVisible(5)",
+                                               "WriteVariable(tessel_quorin_00, 1)",
+                                               "RegisterVariable(window_id_00)",
+                                               "RegisterVariable(tessel_quorin_00)"};
     EXPECT_EQ(thirdUpdate, expected);
 }
 
@@ -398,7 +405,8 @@ TEST(ScenarioRunner, IdentifierLinesSayWhichWindowTheModuleAsks) {
         "set window_id_03 = 10002\n"
         "set tessel_quorin_00 = 70000\n");
     std::vector<std::string> details;
-    for (const TimelineEvent& event : EventsOf(timeline, EventKind::Action)) details.push_back(event.detail);
+    for (const TimelineEvent& event : EventsOf(timeline, EventKind::Action))
+        details.push_back(event.detail);
     const std::vector<std::string> expected = {
         "set window_id_00 = 70000  (the module asks panel window 4464)",
         "set L:WINDOW_ID_01 = -1  (the module asks panel window 65535)",
@@ -420,7 +428,9 @@ struct SlowUpdates {
         ModuleDriver driver;
         driver.startClock = [this]() { now = 0.0; };
         driver.now = [this]() { return now; };
-        driver.runUntil = [this](double until, const std::function<void()>&) { now = std::max(now, until); };
+        driver.runUntil = [this](double until, const std::function<void()>&) {
+            now = std::max(now, until);
+        };
         driver.moduleInit = []() {};
         driver.moduleDeinit = []() {};
         driver.gaugeUpdate = [this]() { now += lag; };
@@ -430,7 +440,7 @@ struct SlowUpdates {
 
 TEST(ScenarioRunner, UpdatesMoreThan50MsLateAreDroppedAndTheRateDeliveredIsSaid) {
     SlowUpdates slow;
-    slow.lag = 0.23;   // at 10 a second: each update passes over two moments
+    slow.lag = 0.23;  // at 10 a second: each update passes over two moments
     const ParsedScenario parsed = ParseScenario("updates start 10/s\nwait 1s\n");
     ASSERT_TRUE(parsed.errors.empty());
     const Timeline timeline = RunScenario(parsed.commands, RunSettings{}, slow.Driver(), nullptr);
@@ -438,7 +448,8 @@ TEST(ScenarioRunner, UpdatesMoreThan50MsLateAreDroppedAndTheRateDeliveredIsSaid)
     // 0.7, 0.9 and 1.0 are further back when their turn comes.
     const std::vector<double> sentAt = {0.1, 0.33, 0.6, 0.83};
     ASSERT_EQ(timeline.updateTimes.size(), sentAt.size());
-    for (std::size_t i = 0; i < sentAt.size(); ++i) EXPECT_NEAR(timeline.updateTimes[i], sentAt[i], 1e-9);
+    for (std::size_t i = 0; i < sentAt.size(); ++i)
+        EXPECT_NEAR(timeline.updateTimes[i], sentAt[i], 1e-9);
     EXPECT_EQ(timeline.updatesDropped, 6);
     EXPECT_NEAR(timeline.updatesRunningSeconds, 1.06, 1e-9);
     EXPECT_NE(FormatSummary(timeline).find("; 6 updates dropped for lateness, 3.8 a second delivered"),
@@ -466,13 +477,15 @@ TEST(ScenarioRunner, AShortStallIsCaughtUpWithoutDroppingUpdates) {
     EXPECT_EQ(timeline.updates, 100);
     EXPECT_EQ(timeline.updatesDropped, 0);
     ASSERT_GE(timeline.updateTimes.size(), 10u);
-    for (std::size_t i = 5; i < 9; ++i) EXPECT_NEAR(timeline.updateTimes[i], 0.09, 1e-9) << "update " << i + 1;
+    for (std::size_t i = 5; i < 9; ++i)
+        EXPECT_NEAR(timeline.updateTimes[i], 0.09, 1e-9) << "update " << i + 1;
     EXPECT_NEAR(timeline.updateTimes[9], 0.10, 1e-9);
 }
 
 TEST(ScenarioRunner, UpdatesOnTimeDropNothingAndTheSummarySaysNothingOfIt) {
     SlowUpdates punctual;
-    const ParsedScenario parsed = ParseScenario("updates start 500/s\nwait 1s\nupdates stop\nwait 0.5s\n");
+    const ParsedScenario parsed = ParseScenario(
+        "updates start 500/s\nwait 1s\nupdates stop\nwait 0.5s\n");
     ASSERT_TRUE(parsed.errors.empty());
     const Timeline timeline = RunScenario(parsed.commands, RunSettings{}, punctual.Driver(), nullptr);
     EXPECT_EQ(timeline.updates, 500);

@@ -71,15 +71,17 @@ TEST(TimelineText, EventLinesShowTimeUpdateAndWhatChanged) {
     TimelineEvent appeared = Change(0.4, 0, "tessel_quorin_02", false, 0.0, 0.0);
     appeared.source = CallSource::Tick;
     appeared.tick = 4;
-    EXPECT_EQ(FormatEvent(appeared), "   0.400s       0  tessel_quorin_02 = 0         (new, timer tick 4)");
+    EXPECT_EQ(FormatEvent(appeared),
+              "   0.400s       0  tessel_quorin_02 = 0         (new, timer tick 4)");
     TimelineEvent setUp;
     setUp.kind = EventKind::Action;
     setUp.beforeStart = true;
     setUp.line = 3;
     setUp.detail = "window 10001 shown";
     EXPECT_EQ(FormatEvent(setUp), "   set-up          line 3: window 10001 shown");
-    EXPECT_EQ(FormatEvent(OneWindowTimeline().events[0]),
-              "   0.250s       1  window count settled (inferred from the host calls): 1 window, from the parameter text \"1\"");
+    EXPECT_EQ(
+        FormatEvent(OneWindowTimeline().events[0]),
+        "   0.250s       1  window count settled (inferred from the host calls): 1 window, from the parameter text \"1\"");
     EXPECT_EQ(FormatEvent(OneWindowTimeline().events.back()),
               "   1.750s      27  line 12: expect tessel_quorin_00 = 1  failed: it is 0");
 }
@@ -99,9 +101,11 @@ TEST(TimelineText, ReloadsAndHostCallsHaveTheirLinesAndRows) {
     const TimelineEvent reload = AtLine(EventKind::Reload, 14, "reload");
     TimelineEvent call = AtLine(EventKind::HostCall, 16, "ReadVariable(window_id_00)");
     call.source = CallSource::Service;
-    EXPECT_EQ(FormatEvent(reload),
-              "   0.500s       9  line 14: reload: ModuleDeinit returned, ModuleInit follows (variables kept)");
-    EXPECT_EQ(FormatEvent(call), "   0.500s       9    host: ReadVariable(window_id_00) (service line 16)");
+    EXPECT_EQ(
+        FormatEvent(reload),
+        "   0.500s       9  line 14: reload: ModuleDeinit returned, ModuleInit follows (variables kept)");
+    EXPECT_EQ(FormatEvent(call),
+              "   0.500s       9    host: ReadVariable(window_id_00) (service line 16)");
     Timeline timeline;
     timeline.events = {reload, call};
     EXPECT_EQ(TimelineCsv(timeline),
@@ -123,7 +127,8 @@ TEST(TimelineText, GaugeEventsReadPlainly) {
     written.update = 9;
     written.name = "K:TOGGLE_GPS";
     written.after = 1;
-    EXPECT_EQ(FormatEvent(written), "   0.500s       9  K:TOGGLE_GPS = 1             (written by a gauge script)");
+    EXPECT_EQ(FormatEvent(written),
+              "   0.500s       9  K:TOGGLE_GPS = 1             (written by a gauge script)");
 }
 
 TEST(TimelineText, SummaryCountsWindowsCallsAndExpects) {
@@ -145,7 +150,8 @@ TEST(TimelineCsv, HasAHeaderAndARowAnEventWithQuotedCells) {
     EXPECT_EQ(rows[1], "0.250000,1,0,count_settled,,scenario,,,,1,\"the parameter text \"\"1\"\"\"");
     EXPECT_EQ(rows[2], "0.500000,5,0,value,,update,tessel_quorin_00,,0,,");
     EXPECT_EQ(rows[3], "1.000000,14,0,value,,update,tessel_quorin_00,0,1,,");
-    EXPECT_EQ(rows[5], "1.750000,27,0,expect_failed,12,,tessel_quorin_00,0,1,,expect tessel_quorin_00 = 1");
+    EXPECT_EQ(rows[5],
+              "1.750000,27,0,expect_failed,12,,tessel_quorin_00,0,1,,expect tessel_quorin_00 = 1");
 }
 
 TEST(TimelineCsv, QuotesOnlyCellsThatNeedIt) {
@@ -162,7 +168,8 @@ TEST(TimelineCsv, QuotesOnlyCellsThatNeedIt) {
 std::vector<std::pair<double, double>> Boxes(const std::string& svg, const std::string& marker) {
     std::vector<std::pair<double, double>> boxes;
     const std::regex rect("<rect x=\"([0-9.]+)\" y=\"[0-9.]+\" width=\"([0-9.]+)\"[^>]*" + marker);
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), rect); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), rect); it != std::sregex_iterator();
+         ++it) {
         boxes.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
     }
     return boxes;
@@ -190,7 +197,7 @@ TEST(TimelineSvg, DrawsAGaugeElementsRowWithABarWhileShown) {
     const std::string svg = TimelineSvg(timeline);
     EXPECT_NE(svg.find(">lamps Element &quot;GPS lamp&quot;</text>"), std::string::npos);
     const auto bars = Boxes(svg, "class=\"element-bar\"");
-    ASSERT_EQ(bars.size(), 2u);   // 1.0 to 1.5 s, and 1.8 s to the end
+    ASSERT_EQ(bars.size(), 2u);  // 1.0 to 1.5 s, and 1.8 s to the end
     EXPECT_NEAR(bars[0].first, SvgTimeX(1.0, 2.0), 0.06);
     EXPECT_NEAR(bars[0].first + bars[0].second, SvgTimeX(1.5, 2.0), 0.1);
     EXPECT_NEAR(bars[1].first + bars[1].second, SvgTimeX(2.0, 2.0), 0.1);
@@ -212,10 +219,12 @@ TEST(TimelineSvg, MarksTheSettlingTheTakeOverAndTheExpects) {
     held.detail = "expect tessel_quorin_00 = 0";
     timeline.events.insert(timeline.events.begin() + 5, held);
     const std::string svg = TimelineSvg(timeline);
-    EXPECT_NE(svg.find("count settled (inferred from the host calls): 1 window (update 1)"), std::string::npos);
+    EXPECT_NE(svg.find("count settled (inferred from the host calls): 1 window (update 1)"),
+              std::string::npos);
     EXPECT_NE(svg.find("updates take over from the timer"), std::string::npos);
-    EXPECT_NE(svg.find("<g class=\"expect-failed\"><title>line 12: expect tessel_quorin_00 = 1 failed&#10;"
-                       "line 13: expect tessel_quorin_00 = 0 held</title>"),
+    EXPECT_NE(svg.find(
+                  "<g class=\"expect-failed\"><title>line 12: expect tessel_quorin_00 = 1 failed&#10;"
+                  "line 13: expect tessel_quorin_00 = 0 held</title>"),
               std::string::npos);
     EXPECT_NE(svg.find(">12, 13</text>"), std::string::npos);
     EXPECT_EQ(svg.find("expect-held"), std::string::npos);
@@ -236,8 +245,10 @@ TEST(TimelineSvg, EscapesTextAndLabelsRowsWithTheirWindow) {
 
 TEST(TimelineSvg, NamesCountsInTheSingularOrPlural) {
     const std::string one = TimelineSvg(OneWindowTimeline());
-    EXPECT_NE(one.find(">1 window watched  |  36 updates, 2 timer ticks in 2.000s  |  expects: 0 held, 1 failed</text>"),
-              std::string::npos);
+    EXPECT_NE(
+        one.find(
+            ">1 window watched  |  36 updates, 2 timer ticks in 2.000s  |  expects: 0 held, 1 failed</text>"),
+        std::string::npos);
     EXPECT_NE(one.find(">count from the parameter text &quot;1&quot;</text>"), std::string::npos);
     EXPECT_EQ(one.find("1 windows"), std::string::npos);
 }
@@ -247,8 +258,10 @@ TEST(TimelineSvg, IsPrintableUtf8WhateverBytesTheNamesHold) {
     timeline.scenarioName = "run\x01\x1b[31m\xFF\xC3\xA9.scenario";
     timeline.countSource = "the parameter text \"3\x7F\xE2\x82\"";
     const std::string svg = TimelineSvg(timeline);
-    EXPECT_NE(svg.find("tessel_quorin timeline: run[31m\xEF\xBF\xBD\xC3\xA9.scenario</text>"), std::string::npos);
-    EXPECT_NE(svg.find("count from the parameter text &quot;3\xEF\xBF\xBD\xEF\xBF\xBD&quot;"), std::string::npos);
+    EXPECT_NE(svg.find("tessel_quorin timeline: run[31m\xEF\xBF\xBD\xC3\xA9.scenario</text>"),
+              std::string::npos);
+    EXPECT_NE(svg.find("count from the parameter text &quot;3\xEF\xBF\xBD\xEF\xBF\xBD&quot;"),
+              std::string::npos);
     for (const char c : svg) {
         const auto byte = static_cast<unsigned char>(c);
         EXPECT_TRUE(byte >= 0x20 || c == '\n') << "control byte " << static_cast<int>(byte);
@@ -258,7 +271,7 @@ TEST(TimelineSvg, IsPrintableUtf8WhateverBytesTheNamesHold) {
 TEST(TimelineSvg, LongNamesAreCutAtACharacterBoundary) {
     Timeline timeline = OneWindowTimeline();
     std::string longName;
-    for (int i = 0; i < 200; ++i) longName += "\xC3\xA9";   // é, two bytes
+    for (int i = 0; i < 200; ++i) longName += "\xC3\xA9";  // é, two bytes
     timeline.scenarioName = longName;
     timeline.countSource = "the parameter text \"" + std::string(990, '7') + "\"";
     const std::string svg = TimelineSvg(timeline);
@@ -266,7 +279,7 @@ TEST(TimelineSvg, LongNamesAreCutAtACharacterBoundary) {
     std::string title = "tessel_quorin timeline: ";
     for (int i = 0; i < 38; ++i) title += "\xC3\xA9";
     EXPECT_NE(svg.find(">" + title + "\xE2\x80\xA6</text>"), std::string::npos);
-    EXPECT_EQ(svg.find("\xEF\xBF\xBD"), std::string::npos);   // no character split
+    EXPECT_EQ(svg.find("\xEF\xBF\xBD"), std::string::npos);  // no character split
     const std::string countLine = "count from the parameter text &quot;" + std::string(150 - 31, '7');
     EXPECT_NE(svg.find(">" + countLine + "\xE2\x80\xA6</text>"), std::string::npos);
 }
@@ -283,12 +296,13 @@ TEST(TimelineSvg, DrawsTheFirstRowsAndSaysHowManyItLeftOut) {
     timeline.windowCount = svg_layout::kMaxRows;
     EXPECT_EQ(TimelineSvg(timeline).find("left-out"), std::string::npos);
     timeline.windowCount = svg_layout::kMaxRows + 1;
-    EXPECT_NE(TimelineSvg(timeline).find(">1 more watched window not drawn: tessel_quorin_64 to tessel_quorin_64"),
+    EXPECT_NE(TimelineSvg(timeline).find(
+                  ">1 more watched window not drawn: tessel_quorin_64 to tessel_quorin_64"),
               std::string::npos);
 }
 
 struct RowLabelCase {
-    double identifier;         // window_id_00 at the end of the run
+    double identifier;  // window_id_00 at the end of the run
     const char* label;
     std::uint32_t bandWindow;  // the panel window whose shown band the row gets
 };
@@ -307,8 +321,10 @@ TEST_P(RowLabel, ShowsTheWindowAsTheModuleAsksIt) {
     const RowLabelCase& c = GetParam();
     Timeline timeline = OneWindowTimeline();
     timeline.windowIdentifiers = {c.identifier};
-    timeline.panelWindowChanges = {{0.9, c.bandWindow, true}, {1.4, c.bandWindow, false},
-                                   {0.2, c.bandWindow + 1, true}, {0.4, c.bandWindow + 1, false}};
+    timeline.panelWindowChanges = {{0.9, c.bandWindow, true},
+                                   {1.4, c.bandWindow, false},
+                                   {0.2, c.bandWindow + 1, true},
+                                   {0.4, c.bandWindow + 1, false}};
     const std::string svg = TimelineSvg(timeline);
     EXPECT_NE(svg.find(">" + std::string(c.label) + "</text>"), std::string::npos) << svg;
     // The band of the asked window, not of its neighbour (the legend's
@@ -333,8 +349,14 @@ struct PrintableCase {
 
 const PrintableCase kPrintableCases[] = {
     {"Ascii", "tessel_quorin_00 = 1", "tessel_quorin_00 = 1"},
-    {"ControlsDropped", "a\tb\r\n\x7F" "c\x1B", "abc"},
-    {"C1ControlsDropped", "a\xC2\x85" "b", "ab"},
+    {"ControlsDropped",
+     "a\tb\r\n\x7F"
+     "c\x1B",
+     "abc"},
+    {"C1ControlsDropped",
+     "a\xC2\x85"
+     "b",
+     "ab"},
     {"MultiByteKept", "\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80", "\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80"},
     {"LoneByte", "caf\xE9", "caf\xEF\xBF\xBD"},
     {"Truncated", "\xE6\x97", "\xEF\xBF\xBD\xEF\xBF\xBD"},
@@ -352,7 +374,9 @@ TEST_P(Printable, TextIsValidUtf8WithoutControlCharacters) {
 
 TEST(Printable, LineFeedsCanBeKept) { EXPECT_EQ(PrintableUtf8("a\n\rb", true), "a\nb"); }
 
-std::string PrintableName(const ::testing::TestParamInfo<PrintableCase>& info) { return info.param.name; }
+std::string PrintableName(const ::testing::TestParamInfo<PrintableCase>& info) {
+    return info.param.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(Table, Printable, ::testing::ValuesIn(kPrintableCases), PrintableName);
 

@@ -56,16 +56,19 @@ TEST(TryPanel, TheExamplePanelFollows) {
     EXPECT_NE(outcome.out.find("after 1 update        after 1 update        followed"),
               std::string::npos)
         << outcome.out;
-    EXPECT_NE(outcome.out.find("1 of 1 windows followed; the module watches 1"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("1 of 1 windows followed; the module watches 1"), std::string::npos)
+        << outcome.out;
 }
 
 TEST(TryPanel, AWindowWhoseGaugeWritesTheWrongIdentIsNamed) {
-    const TryOutcome outcome = Try({kFixtures + "/try_panel/panel.cfg", "--gauges", kFixtures + "/try_gauges"});
+    const TryOutcome outcome = Try(
+        {kFixtures + "/try_panel/panel.cfg", "--gauges", kFixtures + "/try_gauges"});
     EXPECT_EQ(outcome.exitCode, kExitNotFollowed) << outcome.out << outcome.err;
     // The GPS by its ident name and title, the old-schema gauge's macro
     // giving its number; the radio's ident from the new-schema gauge.
     EXPECT_NE(outcome.out.find("00   GPS_PANEL (225) \"GPS\""), std::string::npos) << outcome.out;
-    EXPECT_NE(outcome.out.find("01   10004                         no window of the panel has this ident"),
+    EXPECT_NE(outcome.out.find(
+                  "01   10004                         no window of the panel has this ident"),
               std::string::npos)
         << outcome.out;
     EXPECT_NE(outcome.out.find("1 of 2 windows followed; the module watches 2"), std::string::npos)
@@ -103,7 +106,7 @@ TEST(TryPanel, FollowingIsMeasuredPerWindow) {
             ++lampChanges;
         }
     }
-    EXPECT_GE(lampChanges, 3);   // hidden at first, shown while open, hidden again
+    EXPECT_GE(lampChanges, 3);  // hidden at first, shown while open, hidden again
 }
 
 // A panel written as real ones are (Windows-1252 titles, ident names, the
@@ -119,14 +122,16 @@ TEST(TryPanel, ARealisticPanelFollowsInEveryWindow) {
 
 TEST(TryPanel, APanelWithoutTheModulesGaugeIsNotedAndWatchesNothing) {
     const std::string path = testing::TempDir() + "tq-" + std::to_string(getpid()) + "-no-module.cfg";
-    std::ofstream(path, std::ios::binary) << "[Window Titles]\nWindow00=Main\n\n[Window00]\nident=MAIN_PANEL\n";
+    std::ofstream(path, std::ios::binary)
+        << "[Window Titles]\nWindow00=Main\n\n[Window00]\nident=MAIN_PANEL\n";
     const TryOutcome outcome = Try({path});
     std::remove(path.c_str());
     EXPECT_EQ(outcome.exitCode, kExitNotFollowed);
     EXPECT_NE(outcome.out.find("note: " + path + ": no gauge line places MODULE!tessel_quorin"),
               std::string::npos)
         << outcome.out;
-    EXPECT_NE(outcome.out.find("the module settled no window count: no window is watched"), std::string::npos)
+    EXPECT_NE(outcome.out.find("the module settled no window count: no window is watched"),
+              std::string::npos)
         << outcome.out;
 }
 

@@ -18,7 +18,9 @@ struct Fired {
 
 std::vector<Fired> RunAndRecord(VirtualClock& clock, double until) {
     std::vector<Fired> fired;
-    clock.RunUntil(until, [&](const TimerFiring& firing) { fired.push_back({firing.identifier, clock.Seconds()}); });
+    clock.RunUntil(until, [&](const TimerFiring& firing) {
+        fired.push_back({firing.identifier, clock.Seconds()});
+    });
     return fired;
 }
 
@@ -67,7 +69,7 @@ TEST(VirtualClock, SetTimerWithARunningIdentifierRestartsItAndAnUnknownOneGetsAN
     clock.Start();
     const std::uintptr_t timer = clock.SetTimer(0, 100, 1);
     RunAndRecord(clock, 0.15);
-    EXPECT_EQ(clock.SetTimer(timer, 200, 2), timer);   // counted afresh from 0.15
+    EXPECT_EQ(clock.SetTimer(timer, 200, 2), timer);  // counted afresh from 0.15
     const std::vector<Fired> fired = RunAndRecord(clock, 0.6);
     ASSERT_EQ(fired.size(), 2u);
     EXPECT_NEAR(fired[0].seconds, 0.35, 1e-12);
@@ -87,9 +89,9 @@ TEST(VirtualClock, KillTimerStopsATimerEvenFromItsOwnTick) {
     clock.RunUntil(1.0, [&](const TimerFiring& firing) {
         ++ticks;
         EXPECT_TRUE(clock.KillTimer(firing.identifier));
-        if (ticks == 1) started = clock.SetTimer(0, 250, 2);   // counted from this tick, 0.1 s
+        if (ticks == 1) started = clock.SetTimer(0, 250, 2);  // counted from this tick, 0.1 s
     });
-    EXPECT_EQ(ticks, 2);   // the first timer at 0.1, the second at 0.35
+    EXPECT_EQ(ticks, 2);  // the first timer at 0.1, the second at 0.35
     EXPECT_NE(started, timer);
     EXPECT_FALSE(clock.KillTimer(timer));
     EXPECT_EQ(clock.RunningTimers(), 0u);

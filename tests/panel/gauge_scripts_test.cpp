@@ -42,16 +42,21 @@ TEST(GaugeScriptReader, OldSchemaWithMacrosCommentsAndFormattedText) {
     EXPECT_EQ(gauge.schema, GaugeSchema::Old);
     EXPECT_EQ(gauge.name, "lamps");
     EXPECT_TRUE(gauge.problems.empty()) << gauge.problems.front().message;
-    ExpectScripts(gauge, {
-        // The XML comment leaves its two line ends, so line 14 stays line 14.
-        {11, ScriptKind::Update, "Update", "Gauge",
-         "10002 (>L:window_id_00, number)\r\n    \n\r\n    50 (>L:window_id_01,number) (* old comment *)\r\n  "},
-        {17, ScriptKind::Visible, "Visible", "Element \"gps lamp\"", "(L:tessel_quorin_00, number) 1 =="},
-        {22, ScriptKind::Value, "Value", "Gauge/Element[2]/Select", "(L:tessel_quorin_01, bool) if{ 1 } els{ 0 }"},
-        {24, ScriptKind::Other, "String", "Gauge/Element[2]/Text", "(L:tessel_quorin_00, number)"},
-        {25, ScriptKind::Other, "String", "Gauge/Element[2]/Text", "(L:tessel_quorin_01, number)"},
-        {28, ScriptKind::Click, "Click", "Gauge/Mouse", "(L:window_id_02) 1 + (>L:window_id_02) & A"},
-    });
+    ExpectScripts(
+        gauge,
+        {
+            // The XML comment leaves its two line ends, so line 14 stays line 14.
+            {11, ScriptKind::Update, "Update", "Gauge",
+             "10002 (>L:window_id_00, number)\r\n    \n\r\n    50 (>L:window_id_01,number) (* old comment *)\r\n  "},
+            {17, ScriptKind::Visible, "Visible", "Element \"gps lamp\"",
+             "(L:tessel_quorin_00, number) 1 =="},
+            {22, ScriptKind::Value, "Value", "Gauge/Element[2]/Select",
+             "(L:tessel_quorin_01, bool) if{ 1 } els{ 0 }"},
+            {24, ScriptKind::Other, "String", "Gauge/Element[2]/Text", "(L:tessel_quorin_00, number)"},
+            {25, ScriptKind::Other, "String", "Gauge/Element[2]/Text", "(L:tessel_quorin_01, number)"},
+            {28, ScriptKind::Click, "Click", "Gauge/Mouse",
+             "(L:window_id_02) 1 + (>L:window_id_02) & A"},
+        });
     EXPECT_TRUE(gauge.scripts[0].hasFrequency);
     EXPECT_EQ(gauge.scripts[0].frequency, 6.0);
     EXPECT_FALSE(gauge.scripts[1].hasFrequency);
@@ -63,14 +68,18 @@ TEST(GaugeScriptReader, NewSchemaScriptsTakeTheirParentsKind) {
     EXPECT_EQ(gauge.name, "Radio");
     EXPECT_TRUE(gauge.problems.empty());
     ExpectScripts(gauge, {
-        {10, ScriptKind::Update, "Script", "Update \"Update\"", "50 (>L:window_id_03, number)"},
-        {14, ScriptKind::Visible, "Script", "Element \"Radio lamp\"", "(L:tessel_quorin_03, number)"},
-        {21, ScriptKind::Value, "Script", "SimBase.Document/SimGauge.Gauge/Element[2]/Expression",
-         "(L:tessel_quorin_03, number) 10 *\n                "},
-        {27, ScriptKind::Click, "Script", "MouseClick \"MouseClick\"", "1 (>L:window_id_04, number)"},
-        {31, ScriptKind::Click, "CallbackCode", "MouseArea \"Knob\"",
-         "(M:Event) 'LeftSingle' scmp 0 == if{ 50 (>L:window_id_05, number) }"},
-    });
+                             {10, ScriptKind::Update, "Script", "Update \"Update\"",
+                              "50 (>L:window_id_03, number)"},
+                             {14, ScriptKind::Visible, "Script", "Element \"Radio lamp\"",
+                              "(L:tessel_quorin_03, number)"},
+                             {21, ScriptKind::Value, "Script",
+                              "SimBase.Document/SimGauge.Gauge/Element[2]/Expression",
+                              "(L:tessel_quorin_03, number) 10 *\n                "},
+                             {27, ScriptKind::Click, "Script", "MouseClick \"MouseClick\"",
+                              "1 (>L:window_id_04, number)"},
+                             {31, ScriptKind::Click, "CallbackCode", "MouseArea \"Knob\"",
+                              "(M:Event) 'LeftSingle' scmp 0 == if{ 50 (>L:window_id_05, number) }"},
+                         });
     EXPECT_TRUE(gauge.scripts[0].hasFrequency);
     EXPECT_EQ(gauge.scripts[0].frequency, 6.0);
 }
@@ -85,14 +94,19 @@ TEST(GaugeScriptReader, BrokenFilesGiveProblemsWithTheirLines) {
     const Case cases[] = {
         {"unterminated", "<Gauge>\n<Element>\n<Visible>(L:a)", 2, "<Element> is never closed"},
         {"cut tag", "<Gauge>\n<Update Frequency=\"6\"", 2, "the tag <Update is never closed"},
-        {"stray less-than", "<Gauge>\n<Visible>(L:a) 1 < 2</Visible></Gauge>", 2, "a '<' that starts no element"},
-        {"unknown entity", "<Gauge>\n\n<Visible>(L:a) &nbsp;</Visible></Gauge>", 3, "unknown or malformed entity"},
-        {"entity bomb", "<!DOCTYPE g [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;\">]>\n<Gauge>&b;</Gauge>", 1,
+        {"stray less-than", "<Gauge>\n<Visible>(L:a) 1 < 2</Visible></Gauge>", 2,
+         "a '<' that starts no element"},
+        {"unknown entity", "<Gauge>\n\n<Visible>(L:a) &nbsp;</Visible></Gauge>", 3,
+         "unknown or malformed entity"},
+        {"entity bomb",
+         "<!DOCTYPE g [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;\">]>\n<Gauge>&b;</Gauge>", 1,
          "entity declarations are not expanded"},
-        {"wrong end tag", "<Gauge>\n<Element>\n</Gauge>", 2, "<Element> is not closed before </Gauge> at line 3"},
+        {"wrong end tag", "<Gauge>\n<Element>\n</Gauge>", 2,
+         "<Element> is not closed before </Gauge> at line 3"},
         {"unopened end tag", "<Gauge>\n</Element>\n</Gauge>", 2, "</Element> closes no open element"},
         {"not a gauge", "<Panel/>", 1, "neither a <Gauge> nor a <SimBase.Document> gauge"},
-        {"undefined macro", "<Gauge>\n<Update>@Missing 1</Update></Gauge>", 2, "the macro @Missing is defined nowhere"},
+        {"undefined macro", "<Gauge>\n<Update>@Missing 1</Update></Gauge>", 2,
+         "the macro @Missing is defined nowhere"},
         {"binary", std::string("\x00\x01<\xff\xfe>", 6), 1, "neither a <Gauge>"},
     };
     for (const Case& c : cases) {

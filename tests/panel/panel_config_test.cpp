@@ -30,7 +30,7 @@ TEST(PanelConfigReader, TitlesStopAtTheFirstGapAndReadAsUtf8) {
     const PanelConfig config = ReadFixture("quirks_panel.cfg");
     ASSERT_EQ(config.titles.size(), 5u);
     EXPECT_EQ(config.createdWindowCount, 4);
-    EXPECT_EQ(config.TitleOf(1)->title, "Radios \xE2\x80\x93 COM/NAV");   // en dash from byte 0x96
+    EXPECT_EQ(config.TitleOf(1)->title, "Radios \xE2\x80\x93 COM/NAV");  // en dash from byte 0x96
     EXPECT_EQ(config.TitleOf(2)->title, "Caf\xC3\xA9 GPS");
     EXPECT_EQ(config.TitleOf(3)->title, "Overhead");
     EXPECT_EQ(config.TitleOf(17)->where.line, 8);
@@ -75,7 +75,7 @@ TEST(PanelConfigReader, WindowsKeepIdentVisibilityAndLines) {
 TEST(PanelConfigReader, GaugeLinesOfThreeToSixFields) {
     const PanelConfig config = ReadFixture("quirks_panel.cfg");
     const PanelWindow& main = WindowAt(config, "Window00");
-    ASSERT_EQ(main.gauges.size(), 6u);   // the commented-out line is not one
+    ASSERT_EQ(main.gauges.size(), 6u);  // the commented-out line is not one
 
     const PanelGaugeLine& module = main.gauges[0];
     EXPECT_EQ(module.where.line, 18);
@@ -115,12 +115,9 @@ TEST(PanelConfigReader, ParameterTextCases) {
         const char* text;
     };
     const Case cases[] = {
-        {"m!g, 0,0,1,1, 3", true, "3"},
-        {"m!g, 0,0,1,1,", true, ""},
-        {"m!g, 0,0,1,1,   ", true, ""},
-        {"m!g, 0,0,1,1", false, ""},
-        {"m!g,0,0", false, ""},
-        {"m!g, 0,0,1,1, 12 abc, d", true, "12 abc, d"},
+        {"m!g, 0,0,1,1, 3", true, "3"},   {"m!g, 0,0,1,1,", true, ""},
+        {"m!g, 0,0,1,1,   ", true, ""},   {"m!g, 0,0,1,1", false, ""},
+        {"m!g,0,0", false, ""},           {"m!g, 0,0,1,1, 12 abc, d", true, "12 abc, d"},
         {"m!g, 0,0,1,1, ;x", true, ";x"},
     };
     for (const Case& c : cases) {
@@ -152,7 +149,8 @@ TEST(PanelConfigReader, ProblemsAreBoundedAndHugeLinesSkipped) {
     content += std::string(100000, 'x') + "\n";
     const PanelConfig config = ReadPanelConfig(content, "big.cfg");
     ASSERT_EQ(config.problems.size(), 51u);
-    EXPECT_EQ(config.problems.back().message, "more lines that cannot be read follow; they are not listed");
+    EXPECT_EQ(config.problems.back().message,
+              "more lines that cannot be read follow; they are not listed");
     const PanelConfig single = ReadPanelConfig("[Window00]\n" + std::string(100000, 'x'), "long.cfg");
     ASSERT_EQ(single.problems.size(), 1u);
     EXPECT_NE(single.problems[0].message.find("100000 bytes"), std::string::npos);

@@ -33,14 +33,14 @@ TEST_F(HostScriptTest, LVariablesAreTheHostsMatchedWithoutCase) {
     Run("10002 (>L:WINDOW_ID_00, number)");
     Run("(L:window_id_00) 1 + (>L:Window_Id_00)");
     EXPECT_EQ(EmulatorVariable("WINDOW_ID_00"), 10003.0);
-    EXPECT_EQ(EmulatorVariableCount(), 2u);   // tessel_quorin_00 and WINDOW_ID_00, one each
+    EXPECT_EQ(EmulatorVariableCount(), 2u);  // tessel_quorin_00 and WINDOW_ID_00, one each
 }
 
 TEST_F(HostScriptTest, OtherKindsReadWhatIsSetOrZero) {
     variables.SetOther("A", "NAV1 OBS", 90);
     EXPECT_EQ(Run("(A:nav1 obs, degrees)"), 90.0);
     EXPECT_EQ(Run("(E:ABSOLUTE TIME, seconds)"), 0.0);
-    EXPECT_FALSE(EmulatorHasVariable("NAV1 OBS"));   // not a named variable of the host
+    EXPECT_FALSE(EmulatorHasVariable("NAV1 OBS"));  // not a named variable of the host
 }
 
 TEST_F(HostScriptTest, WritesToOtherKindsAreCounted) {

@@ -17,8 +17,8 @@ namespace {
 struct EvaluationCase {
     const char* name;
     const char* script;
-    std::vector<double> stack;          // bottom first
-    std::vector<std::string> writes;    // in order
+    std::vector<double> stack;        // bottom first
+    std::vector<std::string> writes;  // in order
 };
 
 class EvaluatorTable : public testing::TestWithParam<EvaluationCase> {};
@@ -70,13 +70,17 @@ const EvaluationCase kEvaluations[] = {
     {"Logic", "0 ! 5 not 1 0 && 1 2 and 0 0 || 0 3 or", {1, 0, 0, 1, 0, 1}, {}},
     {"NaNIsTrue", "0 0 / !", {0}, {}},
     {"Bitwise", "12 10 & 12 10 | 1 4 << 256 4 >> -16 2 >>", {8, 14, 16, 16, -4}, {}},
-    {"BitwiseTruncatesAndSaturates", "7.9 3 & 0 0 / 1 | 1e300 1 >> 1 64 <<",
-     {3, 1, 4611686018427387904.0, 0}, {}},
+    {"BitwiseTruncatesAndSaturates",
+     "7.9 3 & 0 0 / 1 | 1e300 1 >> 1 64 <<",
+     {3, 1, 4611686018427387904.0, 0},
+     {}},
     {"ChooseTakesTheThirdAsCondition", "10 20 1 ? 10 20 0 ?", {10, 20}, {}},
     {"Range", "1 5 3 rng 1 5 6 rng 1 5 5 rng", {1, 0, 1}, {}},
     {"MinMaxPowDiv", "3 9 min 3 9 max 2 10 pow 9 2 div", {3, 9, 1024, 4.5}, {}},
-    {"Rounding", "-2.5 abs 2.7 flr -2.5 near 2.5 near -2.7 int 2.1 ceil -2.7 flr",
-     {2.5, 2, -3, 3, -2, 3, -3}, {}},
+    {"Rounding",
+     "-2.5 abs 2.7 flr -2.5 near 2.5 near -2.7 int 2.1 ceil -2.7 flr",
+     {2.5, 2, -3, 3, -2, 3, -3},
+     {}},
     {"Pi", "pi", {3.14159265358979323846}, {}},
     {"DupDropSwap", "1 d 2 3 p 4 r", {1, 1, 4, 2}, {}},
     {"Registers", "5 s0 p 6 sp1 l0 l1 + 7 s49 l49", {11, 7, 7}, {}},
@@ -90,11 +94,12 @@ const EvaluationCase kEvaluations[] = {
     {"JumpForward", "1 g1 2 :1 3", {1, 3}, {}},
     // Counts l0 from 0 up to 5 by a backward jump.
     {"LoopThroughLabels", "0 sp0 :1 l0 ++ s0 5 < if{ g1 } l0", {5}, {}},
-    {"CaseSelectsFromTheTop", "10 20 30 3 0 case 10 20 30 3 2 case 10 20 30 3 1.7 case",
-     {30, 10, 20}, {}},
+    {"CaseSelectsFromTheTop",
+     "10 20 30 3 0 case 10 20 30 3 2 case 10 20 30 3 1.7 case",
+     {30, 10, 20},
+     {}},
     {"CaseKeepsWhatLiesBelow", "99 10 20 2 1 case", {99, 10}, {}},
-    {"WritesInOrder", "1 (>L:a) 2 (>L:b) (L:a) (L:b) + (>A:SUM)",
-     {}, {"L:A=1", "L:B=2", "A:SUM=3"}},
+    {"WritesInOrder", "1 (>L:a) 2 (>L:b) (L:a) (L:b) + (>A:SUM)", {}, {"L:A=1", "L:B=2", "A:SUM=3"}},
     {"CommentsIgnored", "1 (* 2 + *) 3 +", {4}, {}},
 };
 
@@ -108,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, EvaluatorTable, testing::ValuesIn(kEvaluations
 struct RefusalCase {
     const char* name;
     const char* script;
-    const char* report;   // DescribeRefusal, the script starting on line 10
+    const char* report;  // DescribeRefusal, the script starting on line 10
 };
 
 class RefusedScripts : public testing::TestWithParam<RefusalCase> {};
@@ -160,7 +165,7 @@ struct FaultCase {
     const char* name;
     const char* script;
     ScriptFault fault;
-    const char* report;   // DescribeFault
+    const char* report;  // DescribeFault
 };
 
 class FaultedRuns : public testing::TestWithParam<FaultCase> {};

@@ -17,19 +17,19 @@ namespace {
 std::string Describe(const ScriptToken& token, int firstLine) {
     std::string text;
     switch (token.kind) {
-        case ScriptTokenKind::Number: {
-            char buffer[64];
-            const int length = std::snprintf(buffer, sizeof buffer, "number %g", token.number);
-            text = length > 0 ? std::string(buffer) : std::string("number ?");
-            break;
-        }
-        case ScriptTokenKind::String: text = "string [" + token.content + "]"; break;
-        case ScriptTokenKind::Read:
-        case ScriptTokenKind::Write:
-            text = std::string(ScriptTokenKindName(token.kind)) + " " + token.variableKind + " [" +
-                   token.name + "] [" + token.unit + "]";
-            break;
-        case ScriptTokenKind::Word: text = "word " + token.text; break;
+    case ScriptTokenKind::Number: {
+        char buffer[64];
+        const int length = std::snprintf(buffer, sizeof buffer, "number %g", token.number);
+        text = length > 0 ? std::string(buffer) : std::string("number ?");
+        break;
+    }
+    case ScriptTokenKind::String: text = "string [" + token.content + "]"; break;
+    case ScriptTokenKind::Read:
+    case ScriptTokenKind::Write:
+        text = std::string(ScriptTokenKindName(token.kind)) + " " + token.variableKind + " [" +
+               token.name + "] [" + token.unit + "]";
+        break;
+    case ScriptTokenKind::Word: text = "word " + token.text; break;
     }
     if (token.line != firstLine) text += " @" + std::to_string(token.line);
     return text;
@@ -58,12 +58,15 @@ TEST_P(TokenizerTable, ReadsTheTokens) {
 const TokenizerCase kCases[] = {
     {"Empty", "", {}},
     {"OnlyBlanks", " \t\r\n  ", {}},
-    {"LampScript", "(L:tessel_quorin_00, number) 1 ==",
+    {"LampScript",
+     "(L:tessel_quorin_00, number) 1 ==",
      {"read L [tessel_quorin_00] [number]", "number 1", "word =="}},
-    {"WriteWithUnit", "10002 (>L:window_id_00, number)",
+    {"WriteWithUnit",
+     "10002 (>L:window_id_00, number)",
      {"number 10002", "write L [window_id_00] [number]"}},
     {"ReadWithoutUnit", "(L:x)", {"read L [x] []"}},
-    {"BlanksInNameAndAroundFields", "( L:COM1 Mic pressed ,  bool )",
+    {"BlanksInNameAndAroundFields",
+     "( L:COM1 Mic pressed ,  bool )",
      {"word (", "word L:COM1", "word Mic", "word pressed", "word ,", "word bool", "word )"}},
     {"BlanksInsideName", "(L:COM1 Mic pressed ,  bool )", {"read L [COM1 Mic pressed] [bool]"}},
     {"NoBlankAfterComma", "(L:a,bool)", {"read L [a] [bool]"}},
@@ -74,36 +77,42 @@ const TokenizerCase kCases[] = {
      {"read A [NAV1 OBS:1] [degrees]", "read E [ABSOLUTE TIME] [seconds]",
       "read P [units of measure] [enum]", "read G [Var1] []", "read M [Event] []",
       "write K [AP_MASTER] []"}},
-    {"ModuleVariable", "(C:fs9gps:WaypointAirportIdent, string) (>C:fs9gps:IcaoSearchStartCursor)",
+    {"ModuleVariable",
+     "(C:fs9gps:WaypointAirportIdent, string) (>C:fs9gps:IcaoSearchStartCursor)",
      {"read C:fs9gps [WaypointAirportIdent] [string]", "write C:fs9gps [IcaoSearchStartCursor] []"}},
     {"ModuleVariableWithoutModule", "(C:Name)", {"read C [Name] []"}},
-    {"ReferencesAgainstEachOther", "(L:a)(L:b)!(>L:c)",
+    {"ReferencesAgainstEachOther",
+     "(L:a)(L:b)!(>L:c)",
      {"read L [a] []", "read L [b] []", "word !", "write L [c] []"}},
-    {"Numbers", "0 -1 +2 3.5 .25 -.5 1e3 2.5E-1 0x1F -0x10",
-     {"number 0", "number -1", "number 2", "number 3.5", "number 0.25", "number -0.5",
-      "number 1000", "number 0.25", "number 31", "number -16"}},
-    {"NotNumbers", "- + . 1e e1 1.2.3 inf nan 0x 0xG 12abc",
+    {"Numbers",
+     "0 -1 +2 3.5 .25 -.5 1e3 2.5E-1 0x1F -0x10",
+     {"number 0", "number -1", "number 2", "number 3.5", "number 0.25", "number -0.5", "number 1000",
+      "number 0.25", "number 31", "number -16"}},
+    {"NotNumbers",
+     "- + . 1e e1 1.2.3 inf nan 0x 0xG 12abc",
      {"word -", "word +", "word .", "word 1e", "word e1", "word 1.2.3", "word inf", "word nan",
       "word 0x", "word 0xG", "word 12abc"}},
     {"HugeAndTinyNumbers", "1e999 -1e999 1e-999", {"number inf", "number -inf", "number 0"}},
     {"Strings", "'GPS' '' 'a b' 'x'", {"string [GPS]", "string []", "string [a b]", "string [x]"}},
     {"UnclosedString", "1 'abc def", {"number 1", "word 'abc", "word def"}},
-    {"Comments", "1 (* a comment, with (L:x) inside *) 2 (**) 3",
-     {"number 1", "number 2", "number 3"}},
+    {"Comments", "1 (* a comment, with (L:x) inside *) 2 (**) 3", {"number 1", "number 2", "number 3"}},
     {"UnclosedComment", "1 (* never closed", {"number 1", "word (*", "word never", "word closed"}},
-    {"Operators", "+ - * / % ++ -- /-/ neg == != > < >= <= ! && || & | << >> ? d p r",
-     {"word +", "word -", "word *", "word /", "word %", "word ++", "word --", "word /-/",
-      "word neg", "word ==", "word !=", "word >", "word <", "word >=", "word <=", "word !",
-      "word &&", "word ||", "word &", "word |", "word <<", "word >>", "word ?", "word d",
-      "word p", "word r"}},
-    {"BlocksLabelsRegisters", "if{ 1 } els{ 2 } g3 :3 s0 sp1 l49 quit case",
-     {"word if{", "number 1", "word }", "word els{", "number 2", "word }", "word g3",
-      "word :3", "word s0", "word sp1", "word l49", "word quit", "word case"}},
+    {"Operators",
+     "+ - * / % ++ -- /-/ neg == != > < >= <= ! && || & | << >> ? d p r",
+     {"word +",   "word -",   "word *",  "word /",  "word %", "word ++", "word --",
+      "word /-/", "word neg", "word ==", "word !=", "word >", "word <",  "word >=",
+      "word <=",  "word !",   "word &&", "word ||", "word &", "word |",  "word <<",
+      "word >>",  "word ?",   "word d",  "word p",  "word r"}},
+    {"BlocksLabelsRegisters",
+     "if{ 1 } els{ 2 } g3 :3 s0 sp1 l49 quit case",
+     {"word if{", "number 1", "word }", "word els{", "number 2", "word }", "word g3", "word :3",
+      "word s0", "word sp1", "word l49", "word quit", "word case"}},
     {"FormattingBlock", "%((L:x))%!d!", {"word %(", "read L [x] []", "word )%!d!"}},
     {"LeftOverMacro", "@lamp (L:@name)", {"word @lamp", "read L [@name] []"}},
     {"ReferenceNotClosedOnItsLine", "(L:a\n) 1", {"word (L:a", "word ) @2", "number 1 @2"}},
     {"ParenthesisWithoutKind", "(5) (:x) (L1:x)", {"word (5)", "word (:x)", "word (L1:x)"}},
-    {"LinesCounted", "1\n\n2 (* two\nlines *) 3\r\n(L:a,\tbool)",
+    {"LinesCounted",
+     "1\n\n2 (* two\nlines *) 3\r\n(L:a,\tbool)",
      {"number 1", "number 2 @3", "number 3 @4", "read L [a] [bool] @5"}},
 };
 
@@ -116,7 +125,7 @@ TEST(ScriptTokenizer, KeepsTheTextAsWritten) {
     const auto tokens = TokenizeScript("(>L:Window ID , Number) 'a b' 0x1f if{", 1);
     ASSERT_EQ(tokens.size(), 4u);
     EXPECT_EQ(tokens[0].text, "(>L:Window ID , Number)");
-    EXPECT_EQ(tokens[0].name, "Window ID");   // as written: matching ignores case elsewhere
+    EXPECT_EQ(tokens[0].name, "Window ID");  // as written: matching ignores case elsewhere
     EXPECT_EQ(tokens[0].unit, "Number");
     EXPECT_EQ(tokens[1].text, "'a b'");
     EXPECT_EQ(tokens[2].text, "0x1f");
