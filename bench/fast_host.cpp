@@ -20,8 +20,8 @@ constexpr std::size_t kNameCapacity = 32;
 constexpr std::size_t kPanelWindows = 65536;
 
 struct FastHostState {
-    std::uint32_t variableCount;                       // IDs in use: 1..variableCount
-    VariableId slots[kHashSlots];                      // 0: empty slot
+    std::uint32_t variableCount;   // IDs in use: 1..variableCount
+    VariableId slots[kHashSlots];  // 0: empty slot
     char names[kVariableCapacity][kNameCapacity];
     double values[kVariableCapacity];
     std::uint8_t visible[kPanelWindows];

@@ -11,9 +11,7 @@ constexpr double kUnpublished = -1.0;
 
 // Window i watches panel window 1000 + 17 i: distinct, and spread like
 // identifiers that panel designers pick.
-std::uint16_t PanelWindowOf(std::int32_t index) {
-    return static_cast<std::uint16_t>(1000 + 17 * index);
-}
+std::uint16_t PanelWindowOf(std::int32_t index) { return static_cast<std::uint16_t>(1000 + 17 * index); }
 
 int VisibilityOf(std::uint16_t panelWindow) { return panelWindow % 3 == 0 ? 1 : 0; }
 

@@ -15,8 +15,8 @@ struct Variable {
 
 struct EmulatedHost {
     HostPanelServices services;
-    std::vector<Variable> variables;                              // ID = index + 1
-    std::map<std::string, VariableId, std::less<>> idsByName;     // looks up without allocating
+    std::vector<Variable> variables;                           // ID = index + 1
+    std::map<std::string, VariableId, std::less<>> idsByName;  // looks up without allocating
     std::map<std::uint32_t, int> windowAnswers;
     int unknownWindowAnswer = 0;
     GaugeHeader gauge;
@@ -104,8 +104,7 @@ void WriteVariable(VariableId id, double value) {
     variable->value = value;
 }
 
-void RecordElementCall(const char* service, void* element, void* resourceHandle,
-                       std::uint32_t phase) {
+void RecordElementCall(const char* service, void* element, void* resourceHandle, std::uint32_t phase) {
     ++host.counts.elementListCalls;
     host.elementCalls.push_back(ElementListCall{service, element, resourceHandle, phase});
     if (host.logging) Log(std::string(service) + "(" + FormatPointer(element) + ")");

@@ -16,10 +16,10 @@
 
 // One call of an element-list service, as the host received it.
 struct ElementListCall {
-    std::string service;           // "ElementListQuery", "ElementListInstall", ...
+    std::string service;  // "ElementListQuery", "ElementListInstall", ...
     void* element;
-    void* resourceHandle;          // install only
-    std::uint32_t phase;           // generate only
+    void* resourceHandle;  // install only
+    std::uint32_t phase;   // generate only
 };
 
 // Totals of the calls the host received since the last reset.
@@ -29,8 +29,8 @@ struct HostCallCounts {
     std::uint64_t reads;
     std::uint64_t writes;
     std::uint64_t visibilityQueries;
-    std::uint64_t unknownIdReads;      // reads with ID 0 or an ID never handed out
-    std::uint64_t unknownIdWrites;     // writes with ID 0 or an ID never handed out
+    std::uint64_t unknownIdReads;   // reads with ID 0 or an ID never handed out
+    std::uint64_t unknownIdWrites;  // writes with ID 0 or an ID never handed out
     std::uint64_t elementListCalls;
 };
 

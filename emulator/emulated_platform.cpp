@@ -10,7 +10,7 @@ namespace {
 struct EmulatedPlatform {
     bool provideServices = true;
     bool failNextStart = false;
-    std::uintptr_t runningTimer = 0;   // 0 when none runs
+    std::uintptr_t runningTimer = 0;  // 0 when none runs
     std::uintptr_t lastTimerId = 0;
     std::uint32_t period = 0;
     TimerProcedure procedure = nullptr;

@@ -21,7 +21,7 @@ struct CheckingLayer {
     bool requireKnownIds = false;           // every window was refreshed when the event began
     bool answerPending = false;             // a visibility answer not yet written
     std::int32_t pendingAnswer = 0;
-    std::vector<std::string> namesById;     // index ID - 1; refreshed when a new ID shows up
+    std::vector<std::string> namesById;  // index ID - 1; refreshed when a new ID shows up
 };
 
 CheckingLayer layer;
@@ -48,7 +48,8 @@ bool StartsWith(const std::string& text, const char* prefix) {
 // The name the monitor's `ordinal`-th look-up or registration of window
 // variables should carry: windows in turn, identifier before status.
 WindowName ExpectedNameInTurn(std::uint64_t ordinal) {
-    const auto window = static_cast<std::int32_t>(ordinal / 2 % static_cast<std::uint64_t>(monitorState.windowCount));
+    const auto window = static_cast<std::int32_t>(ordinal / 2 %
+                                                  static_cast<std::uint64_t>(monitorState.windowCount));
     return ExpectedWindowName(ordinal % 2 == 0 ? kIdNamePrefix : kStatusNamePrefix, window);
 }
 
@@ -67,10 +68,14 @@ void CheckedWriteVariable(VariableId id, double value) {
     HostCallScope hostCall;
     Require(layer.answerPending, "a status written without asking the host");
     layer.answerPending = false;
-    const auto expected = static_cast<std::uint16_t>(static_cast<std::uint32_t>(layer.pendingAnswer) & 0xFFFFu);
-    Require(value == static_cast<double>(expected), "a status other than the low 16 bits of the host's answer");
+    const auto expected = static_cast<std::uint16_t>(static_cast<std::uint32_t>(layer.pendingAnswer) &
+                                                     0xFFFFu);
+    Require(value == static_cast<double>(expected),
+            "a status other than the low 16 bits of the host's answer");
     RequireUsableId(id);
-    if (id != 0) Require(StartsWith(NameOfKnownId(id), kStatusNamePrefix), "a write into a variable that is no status");
+    if (id != 0)
+        Require(StartsWith(NameOfKnownId(id), kStatusNamePrefix),
+                "a write into a variable that is no status");
     layer.host.WriteVariable(id, value);
 }
 
@@ -124,7 +129,8 @@ void BeginCheckedEvent() {
     if (monitorState.tablesBuilt == 0) layer.windowRegistrations = 0;
     layer.windowLookups = 0;
     layer.answerPending = false;
-    layer.requireKnownIds = monitorState.tablesBuilt == 1 && RefreshedWindows() >= monitorState.windowCount;
+    layer.requireKnownIds = monitorState.tablesBuilt == 1 &&
+                            RefreshedWindows() >= monitorState.windowCount;
 }
 
 void EndCheckedEvent() { Require(!layer.answerPending, "a visibility answer that was never written"); }

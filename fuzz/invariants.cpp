@@ -16,8 +16,10 @@ void Require(bool holds, const char* what) {
 
 WindowName ExpectedWindowName(const char* prefix, std::int32_t index) {
     WindowName name = {};
-    const int length = std::snprintf(name.text, sizeof name.text, "%s%02d", prefix, static_cast<int>(index));
-    Require(length > 0 && static_cast<std::size_t>(length) < sizeof name.text, "a window's name fits its buffer");
+    const int length = std::snprintf(name.text, sizeof name.text, "%s%02d", prefix,
+                                     static_cast<int>(index));
+    Require(length > 0 && static_cast<std::size_t>(length) < sizeof name.text,
+            "a window's name fits its buffer");
     return name;
 }
 
@@ -29,7 +31,8 @@ bool IsLoadState() {
     const MonitorState& s = monitorState;
     const bool stateAtLoad = s.windowCount == 0 && s.countKnown == 0 && s.emptyParameterUpdates == 0 &&
                              s.tablesBuilt == 0 && s.nextRefresh == 0 && s.timerId == 0 &&
-                             s.idVariableIds == nullptr && s.statusVariableIds == nullptr && s.names == nullptr;
+                             s.idVariableIds == nullptr && s.statusVariableIds == nullptr &&
+                             s.names == nullptr;
     const char emptyName[sizeof windowCountVariable.name] = {};
     const double zero = 0.0;
     return stateAtLoad && windowCountVariable.id == kNoVariableId &&
@@ -56,11 +59,13 @@ void CheckTables() {
     Require(s.idVariableIds != nullptr && s.statusVariableIds != nullptr && s.names != nullptr,
             "tablesBuilt with a table missing");
     const std::int32_t refreshed = RefreshedWindows();
-    Require(static_cast<std::uint64_t>(s.nextRefresh) == RefreshesSinceBuild() % static_cast<std::uint64_t>(s.windowCount),
+    Require(static_cast<std::uint64_t>(s.nextRefresh) ==
+                RefreshesSinceBuild() % static_cast<std::uint64_t>(s.windowCount),
             "nextRefresh does not follow the refreshes");
     for (std::int32_t i = 0; i < s.windowCount; ++i) {
         const WindowVariableNames& names = s.names[i];
-        Require(std::strcmp(names.idName, ExpectedWindowName(kIdNamePrefix, i).text) == 0, "a damaged identifier name");
+        Require(std::strcmp(names.idName, ExpectedWindowName(kIdNamePrefix, i).text) == 0,
+                "a damaged identifier name");
         Require(std::strcmp(names.statusName, ExpectedWindowName(kStatusNamePrefix, i).text) == 0,
                 "a damaged status name");
         CheckWindowId(s.idVariableIds[i], names.idName, i < refreshed);
@@ -85,8 +90,8 @@ void CheckMonitorInvariants(bool stopped) {
 }
 
 MonitorSnapshot TakeMonitorSnapshot() {
-    return MonitorSnapshot{monitorState, windowCountVariable, EmulatorCallCounts(), EmulatedTimerStarts(),
-                           EmulatedTimerStops()};
+    return MonitorSnapshot{monitorState, windowCountVariable, EmulatorCallCounts(),
+                           EmulatedTimerStarts(), EmulatedTimerStops()};
 }
 
 void RequireUnchanged(const MonitorSnapshot& before, const char* what) {
@@ -94,18 +99,20 @@ void RequireUnchanged(const MonitorSnapshot& before, const char* what) {
     const MonitorState& a = before.state;
     const MonitorState& b = after.state;
     const bool sameState = a.windowCount == b.windowCount && a.countKnown == b.countKnown &&
-                           a.emptyParameterUpdates == b.emptyParameterUpdates && a.tablesBuilt == b.tablesBuilt &&
-                           a.nextRefresh == b.nextRefresh && a.timerId == b.timerId &&
-                           a.idVariableIds == b.idVariableIds && a.statusVariableIds == b.statusVariableIds &&
-                           a.names == b.names;
+                           a.emptyParameterUpdates == b.emptyParameterUpdates &&
+                           a.tablesBuilt == b.tablesBuilt && a.nextRefresh == b.nextRefresh &&
+                           a.timerId == b.timerId && a.idVariableIds == b.idVariableIds &&
+                           a.statusVariableIds == b.statusVariableIds && a.names == b.names;
     const NamedVariable& c = before.countVariable;
     const NamedVariable& d = after.countVariable;
     const bool sameCountVariable = c.id == d.id && SameBits(c.name, d.name, sizeof c.name) &&
                                    SameBits(&c.value, &d.value, sizeof c.value);
     const HostCallCounts& e = before.calls;
     const HostCallCounts& f = after.calls;
-    const bool noHostCalls = e.registrations == f.registrations && e.lookups == f.lookups && e.reads == f.reads &&
-                             e.writes == f.writes && e.visibilityQueries == f.visibilityQueries;
-    const bool sameTimer = before.timerStarts == after.timerStarts && before.timerStops == after.timerStops;
+    const bool noHostCalls = e.registrations == f.registrations && e.lookups == f.lookups &&
+                             e.reads == f.reads && e.writes == f.writes &&
+                             e.visibilityQueries == f.visibilityQueries;
+    const bool sameTimer = before.timerStarts == after.timerStarts &&
+                           before.timerStops == after.timerStops;
     Require(sameState && sameCountVariable && noHostCalls && sameTimer, what);
 }

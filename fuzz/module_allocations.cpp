@@ -7,8 +7,8 @@
 namespace {
 
 struct AllocationPlan {
-    std::int64_t skip = -1;          // module allocations to pass before one fails; -1: none
-    bool exhausted = false;          // every module allocation fails
+    std::int64_t skip = -1;  // module allocations to pass before one fails; -1: none
+    bool exhausted = false;  // every module allocation fails
     bool armed = false;
     std::uint64_t countWhenArmed = 0;
 };

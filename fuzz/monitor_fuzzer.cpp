@@ -102,10 +102,10 @@ void ReturnToLoadState() {
 bool MustChangeNothing(Event event, bool codeIsUpdate) {
     const bool stopped = world.phase == Phase::Stopped;
     switch (event) {
-        case Event::Start: return !world.servicesProvided;
-        case Event::Stop: return stopped;
-        case Event::GaugeCall: return !world.servicesProvided || stopped || !codeIsUpdate;
-        default: return !world.servicesProvided || stopped;
+    case Event::Start: return !world.servicesProvided;
+    case Event::Stop: return stopped;
+    case Event::GaugeCall: return !world.servicesProvided || stopped || !codeIsUpdate;
+    default: return !world.servicesProvided || stopped;
     }
 }
 
@@ -132,14 +132,16 @@ void RunGaugeCall(FuzzInput& input) {
     const bool isUpdate = code == kGaugeServiceUpdate;
     const bool wasServed = world.servicesProvided && world.phase != Phase::Stopped;
     RunMonitorCall(Event::GaugeCall, isUpdate, [&] { OnGaugeService(gauge, code, extraData); });
-    if (isUpdate && wasServed) Require(monitorState.timerId == 0, "a gauge update left the bootstrap timer running");
+    if (isUpdate && wasServed)
+        Require(monitorState.timerId == 0, "a gauge update left the bootstrap timer running");
 }
 
 void RunStart() {
     RunMonitorCall(Event::Start, false, [] { ModuleInit(); });
     if (!world.servicesProvided) return;
     world.phase = Phase::Running;
-    Require(windowCountVariable.id != 0 && windowCountVariable.id == EmulatorVariableId(kWindowCountVariableName),
+    Require(windowCountVariable.id != 0 &&
+                windowCountVariable.id == EmulatorVariableId(kWindowCountVariableName),
             "a start that left the count variable unregistered");
 }
 
@@ -150,9 +152,9 @@ void RunStop() {
 
 void SetParameterText(FuzzInput& input) {
     switch (TakeByte(input) % 3) {
-        case 0: EmulatorSetParameterText(nullptr); break;
-        case 1: EmulatorSetParameterText(""); break;
-        default: EmulatorSetParameterText(TakeText(input).c_str()); break;
+    case 0: EmulatorSetParameterText(nullptr); break;
+    case 1: EmulatorSetParameterText(""); break;
+    default: EmulatorSetParameterText(TakeText(input).c_str()); break;
     }
 }
 
@@ -184,25 +186,25 @@ void PlanAllocations(FuzzInput& input) {
 void RunEvent(FuzzInput& input) {
     const auto event = static_cast<Event>(TakeByte(input) % static_cast<std::uint8_t>(Event::Count));
     switch (event) {
-        case Event::Start: RunStart(); break;
-        case Event::Stop: RunStop(); break;
-        case Event::TimerTick: RunMonitorCall(event, false, [] { EmulatedTimerTick(); }); break;
-        case Event::LateTick:
-            if (world.timerHasRun) RunMonitorCall(event, false, [] { TimerTick(nullptr, 0x0113, 0, 0); });
-            break;
-        case Event::GaugeCall: RunGaugeCall(input); break;
-        case Event::ParameterText: SetParameterText(input); break;
-        case Event::CountVariable: EmulatorSetVariable(kWindowCountVariableName, TakeValue(input)); break;
-        case Event::WindowIdentifier: SetWindowVariable(input, kIdNamePrefix); break;
-        case Event::StatusScribble: SetWindowVariable(input, kStatusNamePrefix); break;
-        case Event::HostAnswer: SetHostAnswer(input); break;
-        case Event::Allocations: PlanAllocations(input); break;
-        case Event::ServicesTable:
-            world.servicesProvided = (TakeByte(input) & 1) != 0;
-            EmulatedPlatformProvideServices(world.servicesProvided);
-            break;
-        case Event::TimerFailure: EmulatedTimerFailNextStart(true); break;
-        case Event::Count: break;
+    case Event::Start: RunStart(); break;
+    case Event::Stop: RunStop(); break;
+    case Event::TimerTick: RunMonitorCall(event, false, [] { EmulatedTimerTick(); }); break;
+    case Event::LateTick:
+        if (world.timerHasRun) RunMonitorCall(event, false, [] { TimerTick(nullptr, 0x0113, 0, 0); });
+        break;
+    case Event::GaugeCall: RunGaugeCall(input); break;
+    case Event::ParameterText: SetParameterText(input); break;
+    case Event::CountVariable: EmulatorSetVariable(kWindowCountVariableName, TakeValue(input)); break;
+    case Event::WindowIdentifier: SetWindowVariable(input, kIdNamePrefix); break;
+    case Event::StatusScribble: SetWindowVariable(input, kStatusNamePrefix); break;
+    case Event::HostAnswer: SetHostAnswer(input); break;
+    case Event::Allocations: PlanAllocations(input); break;
+    case Event::ServicesTable:
+        world.servicesProvided = (TakeByte(input) & 1) != 0;
+        EmulatedPlatformProvideServices(world.servicesProvided);
+        break;
+    case Event::TimerFailure: EmulatedTimerFailNextStart(true); break;
+    case Event::Count: break;
     }
     CheckMonitorInvariants(world.phase == Phase::Stopped);
 }

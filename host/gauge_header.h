@@ -22,31 +22,31 @@ constexpr std::uint32_t kGaugeHeaderVersion = 800;
 
 #pragma pack(push, 4)
 struct GaugeHeader {
-    std::uint32_t version;                 // 0
-    const char* name;                      // 4
-    void* const* elementListCell;          // 12: cell holding the first element's address
-    GaugeRoutine query;                    // 20
-    GaugeInstallRoutine install;           // 28
-    GaugeRoutine initialize;               // 36
-    GaugeRoutine update;                   // 44
-    GaugeGenerateRoutine generate;         // 52
-    GaugeRoutine draw;                     // 60
-    GaugeRoutine kill;                     // 68
-    void* reserved76;                      // 76
-    std::uint32_t sizeXMillimetres;        // 84
-    std::uint32_t sizeYMillimetres;        // 88
-    unsigned char reserved92[48];          // 92
-    GaugeServiceRoutine serviceCallback;   // 140
-    std::uint64_t userData;                // 148
-    const char* parameterText;             // 156: filled by the host, may be null
-    const char* usage;                     // 164
-    unsigned char reserved172[12];         // 172
-    unsigned char size[8];                 // 184
-    double userArea[10];                   // 192
-    std::uint32_t flags;                   // 272
-    unsigned char reserved276[8];          // 276
-    unsigned char guid[16];                // 284
-    unsigned char reserved300[52];         // 300
+    std::uint32_t version;                // 0
+    const char* name;                     // 4
+    void* const* elementListCell;         // 12: cell holding the first element's address
+    GaugeRoutine query;                   // 20
+    GaugeInstallRoutine install;          // 28
+    GaugeRoutine initialize;              // 36
+    GaugeRoutine update;                  // 44
+    GaugeGenerateRoutine generate;        // 52
+    GaugeRoutine draw;                    // 60
+    GaugeRoutine kill;                    // 68
+    void* reserved76;                     // 76
+    std::uint32_t sizeXMillimetres;       // 84
+    std::uint32_t sizeYMillimetres;       // 88
+    unsigned char reserved92[48];         // 92
+    GaugeServiceRoutine serviceCallback;  // 140
+    std::uint64_t userData;               // 148
+    const char* parameterText;            // 156: filled by the host, may be null
+    const char* usage;                    // 164
+    unsigned char reserved172[12];        // 172
+    unsigned char size[8];                // 184
+    double userArea[10];                  // 192
+    std::uint32_t flags;                  // 272
+    unsigned char reserved276[8];         // 276
+    unsigned char guid[16];               // 284
+    unsigned char reserved300[52];        // 300
 };
 #pragma pack(pop)
 

@@ -25,13 +25,13 @@ extern GaugeHeader tesselQuorinGauge;
 StaticImageElement tesselQuorinImage = {
     kStaticImageElementType,
     kGaugeBitmapResourceId,
-    {0, 0},               // position
-    {0, 0},               // previous position
-    {0, 0},               // offset
+    {0, 0},  // position
+    {0, 0},  // previous position
+    {0, 0},  // offset
     &tesselQuorinGauge,
-    nullptr,              // previous element
-    nullptr,              // next elements
-    nullptr,              // failure records
+    nullptr,  // previous element
+    nullptr,  // next elements
+    nullptr,  // failure records
     kStaticImageFlags,
     {},
     {},
@@ -53,16 +53,16 @@ GaugeHeader tesselQuorinGauge = {
     ForwardKill,
     nullptr,
     kGaugeSizeXMillimetres,
-    0,                    // size in y
+    0,  // size in y
     {},
     OnGaugeService,
-    0,                    // user data
-    nullptr,              // parameter text, the host's
-    nullptr,              // usage text, the host's
+    0,        // user data
+    nullptr,  // parameter text, the host's
+    nullptr,  // usage text, the host's
     {},
     {},
     {},
-    0,                    // flags
+    0,  // flags
     {},
     {},
     {},
@@ -78,8 +78,8 @@ ModuleLinkage Linkage = {
     kModuleLinkageId,
     ModuleInit,
     ModuleDeinit,
-    0,                    // flags
-    0,                    // priority
+    0,  // flags
+    0,  // priority
     kLinkageVersion,
     {&tesselQuorinGauge, nullptr},
 };

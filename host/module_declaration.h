@@ -33,20 +33,20 @@ using ModuleRoutine = void (*)();
 // The host writes its services table's address into `panelServices` before it
 // starts the module; the second entry ends the table.
 struct ModuleImportTable {
-    std::uint32_t panelServicesId;         // 0
-    HostPanelServices* panelServices;      // 4
-    std::uint32_t endId;                   // 12
-    void* endPointer;                      // 16
+    std::uint32_t panelServicesId;     // 0
+    HostPanelServices* panelServices;  // 4
+    std::uint32_t endId;               // 12
+    void* endPointer;                  // 16
 };
 
 struct ModuleLinkage {
-    std::uint32_t moduleId;                // 0
-    ModuleRoutine moduleInit;              // 4
-    ModuleRoutine moduleDeinit;            // 12
-    std::uint32_t flags;                   // 20
-    std::uint32_t priority;                // 24
-    std::uint32_t version;                 // 28
-    GaugeHeader* gauges[2];                // 32: the one gauge, then null ending the list
+    std::uint32_t moduleId;      // 0
+    ModuleRoutine moduleInit;    // 4
+    ModuleRoutine moduleDeinit;  // 12
+    std::uint32_t flags;         // 20
+    std::uint32_t priority;      // 24
+    std::uint32_t version;       // 28
+    GaugeHeader* gauges[2];      // 32: the one gauge, then null ending the list
 };
 
 struct ElementPoint {
@@ -57,18 +57,18 @@ struct ElementPoint {
 // The host's static-image element. From byte 76 the host keeps the image's
 // data and drawing handles there.
 struct StaticImageElement {
-    std::uint32_t elementType;             // 0
-    std::uint32_t resourceId;              // 4
-    ElementPoint position;                 // 8
-    ElementPoint previousPosition;         // 16
-    ElementPoint offset;                   // 24
-    GaugeHeader* gauge;                    // 32: owning gauge
-    void* previousElement;                 // 40
-    void* nextElements;                    // 48
-    void* failureRecords;                  // 56
-    std::uint32_t imageFlags;              // 64
-    unsigned char reserved68[8];           // 68
-    unsigned char hostImageData[72];       // 76
+    std::uint32_t elementType;        // 0
+    std::uint32_t resourceId;         // 4
+    ElementPoint position;            // 8
+    ElementPoint previousPosition;    // 16
+    ElementPoint offset;              // 24
+    GaugeHeader* gauge;               // 32: owning gauge
+    void* previousElement;            // 40
+    void* nextElements;               // 48
+    void* failureRecords;             // 56
+    std::uint32_t imageFlags;         // 64
+    unsigned char reserved68[8];      // 68
+    unsigned char hostImageData[72];  // 76
 };
 
 #pragma pack(pop)

@@ -27,20 +27,20 @@ struct HostPanelServices {
     void* reserved32[5];
     IsPanelWindowVisibleService IsPanelWindowVisible;  // 72
     void* reserved80[12];
-    ElementListService ElementListQuery;               // 176
-    ElementListInstallService ElementListInstall;      // 184
-    ElementListService ElementListInitialize;          // 192
-    ElementListService ElementListUpdate;              // 200
-    ElementListGenerateService ElementListGenerate;    // 208
-    ElementListService ElementListDraw;                // 216
+    ElementListService ElementListQuery;             // 176
+    ElementListInstallService ElementListInstall;    // 184
+    ElementListService ElementListInitialize;        // 192
+    ElementListService ElementListUpdate;            // 200
+    ElementListGenerateService ElementListGenerate;  // 208
+    ElementListService ElementListDraw;              // 216
     void* reserved224[1];
-    ElementListService ElementListKill;                // 232
+    ElementListService ElementListKill;  // 232
     void* reserved240[19];
-    RegisterVariableService RegisterVariable;          // 392
-    LookupVariableService LookupVariable;              // 400
-    ReadVariableService ReadVariable;                  // 408
+    RegisterVariableService RegisterVariable;  // 392
+    LookupVariableService LookupVariable;      // 400
+    ReadVariableService ReadVariable;          // 408
     void* reserved416[1];
-    WriteVariableService WriteVariable;                // 424
+    WriteVariableService WriteVariable;  // 424
     void* reserved432[38];
 };
 

@@ -8,8 +8,8 @@
 
 // Outcome of reading a window count from a variable's value.
 struct CountFromValue {
-    bool settles;          // false for 0, negatives and NaN
-    std::int32_t count;    // the value truncated toward zero, capped at kMaxWindowCount
+    bool settles;        // false for 0, negatives and NaN
+    std::int32_t count;  // the value truncated toward zero, capped at kMaxWindowCount
 };
 
 // A positive value settles the count: truncated toward zero and capped at

@@ -11,7 +11,8 @@ void ModuleInit() {
 
     NameWindowCountVariable();
     windowCountVariable.id = host->LookupVariable(windowCountVariable.name);
-    if (windowCountVariable.id == 0) windowCountVariable.id = host->RegisterVariable(windowCountVariable.name);
+    if (windowCountVariable.id == 0)
+        windowCountVariable.id = host->RegisterVariable(windowCountVariable.name);
     windowCountVariable.value = host->ReadVariable(windowCountVariable.id);
     // A start without a stop in between must not leave a timer behind.
     if (monitorState.timerId != 0) StopThreadTimer(monitorState.timerId);

@@ -21,30 +21,30 @@ constexpr VariableId kNoVariableId = 0xFFFFFFFFu;
 
 // A host variable known by name.
 struct NamedVariable {
-    VariableId id;     // ID last obtained from the host; kNoVariableId before any
-    char name[260];    // set at module start
-    double value;      // value last read from the host
+    VariableId id;   // ID last obtained from the host; kNoVariableId before any
+    char name[260];  // set at module start
+    double value;    // value last read from the host
 };
 
 // The two variable names of one window: 32 bytes, zero-filled before the
 // names are written.
 struct WindowVariableNames {
-    char idName[14];       // "window_id_NN", at most 13 characters
-    char statusName[18];   // "tessel_quorin_NN", at most 17 characters
+    char idName[14];      // "window_id_NN", at most 13 characters
+    char statusName[18];  // "tessel_quorin_NN", at most 17 characters
 };
 static_assert(sizeof(WindowVariableNames) == 32, "32 bytes a window");
 
 struct MonitorState {
-    std::int32_t windowCount;             // number of watched windows, N
-    std::uint32_t countKnown;             // 1 once N is settled
-    std::int32_t emptyParameterUpdates;   // gauge updates seen with an empty parameter text
-    std::uint32_t tablesBuilt;            // 1 once the three per-window tables exist
-    std::int32_t nextRefresh;             // next window whose IDs are registered again
-    std::uintptr_t timerId;               // bootstrap timer, 0 when none runs
-    std::uint32_t stopped;                // 1 from ModuleDeinit until the next ModuleInit
-    VariableId* idVariableIds;            // N entries
-    VariableId* statusVariableIds;        // N entries
-    WindowVariableNames* names;           // N entries
+    std::int32_t windowCount;            // number of watched windows, N
+    std::uint32_t countKnown;            // 1 once N is settled
+    std::int32_t emptyParameterUpdates;  // gauge updates seen with an empty parameter text
+    std::uint32_t tablesBuilt;           // 1 once the three per-window tables exist
+    std::int32_t nextRefresh;            // next window whose IDs are registered again
+    std::uintptr_t timerId;              // bootstrap timer, 0 when none runs
+    std::uint32_t stopped;               // 1 from ModuleDeinit until the next ModuleInit
+    VariableId* idVariableIds;           // N entries
+    VariableId* statusVariableIds;       // N entries
+    WindowVariableNames* names;          // N entries
 };
 
 extern MonitorState monitorState;

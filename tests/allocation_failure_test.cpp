@@ -18,8 +18,8 @@ constexpr double kUntouched = -7.0;
 // module polls through, with everything before it already done.
 struct BuildRoute {
     const char* name;
-    std::function<void()> prepare;   // start the module and settle the count
-    std::function<void()> poll;      // the poll that builds
+    std::function<void()> prepare;  // start the module and settle the count
+    std::function<void()> poll;     // the poll that builds
 };
 
 class AllocationFailureTest : public MonitorTest, public ::testing::WithParamInterface<BuildRoute> {

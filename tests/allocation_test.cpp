@@ -5,8 +5,7 @@
 
 namespace {
 
-class AllocationTest : public MonitorTest,
-                       public ::testing::WithParamInterface<int> {
+class AllocationTest : public MonitorTest, public ::testing::WithParamInterface<int> {
 protected:
     // A panel whose gauges created every window's variables, so that the
     // host itself has nothing to create during the polls measured.

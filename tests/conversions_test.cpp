@@ -77,15 +77,15 @@ TEST_P(CountFromText, TakesTheLeadingIntegerAndSaturates) {
         << "text \"" << GetParam().text << "\"";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, CountFromText,
-    ::testing::Values(TextCase{"4", 4}, TextCase{"12 windows", 12}, TextCase{" 7", 7},
-                      TextCase{"\t\n\v\f\r 3", 3}, TextCase{"+5", 5}, TextCase{"007", 7},
-                      TextCase{"3.9", 3}, TextCase{"0", 0}, TextCase{"-2", -2},
-                      TextCase{"windows", 0}, TextCase{"-", 0}, TextCase{"- 4", 0},
-                      TextCase{"", 0}, TextCase{"1000", 1000}, TextCase{"1001", 1000},
-                      TextCase{std::string(300, '9'), 1000},
-                      TextCase{"-" + std::string(300, '9'), -1000},
-                      TextCase{"99999999999999999999 windows", 1000}));
+INSTANTIATE_TEST_SUITE_P(Texts, CountFromText,
+                         ::testing::Values(TextCase{"4", 4}, TextCase{"12 windows", 12},
+                                           TextCase{" 7", 7}, TextCase{"\t\n\v\f\r 3", 3},
+                                           TextCase{"+5", 5}, TextCase{"007", 7}, TextCase{"3.9", 3},
+                                           TextCase{"0", 0}, TextCase{"-2", -2}, TextCase{"windows", 0},
+                                           TextCase{"-", 0}, TextCase{"- 4", 0}, TextCase{"", 0},
+                                           TextCase{"1000", 1000}, TextCase{"1001", 1000},
+                                           TextCase{std::string(300, '9'), 1000},
+                                           TextCase{"-" + std::string(300, '9'), -1000},
+                                           TextCase{"99999999999999999999 windows", 1000}));
 
 }  // namespace

@@ -60,8 +60,8 @@ TEST_P(NamesOutsideTheRange, StayInsideTheirFields) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Indexes, NamesOutsideTheRange,
-                         ::testing::Values(-1, std::numeric_limits<std::int32_t>::min(), 1000, 1005, 12345,
-                                           std::numeric_limits<std::int32_t>::max()));
+                         ::testing::Values(-1, std::numeric_limits<std::int32_t>::min(), 1000, 1005,
+                                           12345, std::numeric_limits<std::int32_t>::max()));
 
 TEST(BoundedTextEdges, CopyIntoNoRoomWritesNothing) {
     char buffer[4] = {'x', 'y', 'z', '\0'};

@@ -87,13 +87,12 @@ TEST_P(ParameterTexts, SettleFromTheLeadingIntegerWhenItIsOneOrMore) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ParameterTexts,
-    ::testing::Values(TextCase{"4", 4}, TextCase{"12 windows", 12}, TextCase{" 7", 7},
-                      TextCase{"0", 0}, TextCase{"-2", 0}, TextCase{"windows", 0},
-                      TextCase{"1001", 1000},
-                      TextCase{"999999999999999999999999999999999999999999", 1000},
-                      TextCase{"-999999999999999999999999999999999999999999", 0}));
+INSTANTIATE_TEST_SUITE_P(Texts, ParameterTexts,
+                         ::testing::Values(TextCase{"4", 4}, TextCase{"12 windows", 12},
+                                           TextCase{" 7", 7}, TextCase{"0", 0}, TextCase{"-2", 0},
+                                           TextCase{"windows", 0}, TextCase{"1001", 1000},
+                                           TextCase{"999999999999999999999999999999999999999999", 1000},
+                                           TextCase{"-999999999999999999999999999999999999999999", 0}));
 
 TEST_F(GaugeServiceTest, EmptyTextWaitsOutFiveUpdatesThenTakesTheDefaultOfTwenty) {
     EmulatorSetVariable(kWindowCountVariableName, 0);
@@ -139,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Values, EmptyTextCountVariable,
                          ::testing::Values(EmptyTextCountCase{8.0, 8}, EmptyTextCountCase{8.9, 8},
                                            EmptyTextCountCase{0.0, 20}, EmptyTextCountCase{-4.0, 20},
                                            EmptyTextCountCase{1e9, 1000},
-                                           EmptyTextCountCase{-std::numeric_limits<double>::infinity(), 20}));
+                                           EmptyTextCountCase{-std::numeric_limits<double>::infinity(),
+                                                              20}));
 
 TEST_F(GaugeServiceTest, ANaNCountAtTheSixthUpdateSettlesNothingAndIsAskedAgain) {
     EmulatorSetParameterText("");
@@ -216,7 +216,8 @@ TEST_F(GaugeServiceTest, OnceSettledNeitherTextNorVariableIsLookedAtAgain) {
     EmulatorLogCalls(true);
     Updates(4);
     EXPECT_EQ(monitorState.windowCount, 2);
-    for (const std::string& call : EmulatorCallLog()) EXPECT_EQ(call.find("TesselQuorin"), std::string::npos);
+    for (const std::string& call : EmulatorCallLog())
+        EXPECT_EQ(call.find("TesselQuorin"), std::string::npos);
 }
 
 TEST_F(GaugeServiceTest, EachUpdateAfterTheBuildPollsOnce) {

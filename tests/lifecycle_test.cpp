@@ -25,11 +25,10 @@ TEST_F(LifecycleTest, StartWithAnExistingCountVariableReadsItAndRegistersItOnce)
 TEST_F(LifecycleTest, StartWithoutTheCountVariableRegistersItBeforeReadingAndAgainAfterTheTimer) {
     EmulatorLogCalls(true);
     ModuleInit();
-    EXPECT_THAT(TakeCallLog(),
-                ElementsAre("LookupVariable(TesselQuorinWindowCount)",
-                            "RegisterVariable(TesselQuorinWindowCount)",
-                            "ReadVariable(TesselQuorinWindowCount)", "SetTimer(100)",
-                            "RegisterVariable(TesselQuorinWindowCount)"));
+    EXPECT_THAT(TakeCallLog(), ElementsAre("LookupVariable(TesselQuorinWindowCount)",
+                                           "RegisterVariable(TesselQuorinWindowCount)",
+                                           "ReadVariable(TesselQuorinWindowCount)", "SetTimer(100)",
+                                           "RegisterVariable(TesselQuorinWindowCount)"));
     EXPECT_TRUE(EmulatorHasVariable(kWindowCountVariableName));
     EXPECT_EQ(windowCountVariable.id, EmulatorVariableId(kWindowCountVariableName));
 }

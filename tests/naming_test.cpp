@@ -24,18 +24,17 @@ TEST_P(WindowNames, FollowTheTwoDigitRule) {
     EXPECT_STREQ(names.statusName, expected.statusName);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, WindowNames,
-    ::testing::Values(NamingCase{0, "window_id_00", "tessel_quorin_00"},
-                      NamingCase{7, "window_id_07", "tessel_quorin_07"},
-                      NamingCase{9, "window_id_09", "tessel_quorin_09"},
-                      NamingCase{10, "window_id_10", "tessel_quorin_10"},
-                      NamingCase{70, "window_id_70", "tessel_quorin_70"},
-                      NamingCase{99, "window_id_99", "tessel_quorin_99"},
-                      NamingCase{100, "window_id_100", "tessel_quorin_100"},
-                      NamingCase{105, "window_id_105", "tessel_quorin_105"},
-                      NamingCase{700, "window_id_700", "tessel_quorin_700"},
-                      NamingCase{999, "window_id_999", "tessel_quorin_999"}));
+INSTANTIATE_TEST_SUITE_P(Windows, WindowNames,
+                         ::testing::Values(NamingCase{0, "window_id_00", "tessel_quorin_00"},
+                                           NamingCase{7, "window_id_07", "tessel_quorin_07"},
+                                           NamingCase{9, "window_id_09", "tessel_quorin_09"},
+                                           NamingCase{10, "window_id_10", "tessel_quorin_10"},
+                                           NamingCase{70, "window_id_70", "tessel_quorin_70"},
+                                           NamingCase{99, "window_id_99", "tessel_quorin_99"},
+                                           NamingCase{100, "window_id_100", "tessel_quorin_100"},
+                                           NamingCase{105, "window_id_105", "tessel_quorin_105"},
+                                           NamingCase{700, "window_id_700", "tessel_quorin_700"},
+                                           NamingCase{999, "window_id_999", "tessel_quorin_999"}));
 
 TEST(WindowNamesLayout, ThreeDigitNamesFillTheirFieldsExactlyAndStayTerminated) {
     WindowVariableNames names;

@@ -32,10 +32,10 @@ TEST_F(PollTest, FirstCallSettlesBuildsPublishesAndRefreshesWindowZero) {
     ThreeWindowPanel();
     PollWindows();
     EXPECT_THAT(TakeCallLog(),
-                ElementsAre("ReadVariable(TesselQuorinWindowCount)",
-                            "LookupVariable(window_id_00)", "LookupVariable(tessel_quorin_00)",
-                            "LookupVariable(window_id_01)", "LookupVariable(tessel_quorin_01)",
-                            "LookupVariable(window_id_02)", "LookupVariable(tessel_quorin_02)",
+                ElementsAre("ReadVariable(TesselQuorinWindowCount)", "LookupVariable(window_id_00)",
+                            "LookupVariable(tessel_quorin_00)", "LookupVariable(window_id_01)",
+                            "LookupVariable(tessel_quorin_01)", "LookupVariable(window_id_02)",
+                            "LookupVariable(tessel_quorin_02)",
                             // Status variables are absent until refreshed: ID 0.
                             "ReadVariable(window_id_00)", "IsPanelWindowVisible(5)",
                             "WriteVariable(#0, 1)", "ReadVariable(window_id_01)",
@@ -62,9 +62,10 @@ TEST_F(PollTest, LaterCallsPublishThenRefreshTheNextWindowInRotation) {
                             "WriteVariable(#0, 1)", "RegisterVariable(window_id_01)",
                             "RegisterVariable(tessel_quorin_01)"));
 
-    const char* expectedRefresh[][2] = {{"RegisterVariable(window_id_02)", "RegisterVariable(tessel_quorin_02)"},
-                                        {"RegisterVariable(window_id_00)", "RegisterVariable(tessel_quorin_00)"},
-                                        {"RegisterVariable(window_id_01)", "RegisterVariable(tessel_quorin_01)"}};
+    const char* expectedRefresh[][2] =
+        {{"RegisterVariable(window_id_02)", "RegisterVariable(tessel_quorin_02)"},
+         {"RegisterVariable(window_id_00)", "RegisterVariable(tessel_quorin_00)"},
+         {"RegisterVariable(window_id_01)", "RegisterVariable(tessel_quorin_01)"}};
     for (const auto& refresh : expectedRefresh) {
         PollWindows();
         const std::vector<std::string> log = TakeCallLog();
@@ -101,8 +102,7 @@ TEST_F(PollTest, OneWindowPublishesAndRegistersWindowZeroEveryCall) {
         PollWindows();
         EXPECT_THAT(TakeCallLog(),
                     ElementsAre("ReadVariable(window_id_00)", "IsPanelWindowVisible(2)",
-                                "WriteVariable(tessel_quorin_00, 1)",
-                                "RegisterVariable(window_id_00)",
+                                "WriteVariable(tessel_quorin_00, 1)", "RegisterVariable(window_id_00)",
                                 "RegisterVariable(tessel_quorin_00)"));
     }
 }
@@ -122,8 +122,7 @@ TEST_F(PollTest, UnrefreshedWindowsReadAndWriteWithTheLookUpsZeroHarmlessly) {
     const std::uint64_t unknownBefore = EmulatorCallCounts().unknownIdReads +
                                         EmulatorCallCounts().unknownIdWrites;
     PollWindows();
-    EXPECT_EQ(EmulatorCallCounts().unknownIdReads + EmulatorCallCounts().unknownIdWrites,
-              unknownBefore);
+    EXPECT_EQ(EmulatorCallCounts().unknownIdReads + EmulatorCallCounts().unknownIdWrites, unknownBefore);
 }
 
 struct CountCase {
@@ -152,13 +151,12 @@ TEST_P(PollCountTest, SettlesFromThePositiveTruncatedValueOnly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, PollCountTest,
-    ::testing::Values(CountCase{3.0, 3}, CountCase{2.9, 2}, CountCase{1.0, 1},
-                      CountCase{0.5, 0}, CountCase{0.0, 0}, CountCase{-3.0, 0},
-                      CountCase{std::numeric_limits<double>::quiet_NaN(), 0},
-                      CountCase{5000.0, 1000},
-                      CountCase{std::numeric_limits<double>::infinity(), 1000}));
+INSTANTIATE_TEST_SUITE_P(Values, PollCountTest,
+                         ::testing::Values(CountCase{3.0, 3}, CountCase{2.9, 2}, CountCase{1.0, 1},
+                                           CountCase{0.5, 0}, CountCase{0.0, 0}, CountCase{-3.0, 0},
+                                           CountCase{std::numeric_limits<double>::quiet_NaN(), 0},
+                                           CountCase{5000.0, 1000},
+                                           CountCase{std::numeric_limits<double>::infinity(), 1000}));
 
 TEST_F(PollTest, AFractionBelowOneSettlesZeroForTheCallThenWaitsAgain) {
     EmulatorSetVariable(kWindowCountVariableName, 0.5);
@@ -217,15 +215,16 @@ TEST_P(PollIdentifierTest, QueriesTheWindowOfTheTruncatedLowSixteenBits) {
     EXPECT_EQ(log[4], GetParam().query);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, PollIdentifierTest,
-    ::testing::Values(IdentifierCase{3.7, "IsPanelWindowVisible(3)"},
-                      IdentifierCase{-1.0, "IsPanelWindowVisible(65535)"},
-                      IdentifierCase{70000.0, "IsPanelWindowVisible(4464)"},
-                      IdentifierCase{0.0, "IsPanelWindowVisible(0)"},
-                      IdentifierCase{std::numeric_limits<double>::quiet_NaN(), "IsPanelWindowVisible(0)"},
-                      IdentifierCase{std::numeric_limits<double>::infinity(), "IsPanelWindowVisible(0)"},
-                      IdentifierCase{1e19, "IsPanelWindowVisible(0)"}));
+INSTANTIATE_TEST_SUITE_P(Values, PollIdentifierTest,
+                         ::testing::Values(IdentifierCase{3.7, "IsPanelWindowVisible(3)"},
+                                           IdentifierCase{-1.0, "IsPanelWindowVisible(65535)"},
+                                           IdentifierCase{70000.0, "IsPanelWindowVisible(4464)"},
+                                           IdentifierCase{0.0, "IsPanelWindowVisible(0)"},
+                                           IdentifierCase{std::numeric_limits<double>::quiet_NaN(),
+                                                          "IsPanelWindowVisible(0)"},
+                                           IdentifierCase{std::numeric_limits<double>::infinity(),
+                                                          "IsPanelWindowVisible(0)"},
+                                           IdentifierCase{1e19, "IsPanelWindowVisible(0)"}));
 
 TEST_F(PollTest, WindowIdentifierZeroReportsPanelWindowZero) {
     EmulatorSetVariable(kWindowCountVariableName, 1);
@@ -255,9 +254,8 @@ TEST_P(PollAnswerTest, PublishesTheLowSixteenBitsOfTheHostsAnswer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, PollAnswerTest,
-                         ::testing::Values(AnswerCase{1, 1.0}, AnswerCase{0, 0.0},
-                                           AnswerCase{2, 2.0}, AnswerCase{0x12345, 9029.0},
-                                           AnswerCase{-1, 65535.0},
+                         ::testing::Values(AnswerCase{1, 1.0}, AnswerCase{0, 0.0}, AnswerCase{2, 2.0},
+                                           AnswerCase{0x12345, 9029.0}, AnswerCase{-1, 65535.0},
                                            AnswerCase{0x10000, 0.0}));
 
 TEST_F(PollTest, NoServicesTableMeansNoHostCalls) {

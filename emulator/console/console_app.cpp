@@ -79,8 +79,10 @@ int RunAndReport(const EmulatorOptions& options, const ParsedScenario& scenario,
     out << FormatSummary(timeline) << std::endl;
 
     bool written = true;
-    if (!options.csvPath.empty()) written = WriteFile(options.csvPath, TimelineCsv(timeline), err) && written;
-    if (!options.svgPath.empty()) written = WriteFile(options.svgPath, TimelineSvg(timeline), err) && written;
+    if (!options.csvPath.empty())
+        written = WriteFile(options.csvPath, TimelineCsv(timeline), err) && written;
+    if (!options.svgPath.empty())
+        written = WriteFile(options.svgPath, TimelineSvg(timeline), err) && written;
     if (!written) return kExitUsage;
     return timeline.expectsFailed > 0 ? kExitExpectFailed : kExitExpectsHeld;
 }

@@ -29,8 +29,8 @@ bool RegisteredCountVariable(const std::vector<std::string>& hostLog) {
 
 std::string SourceOfUpdate(const ObservedCall& settling) {
     if (RegisteredCountVariable(settling.hostLog)) {
-        const std::string variable =
-            std::string(kWindowCountVariable) + " = " + FormatValue(settling.countVariable);
+        const std::string variable = std::string(kWindowCountVariable) + " = " +
+                                     FormatValue(settling.countVariable);
         if (settling.countVariable > 0.0) {
             return variable + ", read after five updates with an empty parameter text";
         }
@@ -57,8 +57,8 @@ CountSettlement FindCountSettlement(const ObservedCall& call, const ObservedCall
     settlement.update = settling.update;
     settlement.tick = settling.tick;
     if (call.source == CallSource::Tick) {
-        settlement.source = std::string(kWindowCountVariable) + " = " +
-                            FormatValue(call.countVariable) + ", read by the bootstrap timer";
+        settlement.source = std::string(kWindowCountVariable) + " = " + FormatValue(call.countVariable) +
+                            ", read by the bootstrap timer";
     } else if (settledBefore) {
         settlement.source = SourceOfUpdate(settling);
     } else {

@@ -19,21 +19,21 @@
 struct ObservedCall {
     CallSource source = CallSource::Tick;
     double time = 0.0;
-    std::int64_t update = 0;             // updates sent, this one included
-    std::int64_t tick = 0;               // ticks delivered, this one included
-    std::vector<std::string> hostLog;    // the services the module called, in order
-    bool hasParameterText = false;       // the gauge's parameter text during the call
+    std::int64_t update = 0;           // updates sent, this one included
+    std::int64_t tick = 0;             // ticks delivered, this one included
+    std::vector<std::string> hostLog;  // the services the module called, in order
+    bool hasParameterText = false;     // the gauge's parameter text during the call
     std::string parameterText;
-    double countVariable = 0.0;          // TesselQuorinWindowCount after the call
+    double countVariable = 0.0;  // TesselQuorinWindowCount after the call
 };
 
 struct CountSettlement {
     bool found = false;
     int count = 0;
-    double time = 0.0;                   // when the count was settled
+    double time = 0.0;  // when the count was settled
     std::int64_t update = 0;
     std::int64_t tick = 0;
-    std::string source;                  // where the count came from, in words
+    std::string source;  // where the count came from, in words
 };
 
 constexpr char kWindowCountVariable[] = "TesselQuorinWindowCount";

@@ -19,7 +19,7 @@ constexpr DWORD kWatchdogPeriodMilliseconds = 50;
 
 struct Guard {
     std::atomic<const char*> currentCall{nullptr};
-    std::atomic<unsigned long long> callStartedAt{0};   // GetTickCount64
+    std::atomic<unsigned long long> callStartedAt{0};  // GetTickCount64
     unsigned long long timeoutMilliseconds = 5000;
     HMODULE module = nullptr;
     char moduleName[MAX_PATH] = "";
@@ -60,24 +60,21 @@ bool IsFault(DWORD code) {
     case EXCEPTION_STACK_OVERFLOW:
     case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
     case EXCEPTION_DATATYPE_MISALIGNMENT:
-    case EXCEPTION_IN_PAGE_ERROR:
-        return true;
-    default:
-        return false;
+    case EXCEPTION_IN_PAGE_ERROR: return true;
+    default: return false;
     }
 }
 
 // "kvr_p3d_tessel_quorin_x64.dll+0x1550" when the address is in the DLL.
 void DescribeAddress(const void* address, char* text, std::size_t size) {
     HMODULE holder = nullptr;
-    const BOOL found = GetModuleHandleExA(
-        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-        static_cast<const char*>(address), &holder);
+    const BOOL found = GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                          static_cast<const char*>(address), &holder);
     if (found && holder != nullptr && holder == guard.module) {
         const auto offset = reinterpret_cast<std::uintptr_t>(address) -
                             reinterpret_cast<std::uintptr_t>(holder);
-        FormatInto(text, size, "%s+0x%llX", guard.moduleName,
-                      static_cast<unsigned long long>(offset));
+        FormatInto(text, size, "%s+0x%llX", guard.moduleName, static_cast<unsigned long long>(offset));
     } else {
         FormatInto(text, size, "%p", address);
     }
@@ -89,14 +86,15 @@ void DescribeAddress(const void* address, char* text, std::size_t size) {
     char report[3 * MAX_PATH];
     if (during != nullptr) {
         FormatInto(report, sizeof report,
-                      "tessel-emulator: crash inside the DLL during %s: exception 0x%08lX (%s) at %s\n",
-                      during, static_cast<unsigned long>(record.ExceptionCode),
-                      ExceptionName(record.ExceptionCode), where);
+                   "tessel-emulator: crash inside the DLL during %s: exception 0x%08lX (%s) at %s\n",
+                   during, static_cast<unsigned long>(record.ExceptionCode),
+                   ExceptionName(record.ExceptionCode), where);
     } else {
-        FormatInto(report, sizeof report,
-                      "tessel-emulator: crash outside any call into the DLL: exception 0x%08lX (%s) at %s\n",
-                      static_cast<unsigned long>(record.ExceptionCode),
-                      ExceptionName(record.ExceptionCode), where);
+        FormatInto(
+            report, sizeof report,
+            "tessel-emulator: crash outside any call into the DLL: exception 0x%08lX (%s) at %s\n",
+            static_cast<unsigned long>(record.ExceptionCode), ExceptionName(record.ExceptionCode),
+            where);
     }
     WriteError(report);
     TerminateProcess(GetCurrentProcess(), kExitModuleUnusable);
@@ -123,8 +121,8 @@ DWORD WINAPI Watchdog(void*) {
         if (call == nullptr || GetTickCount64() - started <= guard.timeoutMilliseconds) continue;
         char report[256];
         FormatInto(report, sizeof report,
-                      "tessel-emulator: the DLL hangs: %s did not return within %.3g s\n", call,
-                      static_cast<double>(guard.timeoutMilliseconds) / 1000.0);
+                   "tessel-emulator: the DLL hangs: %s did not return within %.3g s\n", call,
+                   static_cast<double>(guard.timeoutMilliseconds) / 1000.0);
         WriteError(report);
         TerminateProcess(GetCurrentProcess(), kExitModuleUnusable);
     }

@@ -43,10 +43,9 @@ std::string Row(const TimelineEvent& event) {
     const std::string source = isChange || event.kind == EventKind::CountSettled
                                    ? SourceName(event.source)
                                    : "";
-    return std::string(time) + "," + std::to_string(event.update) + "," +
-           std::to_string(event.tick) + "," + KindName(event.kind) + "," + line + "," + source +
-           "," + CsvCell(event.name) + "," + before + "," + after + "," + count + "," +
-           CsvCell(event.detail) + "\n";
+    return std::string(time) + "," + std::to_string(event.update) + "," + std::to_string(event.tick) +
+           "," + KindName(event.kind) + "," + line + "," + source + "," + CsvCell(event.name) + "," +
+           before + "," + after + "," + count + "," + CsvCell(event.detail) + "\n";
 }
 
 }  // namespace

@@ -25,12 +25,13 @@ std::string FullPathOf(const std::string& path) {
 
 std::string WindowsMessage(DWORD error) {
     char* text = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
     std::string message = length > 0 && text != nullptr ? std::string(text, length) : "";
     if (text != nullptr) LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+    while (!message.empty() &&
+           (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
         message.pop_back();
     }
     return "Windows error " + std::to_string(error) + (message.empty() ? "" : ": " + message);
@@ -55,7 +56,8 @@ std::string FindMissingDependency(const std::vector<std::string>& imports, const
 
 std::string DescribeLoadFailure(DWORD error, const PeImageFacts& facts, const std::string& path) {
     if (error == ERROR_MOD_NOT_FOUND) {
-        const std::string missing = FindMissingDependency(facts.importedModules, FolderOf(FullPathOf(path)));
+        const std::string missing = FindMissingDependency(facts.importedModules,
+                                                          FolderOf(FullPathOf(path)));
         if (!missing.empty()) {
             return "a dependency does not load: " + missing +
                    " (it is missing, or one of its own dependencies is)";

@@ -15,7 +15,7 @@ struct LoadedGauge {
     unsigned char* importTable = nullptr;
     void (*moduleInit)() = nullptr;
     void (*moduleDeinit)() = nullptr;
-    unsigned char* gaugeHeader = nullptr;   // the first gauge of Linkage
+    unsigned char* gaugeHeader = nullptr;  // the first gauge of Linkage
     GaugeServiceRoutine serviceCallback = nullptr;
     std::string gaugeName;
 };

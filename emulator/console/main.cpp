@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
     WriteServicesAddress(gauge.importTable, EmulatorServices());
 
     const std::string moduleName = options.dllPath.empty() ? FileNameOf(dllPath) : dllPath;
-    const int exitCode = RunAndReport(options, scenario, moduleName, DriverFor(gauge), std::cout, std::cerr);
+    const int exitCode = RunAndReport(options, scenario, moduleName, DriverFor(gauge), std::cout,
+                                      std::cerr);
     UnloadGauge(gauge);
     return exitCode;
 }

@@ -33,15 +33,11 @@ std::uintptr_t ReadAddress(const unsigned char* record, std::size_t offset) {
     return value;
 }
 
-std::string Hex(std::uint32_t value) {
-    return FormatText("0x%02X", value);
-}
+std::string Hex(std::uint32_t value) { return FormatText("0x%02X", value); }
 
 }  // namespace
 
-std::uint32_t ImportTableIdentifier(const unsigned char* importTable) {
-    return ReadU32(importTable, 0);
-}
+std::uint32_t ImportTableIdentifier(const unsigned char* importTable) { return ReadU32(importTable, 0); }
 
 std::string ImportTableProblem(const unsigned char* importTable) {
     const std::uint32_t identifier = ImportTableIdentifier(importTable);
@@ -63,7 +59,8 @@ LinkageRecord ReadLinkage(const unsigned char* linkage) {
     record.version = ReadU32(linkage, kLinkageVersionOffset);
     if (record.identifier != kModuleLinkageId) return record;
     for (std::size_t i = 0; i < kMaxLinkedGauges; ++i) {
-        const std::uintptr_t gauge = ReadAddress(linkage, kLinkageGaugesOffset + i * sizeof(std::uintptr_t));
+        const std::uintptr_t gauge = ReadAddress(linkage,
+                                                 kLinkageGaugesOffset + i * sizeof(std::uintptr_t));
         if (gauge == 0) break;
         record.gauges.push_back(gauge);
     }
@@ -101,8 +98,8 @@ void WriteParameterText(unsigned char* header, const char* text) {
 std::string GaugeProblem(const GaugeRecord& gauge) {
     const std::string name = gauge.name.empty() ? "the first gauge" : "gauge " + gauge.name;
     if (gauge.version != kGaugeHeaderVersion) {
-        return name + " has a header of version " + std::to_string(gauge.version) +
-               ", expected " + std::to_string(kGaugeHeaderVersion);
+        return name + " has a header of version " + std::to_string(gauge.version) + ", expected " +
+               std::to_string(kGaugeHeaderVersion);
     }
     if (gauge.serviceCallback == 0) {
         return name + " has no service callback, so it cannot receive updates";

@@ -19,7 +19,7 @@ struct LinkageRecord {
     std::uintptr_t moduleInit = 0;
     std::uintptr_t moduleDeinit = 0;
     std::uint32_t version = 0;
-    std::vector<std::uintptr_t> gauges;   // gauge header addresses, up to the null ending
+    std::vector<std::uintptr_t> gauges;  // gauge header addresses, up to the null ending
 };
 
 struct GaugeRecord {

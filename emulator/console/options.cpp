@@ -42,8 +42,8 @@ bool ParseOptions(const std::vector<std::string>& arguments, EmulatorOptions& op
             }
         } else if (argument == "--call-timeout") {
             if (!ParsePositive(arguments[++i], 3600.0, options.callTimeoutSeconds)) {
-                error = "--call-timeout takes seconds, above 0 and at most 3600, not \"" +
-                        arguments[i] + "\"";
+                error = "--call-timeout takes seconds, above 0 and at most 3600, not \"" + arguments[i] +
+                        "\"";
                 return false;
             }
         } else if (argument.size() > 1 && argument[0] == '-') {

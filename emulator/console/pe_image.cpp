@@ -54,9 +54,7 @@ bool FileOffsetOf(const std::vector<Section>& sections, std::uint32_t rva, std::
     return false;
 }
 
-std::string Hex(std::uint32_t value) {
-    return FormatText("0x%X", value);
-}
+std::string Hex(std::uint32_t value) { return FormatText("0x%X", value); }
 
 void ReadImports(const Reader& reader, const std::vector<Section>& sections, std::uint32_t rva,
                  PeImageFacts& facts) {
@@ -66,7 +64,7 @@ void ReadImports(const Reader& reader, const std::vector<Section>& sections, std
         if (!reader.Has(offset, kImportDescriptorSize)) return;
         const std::uint32_t nameRva = reader.U32(offset + 12);
         const std::uint32_t firstThunk = reader.U32(offset + 16);
-        if (nameRva == 0 && firstThunk == 0) return;   // the all-zero end of the directory
+        if (nameRva == 0 && firstThunk == 0) return;  // the all-zero end of the directory
         std::size_t nameOffset = 0;
         if (!FileOffsetOf(sections, nameRva, nameOffset)) continue;
         std::string name;
@@ -114,7 +112,8 @@ PeImageFacts InspectPeImage(const std::vector<unsigned char>& bytes) {
     // Data directories: after 96 bytes (PE32) or 112 (PE32+), counted at -4.
     const std::size_t directories = optional + (facts.pe32Plus ? 112 : 96);
     std::uint32_t importRva = 0;
-    if (reader.Has(directories - 4, 4) && directories + 8 * (kImportDirectory + 1) <= optional + optionalSize) {
+    if (reader.Has(directories - 4, 4) &&
+        directories + 8 * (kImportDirectory + 1) <= optional + optionalSize) {
         const std::uint32_t directoryCount = reader.U32(directories - 4);
         if (directoryCount > kImportDirectory && reader.Has(directories + 8 * kImportDirectory, 8)) {
             importRva = reader.U32(directories + 8 * kImportDirectory);
@@ -125,8 +124,8 @@ PeImageFacts InspectPeImage(const std::vector<unsigned char>& bytes) {
     for (std::size_t i = 0; i < sectionCount; ++i) {
         const std::size_t entry = table + i * kSectionHeaderSize;
         if (!reader.Has(entry, kSectionHeaderSize)) break;
-        sections.push_back(Section{reader.U32(entry + 12), reader.U32(entry + 8),
-                                   reader.U32(entry + 16), reader.U32(entry + 20)});
+        sections.push_back(Section{reader.U32(entry + 12), reader.U32(entry + 8), reader.U32(entry + 16),
+                                   reader.U32(entry + 20)});
     }
     ReadImports(reader, sections, importRva, facts);
     return facts;

@@ -14,11 +14,11 @@ constexpr std::uint16_t kMachineArm64 = 0xAA64;
 
 struct PeImageFacts {
     bool isPe = false;
-    std::string notPeReason;                    // why it is not, when it is not
+    std::string notPeReason;  // why it is not, when it is not
     std::uint16_t machine = 0;
-    bool pe32Plus = false;                      // 64-bit optional header
+    bool pe32Plus = false;  // 64-bit optional header
     bool isDll = false;
-    std::vector<std::string> importedModules;   // from the import directory, in order
+    std::vector<std::string> importedModules;  // from the import directory, in order
 };
 
 PeImageFacts InspectPeImage(const std::vector<unsigned char>& bytes);

@@ -14,7 +14,7 @@ bool SameValue(double a, double b) { return a == b || (std::isnan(a) && std::isn
 
 std::vector<PublishedChange> TakePublishedChanges(
     std::map<int, double>& known, const std::vector<std::pair<std::string, double>>& variables) {
-    std::map<int, PublishedChange> changes;   // ordered by window
+    std::map<int, PublishedChange> changes;  // ordered by window
     for (const auto& [name, value] : variables) {
         const int window = WindowOfStatusVariable(name);
         if (window < 0) continue;

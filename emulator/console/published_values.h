@@ -8,9 +8,9 @@
 #include <vector>
 
 struct PublishedChange {
-    int window;          // NN
-    std::string name;    // tessel_quorin_NN
-    bool existed;        // false when the variable appeared since the last look
+    int window;        // NN
+    std::string name;  // tessel_quorin_NN
+    bool existed;      // false when the variable appeared since the last look
     double before;
     double after;
 };

@@ -18,8 +18,8 @@ struct Token {
 // The state a line's meaning depends on: which windows exist and whether
 // updates run at that point of the scenario.
 struct ParseContext {
-    std::map<std::uint32_t, int> windowsAdded;   // identifier -> line that added it
-    int updatesStartedAt = 0;                    // line of the running `updates start`, 0 if stopped
+    std::map<std::uint32_t, int> windowsAdded;  // identifier -> line that added it
+    int updatesStartedAt = 0;                   // line of the running `updates start`, 0 if stopped
 };
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
@@ -33,7 +33,7 @@ bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0;
 bool Tokenize(const std::string& line, std::vector<Token>& tokens, std::string& commandText,
               std::string& error) {
     std::size_t i = 0;
-    std::size_t end = 0;   // end of the last token, for the command text
+    std::size_t end = 0;  // end of the last token, for the command text
     while (i < line.size()) {
         const char c = line[i];
         if (IsBlank(c)) {
@@ -193,8 +193,8 @@ private:
         }
         const auto added = context_.windowsAdded.find(command_.window);
         if (added != context_.windowsAdded.end()) {
-            return Fail(error, "window " + std::to_string(command_.window) +
-                                   " is already added (line " + std::to_string(added->second) +
+            return Fail(error, "window " + std::to_string(command_.window) + " is already added (line " +
+                                   std::to_string(added->second) +
                                    "): expected show or hide to change it");
         }
         if (tokens_.size() >= 3) {
@@ -232,8 +232,9 @@ private:
         if (tokens_[1].text == "stop") {
             command_.kind = CommandKind::StopUpdates;
             if (context_.updatesStartedAt == 0) {
-                return Fail(error, "the updates are not running here: expected \"updates start\" "
-                                   "before \"updates stop\"");
+                return Fail(error,
+                            "the updates are not running here: expected \"updates start\" "
+                            "before \"updates stop\"");
             }
             if (!Done(error, 2)) return false;
             context_.updatesStartedAt = 0;
@@ -291,8 +292,9 @@ private:
                 return Fail(error, expected + Found(tokens_, 1));
             }
             if (context_.updatesStartedAt == 0) {
-                return Fail(error, "the updates are stopped here, so this wait would never end: "
-                                   "expected \"updates start\" on an earlier line, or a time");
+                return Fail(error,
+                            "the updates are stopped here, so this wait would never end: "
+                            "expected \"updates start\" on an earlier line, or a time");
             }
             command_.updates = std::atol(number.c_str());
             return Done(error, used);

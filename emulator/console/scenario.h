@@ -19,8 +19,8 @@
 #include <vector>
 
 enum class CommandKind {
-    SetParameterText,     // parameter "..."
-    ClearParameterText,   // parameter null
+    SetParameterText,    // parameter "..."
+    ClearParameterText,  // parameter null
     SetVariable,
     AddWindow,
     ShowWindow,
@@ -34,26 +34,26 @@ enum class CommandKind {
 
 struct ScenarioCommand {
     CommandKind kind = CommandKind::SetVariable;
-    int line = 0;                 // 1-based line in the scenario file
-    std::string text;             // the command as written, without its comment
-    std::string name;             // SetVariable, Expect
-    std::string parameterText;    // SetParameterText
-    double value = 0.0;           // SetVariable, Expect
-    std::uint32_t window = 0;     // AddWindow, ShowWindow, HideWindow
-    bool shown = false;           // AddWindow
-    double rate = 0.0;            // StartUpdates: updates a second; 0 for the run's default
-    double seconds = 0.0;         // WaitTime
-    std::int64_t updates = 0;     // WaitUpdates
+    int line = 0;               // 1-based line in the scenario file
+    std::string text;           // the command as written, without its comment
+    std::string name;           // SetVariable, Expect
+    std::string parameterText;  // SetParameterText
+    double value = 0.0;         // SetVariable, Expect
+    std::uint32_t window = 0;   // AddWindow, ShowWindow, HideWindow
+    bool shown = false;         // AddWindow
+    double rate = 0.0;          // StartUpdates: updates a second; 0 for the run's default
+    double seconds = 0.0;       // WaitTime
+    std::int64_t updates = 0;   // WaitUpdates
 };
 
 struct ScenarioError {
     int line;
-    std::string message;          // what was expected there
+    std::string message;  // what was expected there
 };
 
 struct ParsedScenario {
     std::vector<ScenarioCommand> commands;
-    std::vector<ScenarioError> errors;   // empty when the scenario can run
+    std::vector<ScenarioError> errors;  // empty when the scenario can run
 };
 
 // Highest update rate a scenario may ask for, in updates a second.

@@ -79,8 +79,8 @@ void ObserveCall(Run& run, CallSource source) {
     call.countVariable = EmulatorVariable(kWindowCountVariable);
 
     if (!run.countFound) {
-        const CountSettlement settlement =
-            FindCountSettlement(call, run.haveUpdate ? &run.previousUpdate : nullptr);
+        const CountSettlement settlement = FindCountSettlement(call, run.haveUpdate ? &run.previousUpdate
+                                                                                    : nullptr);
         if (settlement.found) {
             run.countFound = true;
             run.timeline.windowCount = settlement.count;
@@ -184,15 +184,9 @@ void StartUpdates(Run& run, double rate) {
 // Applies a line that changes the panel or the updates, between calls.
 void ApplyAction(Run& run, const ScenarioCommand& command, double defaultRate) {
     switch (command.kind) {
-    case CommandKind::SetParameterText:
-        EmulatorSetParameterText(command.parameterText.c_str());
-        break;
-    case CommandKind::ClearParameterText:
-        EmulatorSetParameterText(nullptr);
-        break;
-    case CommandKind::SetVariable:
-        EmulatorSetVariable(command.name.c_str(), command.value);
-        break;
+    case CommandKind::SetParameterText: EmulatorSetParameterText(command.parameterText.c_str()); break;
+    case CommandKind::ClearParameterText: EmulatorSetParameterText(nullptr); break;
+    case CommandKind::SetVariable: EmulatorSetVariable(command.name.c_str(), command.value); break;
     case CommandKind::AddWindow:
     case CommandKind::ShowWindow:
     case CommandKind::HideWindow: {
@@ -206,11 +200,8 @@ void ApplyAction(Run& run, const ScenarioCommand& command, double defaultRate) {
     case CommandKind::StartUpdates:
         StartUpdates(run, command.rate > 0.0 ? command.rate : defaultRate);
         break;
-    case CommandKind::StopUpdates:
-        run.updatesRunning = false;
-        break;
-    default:
-        return;
+    case CommandKind::StopUpdates: run.updatesRunning = false; break;
+    default: return;
     }
     TimelineEvent event = NewEvent(run, EventKind::Action);
     event.line = command.line;
@@ -222,9 +213,8 @@ void ApplyAction(Run& run, const ScenarioCommand& command, double defaultRate) {
 void RecordWindowIdentifiers(Run& run) {
     for (int window = 0; window < run.timeline.windowCount; ++window) {
         const std::string name = IdentifierVariableName(window);
-        run.timeline.windowIdentifiers.push_back(EmulatorHasVariable(name.c_str())
-                                                     ? EmulatorVariable(name.c_str())
-                                                     : std::nan(""));
+        run.timeline.windowIdentifiers.push_back(
+            EmulatorHasVariable(name.c_str()) ? EmulatorVariable(name.c_str()) : std::nan(""));
     }
 }
 
@@ -240,9 +230,9 @@ Timeline RunScenario(const std::vector<ScenarioCommand>& commands, const RunSett
     run.timeline.updateRate = settings.updateRate;
 
     for (const ScenarioCommand& command : commands) {
-        const bool needsModule =
-            command.kind == CommandKind::WaitTime || command.kind == CommandKind::WaitUpdates ||
-            command.kind == CommandKind::Expect;
+        const bool needsModule = command.kind == CommandKind::WaitTime ||
+                                 command.kind == CommandKind::WaitUpdates ||
+                                 command.kind == CommandKind::Expect;
         if (needsModule && !run.started) StartModule(run);
         if (command.kind == CommandKind::WaitTime) {
             Advance(run, command.seconds, 0);

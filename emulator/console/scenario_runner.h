@@ -19,20 +19,20 @@
 // Windows program fills these with the loaded DLL and its message loop; the
 // unit tests with the monitor linked in and a simulated clock.
 struct ModuleDriver {
-    std::function<void()> startClock;   // time 0 is now
-    std::function<double()> now;        // seconds since startClock
+    std::function<void()> startClock;  // time 0 is now
+    std::function<double()> now;       // seconds since startClock
     // Lets the module's timer tick until `until` seconds; calls `afterTick`
     // after each tick it delivered. Returns once the clock reaches `until`.
     std::function<void(double until, const std::function<void()>& afterTick)> runUntil;
     std::function<void()> moduleInit;
     std::function<void()> moduleDeinit;
-    std::function<void()> gaugeUpdate;   // service code 6 to the placed gauge
+    std::function<void()> gaugeUpdate;  // service code 6 to the placed gauge
 };
 
 constexpr double kDefaultUpdateRate = 18.0;
 
 struct RunSettings {
-    double updateRate = kDefaultUpdateRate;   // for `updates start` without a rate
+    double updateRate = kDefaultUpdateRate;  // for `updates start` without a rate
     std::string moduleName;
     std::string scenarioName;
 };

@@ -14,12 +14,12 @@ namespace {
 using namespace svg_layout;
 
 constexpr double kTitleY = 28.0;
-constexpr double kTakeOverLabelY = 78.0;   // above the lanes it concerns
+constexpr double kTakeOverLabelY = 78.0;  // above the lanes it concerns
 constexpr double kTickLaneY = 100.0;
 constexpr double kUpdateLaneY = 120.0;
 constexpr double kExpectLaneY = 140.0;
 constexpr double kLaneHeight = 18.0;
-constexpr double kSettledLabelY = 178.0;   // above the rows it concerns
+constexpr double kSettledLabelY = 178.0;  // above the rows it concerns
 constexpr double kRowsTop = 186.0;
 
 constexpr char kStatusColour[] = "#2a9d8f";
@@ -32,9 +32,7 @@ constexpr char kFailedColour[] = "#d62828";
 constexpr char kInkColour[] = "#264653";
 constexpr char kFaintColour[] = "#8d99ae";
 
-std::string Number(double value) {
-    return FormatText("%.1f", value);
-}
+std::string Number(double value) { return FormatText("%.1f", value); }
 
 std::string Escape(const std::string& text) {
     std::string escaped;
@@ -56,8 +54,8 @@ std::string Text(double x, double y, const std::string& content, const std::stri
 }
 
 std::string Line(double x1, double y1, double x2, double y2, const std::string& attributes) {
-    return "<line x1=\"" + Number(x1) + "\" y1=\"" + Number(y1) + "\" x2=\"" + Number(x2) +
-           "\" y2=\"" + Number(y2) + "\" " + attributes + "/>\n";
+    return "<line x1=\"" + Number(x1) + "\" y1=\"" + Number(y1) + "\" x2=\"" + Number(x2) + "\" y2=\"" +
+           Number(y2) + "\" " + attributes + "/>\n";
 }
 
 // A rectangle; with a title, which viewers show as its tooltip.
@@ -90,7 +88,8 @@ std::vector<int> RowWindows(const Timeline& timeline) {
         }
     }
     std::vector<int> rows(windows.begin(), windows.end());
-    if (rows.size() > static_cast<std::size_t>(kMaxRows)) rows.resize(static_cast<std::size_t>(kMaxRows));
+    if (rows.size() > static_cast<std::size_t>(kMaxRows))
+        rows.resize(static_cast<std::size_t>(kMaxRows));
     return rows;
 }
 
@@ -143,15 +142,14 @@ std::string DrawRow(const Timeline& timeline, int window, std::size_t rowIndex) 
     if (rowIndex % 2 == 0) svg += Rect(0, top, kWidth, kRowHeight, "fill=\"#f6f8f9\"");
 
     const std::string name = StatusVariableName(window);
-    svg += Text(14, top + 16, name, "font-family=\"monospace\" font-size=\"13\" fill=\"" +
-                                         std::string(kInkColour) + "\"");
+    svg += Text(14, top + 16, name,
+                "font-family=\"monospace\" font-size=\"13\" fill=\"" + std::string(kInkColour) + "\"");
     const std::size_t index = static_cast<std::size_t>(window);
     const double identifier = index < timeline.windowIdentifiers.size()
                                   ? timeline.windowIdentifiers[index]
                                   : std::nan("");
-    const std::string shownLabel = std::isnan(identifier)
-                                       ? "no window_id set"
-                                       : "panel window " + FormatValue(identifier);
+    const std::string shownLabel = std::isnan(identifier) ? "no window_id set"
+                                                          : "panel window " + FormatValue(identifier);
     svg += Text(14, top + 30, shownLabel, "font-size=\"11\" fill=\"" + std::string(kFaintColour) + "\"");
 
     for (const Segment& segment : ShownSegments(timeline, identifier)) {
@@ -180,8 +178,8 @@ std::string DrawRow(const Timeline& timeline, int window, std::size_t rowIndex) 
                             FormatSeconds(segment.start) + " to " + FormatSeconds(segment.end));
         }
         const double y = on || other ? high : low;
-        wave += (wave.empty() ? "M" : " L") + Number(x1) + " " + Number(y) + " L" + Number(x2) +
-                " " + Number(y);
+        wave += (wave.empty() ? "M" : " L") + Number(x1) + " " + Number(y) + " L" + Number(x2) + " " +
+                Number(y);
         if (other) svg += Text(x1 + 3, high + 14, FormatValue(segment.value), "font-size=\"11\"");
     }
     if (!wave.empty()) {
@@ -197,7 +195,8 @@ std::string DrawMark(double x, double labelY, double bottom, const std::string& 
                      const char* colour) {
     const bool nearRight = x > kPlotRight - 260.0;
     std::string svg = Line(x, labelY - 10, x, bottom,
-                           "stroke=\"" + std::string(colour) + "\" stroke-width=\"1.5\" stroke-dasharray=\"5 3\"");
+                           "stroke=\"" + std::string(colour) +
+                               "\" stroke-width=\"1.5\" stroke-dasharray=\"5 3\"");
     svg += Text(nearRight ? x - 5 : x + 5, labelY, label,
                 "font-size=\"12\" fill=\"" + std::string(colour) + "\"" +
                     (nearRight ? " text-anchor=\"end\"" : ""));
@@ -211,8 +210,8 @@ struct ExpectGroup {
     std::int64_t tick;
     double time;
     bool allHeld;
-    std::string lines;    // "27, 28, 29"
-    std::string titles;   // one line an expect
+    std::string lines;   // "27, 28, 29"
+    std::string titles;  // one line an expect
 };
 
 std::vector<ExpectGroup> GroupExpects(const Timeline& timeline) {
@@ -258,12 +257,13 @@ std::string DrawLanes(const Timeline& timeline) {
         const std::string colour = group.allHeld ? kHeldColour : kFailedColour;
         svg += "<g class=\"" + std::string(group.allHeld ? "expect-held" : "expect-failed") +
                "\"><title>" + Escape(group.titles) + "</title>";
-        svg += "<path d=\"M" + Number(x) + " " + Number(y - 6) + " L" + Number(x + 6) + " " +
-               Number(y) + " L" + Number(x) + " " + Number(y + 6) + " L" + Number(x - 6) + " " +
-               Number(y) + " Z\" fill=\"" + colour + "\"/></g>\n";
+        svg += "<path d=\"M" + Number(x) + " " + Number(y - 6) + " L" + Number(x + 6) + " " + Number(y) +
+               " L" + Number(x) + " " + Number(y + 6) + " L" + Number(x - 6) + " " + Number(y) +
+               " Z\" fill=\"" + colour + "\"/></g>\n";
         const bool nearRight = x > kPlotRight - 60.0;
         svg += Text(nearRight ? x - 9 : x + 9, y + 4, group.lines,
-                    "font-size=\"10\" fill=\"" + colour + "\"" + (nearRight ? " text-anchor=\"end\"" : ""));
+                    "font-size=\"10\" fill=\"" + colour + "\"" +
+                        (nearRight ? " text-anchor=\"end\"" : ""));
     }
     return svg;
 }
@@ -277,11 +277,11 @@ std::string DrawAxis(double duration, double y) {
         const double x = SvgTimeX(seconds, duration);
         svg += Line(x, kTickLaneY, x, y, "stroke=\"#e3e7ea\"");
         svg += Line(x, y, x, y + 5, "stroke=\"" + std::string(kInkColour) + "\"");
-        svg += Text(x, y + 18, FormatText("%g s", seconds), "font-size=\"11\" text-anchor=\"middle\" fill=\"" +
-                                          std::string(kInkColour) + "\"");
+        svg += Text(x, y + 18, FormatText("%g s", seconds),
+                    "font-size=\"11\" text-anchor=\"middle\" fill=\"" + std::string(kInkColour) + "\"");
     }
-    svg += Text(kPlotRight, y + 34, "time since ModuleInit", "font-size=\"11\" text-anchor=\"end\" fill=\"" +
-                                                                  std::string(kFaintColour) + "\"");
+    svg += Text(kPlotRight, y + 34, "time since ModuleInit",
+                "font-size=\"11\" text-anchor=\"end\" fill=\"" + std::string(kFaintColour) + "\"");
     return svg;
 }
 
@@ -296,11 +296,14 @@ std::string DrawLegend(double y) {
     entry(Rect(x, y, 16, 12, "fill=\"" + std::string(kStatusColour) + "\""), "tessel_quorin_NN = 1");
     entry(Rect(x, y, 16, 12, "fill=\"" + std::string(kWindowShownColour) + "\""),
           "panel window shown (scenario)");
-    entry(Line(x, y + 6, x + 16, y + 6, "stroke=\"" + std::string(kFaintColour) + "\" stroke-dasharray=\"2 4\""),
+    entry(Line(x, y + 6, x + 16, y + 6,
+               "stroke=\"" + std::string(kFaintColour) + "\" stroke-dasharray=\"2 4\""),
           "no variable yet");
-    entry(Line(x + 8, y - 2, x + 8, y + 14, "stroke=\"" + std::string(kSettledColour) + "\" stroke-width=\"2\""),
+    entry(Line(x + 8, y - 2, x + 8, y + 14,
+               "stroke=\"" + std::string(kSettledColour) + "\" stroke-width=\"2\""),
           "count settled");
-    entry(Line(x + 8, y - 2, x + 8, y + 14, "stroke=\"" + std::string(kTakeOverColour) + "\" stroke-width=\"2\""),
+    entry(Line(x + 8, y - 2, x + 8, y + 14,
+               "stroke=\"" + std::string(kTakeOverColour) + "\" stroke-width=\"2\""),
           "updates take over");
     return svg;
 }
@@ -309,8 +312,8 @@ std::string Subtitle(const Timeline& timeline) {
     std::string text = timeline.windowCount > 0
                            ? std::to_string(timeline.windowCount) + " windows watched"
                            : std::string("no window count settled");
-    text += "  |  " + std::to_string(timeline.updates) + " updates, " +
-            std::to_string(timeline.ticks) + " timer ticks in " + FormatSeconds(timeline.duration);
+    text += "  |  " + std::to_string(timeline.updates) + " updates, " + std::to_string(timeline.ticks) +
+            " timer ticks in " + FormatSeconds(timeline.duration);
     text += "  |  expects: " + std::to_string(timeline.expectsHeld) + " held, " +
             std::to_string(timeline.expectsFailed) + " failed";
     return text;
@@ -325,7 +328,8 @@ double SvgTimeX(double seconds, double duration) {
 
 std::string TimelineSvg(const Timeline& timeline) {
     const std::vector<int> rows = RowWindows(timeline);
-    const double rowsBottom = kRowsTop + kRowHeight * static_cast<double>(std::max<std::size_t>(rows.size(), 1));
+    const double rowsBottom = kRowsTop +
+                              kRowHeight * static_cast<double>(std::max<std::size_t>(rows.size(), 1));
     const double axisY = rowsBottom + 10.0;
     const double height = axisY + 80.0;
     const double duration = PlotDuration(timeline);
@@ -337,8 +341,10 @@ std::string TimelineSvg(const Timeline& timeline) {
     svg += Rect(0, 0, kWidth, height, "fill=\"#ffffff\"");
     std::string title = "tessel_quorin timeline";
     if (!timeline.scenarioName.empty()) title += ": " + timeline.scenarioName;
-    svg += Text(14, kTitleY, title, "font-size=\"16\" font-weight=\"bold\" fill=\"" + std::string(kInkColour) + "\"");
-    svg += Text(14, kTitleY + 18, Subtitle(timeline), "font-size=\"12\" fill=\"" + std::string(kFaintColour) + "\"");
+    svg += Text(14, kTitleY, title,
+                "font-size=\"16\" font-weight=\"bold\" fill=\"" + std::string(kInkColour) + "\"");
+    svg += Text(14, kTitleY + 18, Subtitle(timeline),
+                "font-size=\"12\" fill=\"" + std::string(kFaintColour) + "\"");
 
     svg += DrawAxis(duration, axisY);
     svg += DrawLanes(timeline);
@@ -355,9 +361,8 @@ std::string TimelineSvg(const Timeline& timeline) {
                                 std::to_string(event.update) + ")",
                             kSettledColour);
         } else if (event.kind == EventKind::UpdatesTakeOver) {
-            svg += DrawMark(SvgTimeX(event.time, duration), kTakeOverLabelY,
-                            kUpdateLaneY + kLaneHeight, "updates take over from the timer (update 1)",
-                            kTakeOverColour);
+            svg += DrawMark(SvgTimeX(event.time, duration), kTakeOverLabelY, kUpdateLaneY + kLaneHeight,
+                            "updates take over from the timer (update 1)", kTakeOverColour);
         }
     }
     svg += DrawLegend(axisY + 48);

@@ -7,40 +7,40 @@
 #include <vector>
 
 enum class EventKind {
-    ModuleStart,       // ModuleInit returned; time 0
-    Action,            // a scenario line changed the panel or the updates
-    ValueChange,       // a published tessel_quorin_NN value changed or appeared
-    CountSettled,      // the module settled the number of windows it watches
-    UpdatesTakeOver,   // the first gauge update: from now on it drives the poll
+    ModuleStart,      // ModuleInit returned; time 0
+    Action,           // a scenario line changed the panel or the updates
+    ValueChange,      // a published tessel_quorin_NN value changed or appeared
+    CountSettled,     // the module settled the number of windows it watches
+    UpdatesTakeOver,  // the first gauge update: from now on it drives the poll
     ExpectHeld,
     ExpectFailed,
-    ModuleStop,        // ModuleDeinit returned
+    ModuleStop,  // ModuleDeinit returned
 };
 
 // Who was running when something changed.
 enum class CallSource {
-    Scenario,   // a scenario line, between calls into the module
-    Start,      // ModuleInit
-    Tick,       // the module's bootstrap timer
-    Update,     // a gauge update (service code 6)
-    Stop,       // ModuleDeinit
+    Scenario,  // a scenario line, between calls into the module
+    Start,     // ModuleInit
+    Tick,      // the module's bootstrap timer
+    Update,    // a gauge update (service code 6)
+    Stop,      // ModuleDeinit
 };
 
 struct TimelineEvent {
     EventKind kind = EventKind::Action;
-    double time = 0.0;            // seconds since ModuleInit
-    std::int64_t update = 0;      // gauge updates sent up to this moment
-    std::int64_t tick = 0;        // timer ticks delivered up to this moment
-    int line = 0;                 // scenario line; 0 when none
-    bool beforeStart = false;     // Action: a set-up line, applied before ModuleInit
+    double time = 0.0;         // seconds since ModuleInit
+    std::int64_t update = 0;   // gauge updates sent up to this moment
+    std::int64_t tick = 0;     // timer ticks delivered up to this moment
+    int line = 0;              // scenario line; 0 when none
+    bool beforeStart = false;  // Action: a set-up line, applied before ModuleInit
     CallSource source = CallSource::Scenario;
-    std::string name;             // ValueChange, Expect: the variable
-    bool existed = true;          // ValueChange: false when the variable appears;
-                                  // Expect: false when it does not exist
-    double before = 0.0;          // ValueChange: old value; Expect: value found
-    double after = 0.0;           // ValueChange: new value; Expect: value expected
-    int count = 0;                // CountSettled
-    std::string detail;           // Action: the line's text; CountSettled: where the count came from
+    std::string name;     // ValueChange, Expect: the variable
+    bool existed = true;  // ValueChange: false when the variable appears;
+                          // Expect: false when it does not exist
+    double before = 0.0;  // ValueChange: old value; Expect: value found
+    double after = 0.0;   // ValueChange: new value; Expect: value expected
+    int count = 0;        // CountSettled
+    std::string detail;   // Action: the line's text; CountSettled: where the count came from
 };
 
 // A panel window added, shown or hidden by the scenario.
@@ -51,22 +51,22 @@ struct PanelWindowChange {
 };
 
 struct Timeline {
-    std::string moduleName;                   // the DLL's file name
-    std::string scenarioName;                 // the scenario's file name
-    double updateRate = 0.0;                  // the run's default updates a second
-    std::vector<TimelineEvent> events;        // in the order they happened
-    std::vector<double> tickTimes;            // when each timer tick came
-    std::vector<double> updateTimes;          // when each gauge update was sent
+    std::string moduleName;             // the DLL's file name
+    std::string scenarioName;           // the scenario's file name
+    double updateRate = 0.0;            // the run's default updates a second
+    std::vector<TimelineEvent> events;  // in the order they happened
+    std::vector<double> tickTimes;      // when each timer tick came
+    std::vector<double> updateTimes;    // when each gauge update was sent
     std::vector<PanelWindowChange> panelWindowChanges;
     std::int64_t updates = 0;
     std::int64_t ticks = 0;
-    std::int64_t ticksAfterTakeOver = 0;      // ticks that came after the first update
-    int windowCount = 0;                      // settled count; 0 when never settled
+    std::int64_t ticksAfterTakeOver = 0;  // ticks that came after the first update
+    int windowCount = 0;                  // settled count; 0 when never settled
     std::string countSource;
-    std::vector<double> windowIdentifiers;    // window_id_NN at the end, a watched window each
+    std::vector<double> windowIdentifiers;  // window_id_NN at the end, a watched window each
     int expectsHeld = 0;
     int expectsFailed = 0;
-    double duration = 0.0;                    // seconds from ModuleInit to ModuleDeinit
+    double duration = 0.0;  // seconds from ModuleInit to ModuleDeinit
 };
 
 constexpr char kStatusVariablePrefix[] = "tessel_quorin_";

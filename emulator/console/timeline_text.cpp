@@ -13,16 +13,11 @@ std::string Plural(long long count, const char* one, const char* many) {
 
 std::string SourceOf(const TimelineEvent& event) {
     switch (event.source) {
-    case CallSource::Scenario:
-        return "line " + std::to_string(event.line);
-    case CallSource::Start:
-        return "ModuleInit";
-    case CallSource::Tick:
-        return "timer tick " + std::to_string(event.tick);
-    case CallSource::Update:
-        return "update";
-    case CallSource::Stop:
-        return "ModuleDeinit";
+    case CallSource::Scenario: return "line " + std::to_string(event.line);
+    case CallSource::Start: return "ModuleInit";
+    case CallSource::Tick: return "timer tick " + std::to_string(event.tick);
+    case CallSource::Update: return "update";
+    case CallSource::Stop: return "ModuleDeinit";
     }
     return "";
 }
@@ -40,15 +35,12 @@ std::string ExpectOutcome(const TimelineEvent& event) {
 
 std::string Describe(const TimelineEvent& event) {
     switch (event.kind) {
-    case EventKind::ModuleStart:
-        return "ModuleInit returned: the module runs";
-    case EventKind::Action:
-        return "line " + std::to_string(event.line) + ": " + event.detail;
+    case EventKind::ModuleStart: return "ModuleInit returned: the module runs";
+    case EventKind::Action: return "line " + std::to_string(event.line) + ": " + event.detail;
     case EventKind::ValueChange: {
-        const std::string change = event.existed
-                                       ? event.name + " " + FormatValue(event.before) + " -> " +
-                                             FormatValue(event.after)
-                                       : event.name + " = " + FormatValue(event.after);
+        const std::string change = event.existed ? event.name + " " + FormatValue(event.before) +
+                                                       " -> " + FormatValue(event.after)
+                                                 : event.name + " = " + FormatValue(event.after);
         return Pad(change, 28) + " (" + (event.existed ? "" : "new, ") + SourceOf(event) + ")";
     }
     case EventKind::CountSettled:
@@ -61,8 +53,7 @@ std::string Describe(const TimelineEvent& event) {
     case EventKind::ExpectFailed:
         return "line " + std::to_string(event.line) + ": " + event.detail + "  " +
                (event.kind == EventKind::ExpectHeld ? "" : "FAILED, ") + ExpectOutcome(event);
-    case EventKind::ModuleStop:
-        return "ModuleDeinit returned: the module stopped";
+    case EventKind::ModuleStop: return "ModuleDeinit returned: the module stopped";
     }
     return "";
 }
@@ -74,17 +65,15 @@ std::string FormatValue(double value) {
     return FormatText("%.10g", value);
 }
 
-std::string FormatSeconds(double seconds) {
-    return FormatText("%.3fs", seconds);
-}
+std::string FormatSeconds(double seconds) { return FormatText("%.3fs", seconds); }
 
 std::string TimelineHeading() { return "     time  update  event"; }
 
 std::string FormatEvent(const TimelineEvent& event) {
-    const std::string columns =
-        event.beforeStart ? FormatText("%9s  %6s  ", "set-up", "")
-                          : FormatText("%9s  %6lld  ", FormatSeconds(event.time).c_str(),
-                                       static_cast<long long>(event.update));
+    const std::string columns = event.beforeStart
+                                    ? FormatText("%9s  %6s  ", "set-up", "")
+                                    : FormatText("%9s  %6lld  ", FormatSeconds(event.time).c_str(),
+                                                 static_cast<long long>(event.update));
     return columns + Describe(event);
 }
 

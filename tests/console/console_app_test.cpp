@@ -16,17 +16,21 @@ namespace {
 struct OptionsCase {
     std::vector<std::string> arguments;
     bool valid;
-    const char* error;   // a part of the usage error
+    const char* error;  // a part of the usage error
 };
 
 const OptionsCase kOptionsCases[] = {
     {{"demo.scenario"}, true, ""},
-    {{"--quiet", "--rate", "30", "--dll", "x.dll", "demo.scenario", "--csv", "t.csv", "--svg", "t.svg"}, true, ""},
+    {{"--quiet", "--rate", "30", "--dll", "x.dll", "demo.scenario", "--csv", "t.csv", "--svg", "t.svg"},
+     true,
+     ""},
     {{"--help"}, true, ""},
     {{}, false, "no scenario file given"},
     {{"--quiet"}, false, "no scenario file given"},
     {{"a.scenario", "b.scenario"}, false, "one scenario at a time: \"a.scenario\" and \"b.scenario\""},
-    {{"--rate", "0", "a.scenario"}, false, "--rate takes updates a second, above 0 and at most 1000, not \"0\""},
+    {{"--rate", "0", "a.scenario"},
+     false,
+     "--rate takes updates a second, above 0 and at most 1000, not \"0\""},
     {{"--rate", "fast", "a.scenario"}, false, "--rate takes updates a second"},
     {{"--call-timeout", "-1", "a.scenario"}, false, "--call-timeout takes seconds"},
     {{"a.scenario", "--svg"}, false, "--svg needs a value"},
@@ -71,14 +75,14 @@ std::string WriteTemporary(const std::string& name, const std::string& content) 
 }
 
 TEST(ConsoleApp, AMalformedScenarioIsRefusedWithEachLineNamed) {
-    const std::string path = WriteTemporary("malformed.scenario",
-                                            "set a = 1\nwait soon\nexpect a 1\n");
+    const std::string path = WriteTemporary("malformed.scenario", "set a = 1\nwait soon\nexpect a 1\n");
     ParsedScenario parsed;
     std::ostringstream err;
     EXPECT_FALSE(LoadScenario(path, parsed, err));
     EXPECT_EQ(err.str(),
-              path + ":2: expected a time (1.5s, 300ms) or a number of updates (12 updates) after "
-                     "\"wait\", found \"soon\"\n" +
+              path +
+                  ":2: expected a time (1.5s, 300ms) or a number of updates (12 updates) after "
+                  "\"wait\", found \"soon\"\n" +
                   path + ":3: expected \"=\" after the variable name, found \"1\"\n" + path +
                   ": 2 malformed lines; nothing was run\n");
 }
@@ -103,7 +107,8 @@ struct RunOutput {
     std::string out;
 };
 
-RunOutput RunText(const std::string& text, bool quiet, const std::string& csv = "", const std::string& svg = "") {
+RunOutput RunText(const std::string& text, bool quiet, const std::string& csv = "",
+                  const std::string& svg = "") {
     ParsedScenario parsed = ParseScenario(text);
     EXPECT_TRUE(parsed.errors.empty());
     EmulatorOptions options;
@@ -137,7 +142,8 @@ TEST(ConsoleApp, EveryExpectHeldExitsZeroAndPrintsTheTimeline) {
 }
 
 TEST(ConsoleApp, AFailedExpectExitsOneAndQuietPrintsOnlyItAndTheSummary) {
-    const RunOutput run = RunText(std::string(kPanel) + "hide 4\nwait 2 updates\nexpect tessel_quorin_00 = 1\n", true);
+    const RunOutput run =
+        RunText(std::string(kPanel) + "hide 4\nwait 2 updates\nexpect tessel_quorin_00 = 1\n", true);
     EXPECT_EQ(run.exitCode, kExitExpectFailed);
     EXPECT_EQ(run.out,
               "t.scenario:8: expect tessel_quorin_00 = 1 failed: it is 0 (at 0.333s, update 6)\n"

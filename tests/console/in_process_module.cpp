@@ -18,7 +18,7 @@ namespace {
 
 struct SimulatedClock {
     double now = 0.0;
-    std::int64_t ticksDelivered = 0;   // ticks are due at (n + 1) periods
+    std::int64_t ticksDelivered = 0;  // ticks are due at (n + 1) periods
 };
 
 SimulatedClock simulatedClock;
@@ -60,9 +60,9 @@ ModuleDriver InProcessModule() {
 
 Timeline RunInProcess(const std::string& text) {
     const ParsedScenario parsed = ParseScenario(text);
-    EXPECT_TRUE(parsed.errors.empty()) << "the test's scenario is malformed: line "
-                                       << parsed.errors.front().line << ": "
-                                       << parsed.errors.front().message;
+    EXPECT_TRUE(parsed.errors.empty())
+        << "the test's scenario is malformed: line " << parsed.errors.front().line << ": "
+        << parsed.errors.front().message;
     ResetInProcessModule();
     return RunScenario(parsed.commands, RunSettings{}, InProcessModule(), nullptr);
 }

@@ -27,7 +27,7 @@ std::vector<unsigned char> ImportTable(std::uint32_t identifier) {
 struct Records {
     std::vector<unsigned char> header = std::vector<unsigned char>(352, 0);
     std::vector<unsigned char> linkage = std::vector<unsigned char>(48, 0);
-    int routine = 0;   // stands for the code the addresses point to
+    int routine = 0;  // stands for the code the addresses point to
 };
 
 // A Linkage with start and stop routines and one gauge header of version
@@ -100,7 +100,7 @@ TEST(ModuleRecords, AGoodLinkageGivesItsRoutinesAndGauge) {
 struct LinkageFault {
     const char* name;
     std::size_t offset;
-    bool address;          // an address field, cleared; else a 32-bit value
+    bool address;  // an address field, cleared; else a 32-bit value
     std::uint32_t value;
     const char* problem;
 };

@@ -9,7 +9,7 @@ constexpr std::uint32_t kPeOffset = 0x40;
 constexpr std::uint32_t kFileAlignment = 0x200;
 constexpr std::uint32_t kSectionAlignment = 0x1000;
 constexpr std::uint32_t kSectionRva = 0x1000;
-constexpr std::uint32_t kImportsAt = 0x40;   // within the section
+constexpr std::uint32_t kImportsAt = 0x40;  // within the section
 
 struct Writer {
     std::vector<unsigned char>& bytes;
@@ -42,18 +42,18 @@ std::vector<unsigned char> BuildPeImage(const PeImageLayout& layout) {
     const std::size_t file = kPeOffset + 4;
     const unsigned optionalSize = layout.pe32Plus ? 240 : 224;
     w.U16(file, layout.machine);
-    w.U16(file + 2, 1);                                    // one section
+    w.U16(file + 2, 1);  // one section
     w.U16(file + 16, optionalSize);
     unsigned characteristics = 0x0002;                     // executable image
-    characteristics |= layout.pe32Plus ? 0x0020 : 0x0100;    // large addresses / 32-bit machine
+    characteristics |= layout.pe32Plus ? 0x0020 : 0x0100;  // large addresses / 32-bit machine
     if (layout.dll) characteristics |= 0x2000;
     w.U16(file + 18, characteristics);
 
     const std::size_t opt = file + 20;
     w.U16(opt, layout.pe32Plus ? 0x020B : 0x010B);
-    w.U32(opt + 4, kFileAlignment);                        // size of code
-    w.U32(opt + 16, kSectionRva);                          // entry point
-    w.U32(opt + 20, kSectionRva);                          // base of code
+    w.U32(opt + 4, kFileAlignment);  // size of code
+    w.U32(opt + 16, kSectionRva);    // entry point
+    w.U32(opt + 20, kSectionRva);    // base of code
     if (layout.pe32Plus) {
         w.U64(opt + 24, 0x180000000ull);
     } else {
@@ -61,12 +61,12 @@ std::vector<unsigned char> BuildPeImage(const PeImageLayout& layout) {
     }
     w.U32(opt + 32, kSectionAlignment);
     w.U32(opt + 36, kFileAlignment);
-    w.U16(opt + 40, 6);                                    // operating system 6.0
-    w.U16(opt + 48, 6);                                    // subsystem 6.0
-    w.U32(opt + 56, kSectionRva + kSectionAlignment);      // size of image
-    w.U32(opt + 60, kFileAlignment);                       // size of headers
-    w.U16(opt + 68, 2);                                    // Windows GUI
-    const std::size_t sizes = opt + 72;                    // stack and heap sizes
+    w.U16(opt + 40, 6);                                // operating system 6.0
+    w.U16(opt + 48, 6);                                // subsystem 6.0
+    w.U32(opt + 56, kSectionRva + kSectionAlignment);  // size of image
+    w.U32(opt + 60, kFileAlignment);                   // size of headers
+    w.U16(opt + 68, 2);                                // Windows GUI
+    const std::size_t sizes = opt + 72;                // stack and heap sizes
     if (layout.pe32Plus) {
         w.U64(sizes, 0x100000);
         w.U64(sizes + 8, 0x1000);
@@ -84,11 +84,11 @@ std::vector<unsigned char> BuildPeImage(const PeImageLayout& layout) {
 
     const std::size_t section = opt + optionalSize;
     std::memcpy(&bytes[section], ".text", 5);
-    w.U32(section + 8, kFileAlignment);                    // virtual size
+    w.U32(section + 8, kFileAlignment);  // virtual size
     w.U32(section + 12, kSectionRva);
-    w.U32(section + 16, kFileAlignment);                   // raw size
-    w.U32(section + 20, kFileAlignment);                   // raw offset
-    w.U32(section + 36, 0x60000020u | 0x80000000u);        // code, read, execute, write
+    w.U32(section + 16, kFileAlignment);             // raw size
+    w.U32(section + 20, kFileAlignment);             // raw offset
+    w.U32(section + 36, 0x60000020u | 0x80000000u);  // code, read, execute, write
 
     // DllMain: mov eax, 1; then ret (x64) or ret 12 (i386, stdcall).
     const std::size_t code = kFileAlignment;
@@ -103,7 +103,8 @@ std::vector<unsigned char> BuildPeImage(const PeImageLayout& layout) {
     if (!layout.imports.empty()) {
         // Descriptors, an all-zero one, one empty thunk list, then the names.
         const std::uint32_t descriptors = kImportsAt;
-        const std::uint32_t thunk = descriptors + 20 * static_cast<std::uint32_t>(layout.imports.size() + 1);
+        const std::uint32_t thunk = descriptors +
+                                    20 * static_cast<std::uint32_t>(layout.imports.size() + 1);
         std::uint32_t name = thunk + 16;
         for (std::size_t i = 0; i < layout.imports.size(); ++i) {
             const std::size_t at = code + descriptors + 20 * i;

@@ -11,7 +11,7 @@ struct PeImageLayout {
     std::uint16_t machine = 0x8664;
     bool pe32Plus = true;
     bool dll = true;
-    std::vector<std::string> imports;   // module names, no functions
+    std::vector<std::string> imports;  // module names, no functions
 };
 
 std::vector<unsigned char> BuildPeImage(const PeImageLayout& layout);

@@ -15,7 +15,7 @@ std::vector<unsigned char> Bytes(const std::string& text) { return {text.begin()
 struct ImageCase {
     const char* name;
     std::vector<unsigned char> bytes;
-    const char* problem;   // a part of the problem; "" for a usable DLL
+    const char* problem;  // a part of the problem; "" for a usable DLL
 };
 
 std::vector<ImageCase> ImageCases() {
@@ -34,20 +34,24 @@ std::vector<ImageCase> ImageCases() {
     cutShort.resize(0x50);
     std::vector<unsigned char> farSignature = BuildPeImage(dll64);
     farSignature[0x3C] = 0xFF;
-    farSignature[0x3F] = 0x7F;   // e_lfanew far beyond the file
+    farSignature[0x3F] = 0x7F;  // e_lfanew far beyond the file
     std::vector<unsigned char> badMagic = BuildPeImage(dll64);
     badMagic[0x40 + 24] = 0x07;
 
     return {
         {"Usable64BitDll", BuildPeImage(dll64), ""},
         {"Empty", {}, "not a PE file: it does not start with the \"MZ\""},
-        {"TextFile", Bytes("ModuleInit and Linkage, but only words.\n"), "not a PE file: it does not start"},
-        {"DosHeaderAlone", Bytes(std::string("MZ") + std::string(62, '\0')), "not a PE file: no PE signature at offset 0x0"},
+        {"TextFile", Bytes("ModuleInit and Linkage, but only words.\n"),
+         "not a PE file: it does not start"},
+        {"DosHeaderAlone", Bytes(std::string("MZ") + std::string(62, '\0')),
+         "not a PE file: no PE signature at offset 0x0"},
         {"NoSignature", noSignature, "not a PE file: no PE signature at offset 0x40"},
         {"SignatureBeyondTheFile", farSignature, "not a PE file: no PE signature at offset 0x7F0000FF"},
         {"HeadersCutShort", cutShort, "not a PE file: no PE signature"},
-        {"UnknownOptionalMagic", badMagic, "not a PE file: its optional header has the unknown magic 0x207"},
-        {"ThirtyTwoBitDll", BuildPeImage(dll32), "a 32-bit DLL (machine i386): the 64-bit simulator needs a 64-bit DLL"},
+        {"UnknownOptionalMagic", badMagic,
+         "not a PE file: its optional header has the unknown magic 0x207"},
+        {"ThirtyTwoBitDll", BuildPeImage(dll32),
+         "a 32-bit DLL (machine i386): the 64-bit simulator needs a 64-bit DLL"},
         {"Arm64Dll", BuildPeImage(arm64), "built for ARM64, not for x64"},
         {"Program", BuildPeImage(program64), "a program, not a DLL"},
     };
@@ -114,7 +118,7 @@ TEST(PeImage, ADamagedImportListIsReadWithinTheFileAndItsBounds) {
     for (std::size_t at = 0x200 + 0x40 + 20; at < bytes.size(); ++at) bytes[at] = 0x11;
     const PeImageFacts facts = InspectPeImage(bytes);
     EXPECT_TRUE(facts.isPe);
-    ASSERT_EQ(facts.importedModules.size(), 1u);   // the others name no place in the file
+    ASSERT_EQ(facts.importedModules.size(), 1u);  // the others name no place in the file
     EXPECT_EQ(facts.importedModules[0], std::string(260, '\x11'));
 }
 

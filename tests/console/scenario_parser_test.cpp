@@ -46,19 +46,19 @@ TEST(ScenarioParser, ReadsEveryCommandWithItsLine) {
     EXPECT_EQ(c[3].line, 6);
     EXPECT_EQ(c[3].name, "window_id_00");
     EXPECT_EQ(c[3].value, 10001.0);
-    EXPECT_EQ(c[3].text, "set window_id_00 = 10001");   // without its comment
+    EXPECT_EQ(c[3].text, "set window_id_00 = 10001");  // without its comment
 
     EXPECT_EQ(c[4].kind, CommandKind::AddWindow);
     EXPECT_EQ(c[4].window, 10001u);
     EXPECT_TRUE(c[4].shown);
     EXPECT_EQ(c[5].kind, CommandKind::AddWindow);
-    EXPECT_FALSE(c[5].shown);   // hidden unless said
+    EXPECT_FALSE(c[5].shown);  // hidden unless said
     EXPECT_EQ(c[6].kind, CommandKind::ShowWindow);
     EXPECT_EQ(c[6].window, 7u);
     EXPECT_EQ(c[7].kind, CommandKind::HideWindow);
 
     EXPECT_EQ(c[8].kind, CommandKind::StartUpdates);
-    EXPECT_EQ(c[8].rate, 0.0);   // the run's default
+    EXPECT_EQ(c[8].rate, 0.0);  // the run's default
     EXPECT_EQ(c[9].kind, CommandKind::WaitTime);
     EXPECT_DOUBLE_EQ(c[9].seconds, 1.5);
     EXPECT_DOUBLE_EQ(c[10].seconds, 0.25);
@@ -91,7 +91,7 @@ TEST(ScenarioParser, AssignmentNeedsNoSpacesAroundTheEqualsSign) {
 struct MalformedCase {
     const char* scenario;
     int line;
-    const char* message;   // a part of what the parser must say
+    const char* message;  // a part of what the parser must say
 };
 
 // Each scenario has one malformed line; lines before it set up the context
@@ -106,11 +106,13 @@ const MalformedCase kMalformedCases[] = {
     {"set x =\n", 1, "expected a number (1, 0.5, -3, nan) after \"=\", found the end of the line"},
     {"set x = 1 2\n", 1, "expected the end of the line, found \"2\""},
     {"expect x == 1\n", 1, "after \"=\", found \"=\""},
-    {"expect tessel_quorin_00\n", 1, "expected \"=\" after the variable name, found the end of the line"},
+    {"expect tessel_quorin_00\n", 1,
+     "expected \"=\" after the variable name, found the end of the line"},
     {"window\n", 1, "expected a window identifier (0 to 4294967295) after \"window\""},
     {"window -1\n", 1, "expected a window identifier (0 to 4294967295) after \"window\", found \"-1\""},
     {"window 4294967296\n", 1, "expected a window identifier"},
-    {"window 12 visible\n", 1, "expected \"shown\" or \"hidden\" after the window identifier, found \"visible\""},
+    {"window 12 visible\n", 1,
+     "expected \"shown\" or \"hidden\" after the window identifier, found \"visible\""},
     {"window 10\n\nwindow 10 shown\n", 3, "window 10 is already added (line 1)"},
     {"window 10\nshow 11\n", 2, "window 11 is not added: expected \"window 11\" on an earlier line"},
     {"hide\n", 1, "expected a window identifier (0 to 4294967295) after \"hide\""},
@@ -118,15 +120,18 @@ const MalformedCase kMalformedCases[] = {
     {"updates start\nwait 1s\nupdates start\n", 3, "the updates already run (started on line 1)"},
     {"updates stop\n", 1, "the updates are not running here"},
     {"updates start 2000/s\n", 1, "expected a rate such as 18/s"},
-    {"updates start 18\n", 1, "expected a rate such as 18/s (above 0, at most 1000) after \"start\", found \"18\""},
-    {"wait\n", 1, "expected a time (1.5s, 300ms) or a number of updates (12 updates) after \"wait\", found the end of the line"},
+    {"updates start 18\n", 1,
+     "expected a rate such as 18/s (above 0, at most 1000) after \"start\", found \"18\""},
+    {"wait\n", 1,
+     "expected a time (1.5s, 300ms) or a number of updates (12 updates) after \"wait\", found the end of the line"},
     {"wait 5 minutes\n", 1, "expected a time (1.5s, 300ms)"},
     {"wait 0s\n", 1, "expected a time"},
     {"wait -1s\n", 1, "expected a time"},
     {"updates start\nwait 2.5 updates\n", 2, "or a number of updates (12 updates)"},
     {"wait 3 updates\n", 1, "the updates are stopped here, so this wait would never end"},
     {"updates start\nupdates stop\nwait 3 updates\n", 3, "the updates are stopped here"},
-    {"parameter 3\n", 1, "expected a quoted text (\"3\", \"\") or null after \"parameter\", found \"3\""},
+    {"parameter 3\n", 1,
+     "expected a quoted text (\"3\", \"\") or null after \"parameter\", found \"3\""},
     {"parameter \"3\n", 1, "unterminated quoted text"},
     {"parameter \"3\" \"4\"\n", 1, "expected the end of the line, found the quoted text \"4\""},
 };
@@ -174,12 +179,11 @@ struct NumberCase {
 };
 
 const NumberCase kNumberCases[] = {
-    {"1", true, 1.0},        {"-3", true, -3.0},      {"+0.5", true, 0.5},
-    {".5", true, 0.5},       {"5.", true, 5.0},       {"1e3", true, 1000.0},
-    {"2.5E-1", true, 0.25},  {"-inf", true, -HUGE_VAL}, {"inf", true, HUGE_VAL},
-    {"", false, 0},          {"-", false, 0},         {".", false, 0},
-    {"1e", false, 0},        {"0x10", false, 0},      {"1,5", false, 0},
-    {"12abc", false, 0},     {"infinity", false, 0},  {"e5", false, 0},
+    {"1", true, 1.0},        {"-3", true, -3.0},    {"+0.5", true, 0.5},    {".5", true, 0.5},
+    {"5.", true, 5.0},       {"1e3", true, 1000.0}, {"2.5E-1", true, 0.25}, {"-inf", true, -HUGE_VAL},
+    {"inf", true, HUGE_VAL}, {"", false, 0},        {"-", false, 0},        {".", false, 0},
+    {"1e", false, 0},        {"0x10", false, 0},    {"1,5", false, 0},      {"12abc", false, 0},
+    {"infinity", false, 0},  {"e5", false, 0},
 };
 
 void PrintTo(const NumberCase& c, std::ostream* os) { *os << "\"" << c.text << "\""; }

@@ -92,8 +92,8 @@ TEST(ScenarioRunner, AWindowShownAndHiddenIsFollowedAtTheNextUpdate) {
         "wait 0.5s\n");
     const std::vector<std::string> expected = {
         "tessel_quorin_00 new 0 @2",
-        "tessel_quorin_00 0->1 @11",   // shown at 1.0 s, after update 10
-        "tessel_quorin_00 1->0 @16",   // hidden at 1.5 s, after update 15
+        "tessel_quorin_00 0->1 @11",  // shown at 1.0 s, after update 10
+        "tessel_quorin_00 1->0 @16",  // hidden at 1.5 s, after update 15
     };
     EXPECT_EQ(ChangesWithUpdates(timeline), expected);
     EXPECT_EQ(timeline.updates, 20);
@@ -171,8 +171,8 @@ struct CountSourceCase {
 };
 
 const CountSourceCase kCountSourceCases[] = {
-    {"ParameterText", "parameter \"4\"\nupdates start\nwait 3 updates\n", 4,
-     "the parameter text \"4\"", CallSource::Update, 1, 0},
+    {"ParameterText", "parameter \"4\"\nupdates start\nwait 3 updates\n", 4, "the parameter text \"4\"",
+     CallSource::Update, 1, 0},
     {"ParameterTextWithWords", "parameter \"12 panels\"\nupdates start\nwait 3 updates\n", 12,
      "the parameter text \"12 panels\"", CallSource::Update, 1, 0},
     {"VariableAtATick", "set TesselQuorinWindowCount = 6\nwait 0.25s\n", 6,
@@ -238,8 +238,8 @@ TEST(ScenarioRunner, SetUpLinesComeBeforeModuleInitAndTheRestAfter) {
         order.push_back(entry + (event.beforeStart ? " (set-up)" : ""));
     }
     // The expect sees the count variable that ModuleInit registered.
-    const std::vector<std::string> expected = {
-        "line 1 (set-up)", "line 2 (set-up)", "start", "held 3", "line 4", "stop"};
+    const std::vector<std::string> expected = {"line 1 (set-up)", "line 2 (set-up)", "start",
+                                               "held 3",          "line 4",          "stop"};
     EXPECT_EQ(order, expected);
 }
 

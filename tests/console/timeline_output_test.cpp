@@ -70,7 +70,8 @@ TEST(TimelineText, EventLinesShowTimeUpdateAndWhatChanged) {
     TimelineEvent appeared = Change(0.4, 0, "tessel_quorin_02", false, 0.0, 0.0);
     appeared.source = CallSource::Tick;
     appeared.tick = 4;
-    EXPECT_EQ(FormatEvent(appeared), "   0.400s       0  tessel_quorin_02 = 0         (new, timer tick 4)");
+    EXPECT_EQ(FormatEvent(appeared),
+              "   0.400s       0  tessel_quorin_02 = 0         (new, timer tick 4)");
     TimelineEvent setUp;
     setUp.kind = EventKind::Action;
     setUp.beforeStart = true;
@@ -102,7 +103,8 @@ TEST(TimelineCsv, HasAHeaderAndARowAnEventWithQuotedCells) {
     EXPECT_EQ(rows[1], "0.250000,1,0,count_settled,,scenario,,,,1,\"the parameter text \"\"1\"\"\"");
     EXPECT_EQ(rows[2], "0.500000,5,0,value,,update,tessel_quorin_00,,0,,");
     EXPECT_EQ(rows[3], "1.000000,14,0,value,,update,tessel_quorin_00,0,1,,");
-    EXPECT_EQ(rows[5], "1.750000,27,0,expect_failed,12,,tessel_quorin_00,0,1,,expect tessel_quorin_00 = 1");
+    EXPECT_EQ(rows[5],
+              "1.750000,27,0,expect_failed,12,,tessel_quorin_00,0,1,,expect tessel_quorin_00 = 1");
 }
 
 TEST(TimelineCsv, QuotesOnlyCellsThatNeedIt) {
@@ -116,7 +118,8 @@ TEST(TimelineCsv, QuotesOnlyCellsThatNeedIt) {
 std::vector<std::pair<double, double>> Boxes(const std::string& svg, const std::string& marker) {
     std::vector<std::pair<double, double>> boxes;
     const std::regex rect("<rect x=\"([0-9.]+)\" y=\"[0-9.]+\" width=\"([0-9.]+)\"[^>]*" + marker);
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), rect); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), rect); it != std::sregex_iterator();
+         ++it) {
         boxes.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
     }
     return boxes;

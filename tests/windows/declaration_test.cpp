@@ -135,7 +135,9 @@ TEST_F(GaugeModuleTest, RecordsAreInitialisedInTheFileItself) {
     const Record records[] = {
         {"ImportTable", module.importTable, kImportTableBytes, {4, 16}},
         {"Linkage", module.linkage, kLinkageBytes, {4, 12, 32, 40}},
-        {"gauge header", GaugeHeaderOf(module), kGaugeHeaderBytes,
+        {"gauge header",
+         GaugeHeaderOf(module),
+         kGaugeHeaderBytes,
          {4, 12, 20, 28, 36, 44, 52, 60, 68, 76, 140, 156, 164}},
         {"element-list cell", ElementListCellOf(module), 8, {0}},
         {"static-image element", FirstElementOf(module), kStaticImageElementBytes, {32, 40, 48, 56}},
@@ -143,12 +145,13 @@ TEST_F(GaugeModuleTest, RecordsAreInitialisedInTheFileItself) {
 
     const std::vector<unsigned char> file = ReadWholeFile(ModulePath());
     ASSERT_FALSE(file.empty());
-    const std::uint64_t relocation =
-        reinterpret_cast<std::uint64_t>(module.handle) - PreferredImageBase(module.handle);
+    const std::uint64_t relocation = reinterpret_cast<std::uint64_t>(module.handle) -
+                                     PreferredImageBase(module.handle);
 
     for (const Record& record : records) {
         RecordImage fromFile(0);
-        fromFile.bytes = FileBytesAt(module.handle, file, RvaOf(module.handle, record.address), record.size);
+        fromFile.bytes = FileBytesAt(module.handle, file, RvaOf(module.handle, record.address),
+                                     record.size);
         for (const std::size_t offset : record.pointerOffsets) {
             const std::uint64_t linked = ReadU64(fromFile.bytes.data(), offset);
             const std::uint64_t placed = linked == 0 ? 0 : linked + relocation;

@@ -37,9 +37,7 @@ constexpr std::uint32_t kPhase = 0xC0DE0007;
 
 void CallRoutine(const unsigned char* header, const ForwardingCase& forwarding) {
     switch (forwarding.argument) {
-    case Argument::None:
-        ReadRoutine<void (*)()>(header, forwarding.headerOffset)();
-        break;
+    case Argument::None: ReadRoutine<void (*)()>(header, forwarding.headerOffset)(); break;
     case Argument::ResourceHandle:
         ReadRoutine<void (*)(void*)>(header, forwarding.headerOffset)(kResourceHandle);
         break;
@@ -56,8 +54,7 @@ std::string RoutineName(const ::testing::TestParamInfo<ForwardingCase>& routine)
     return routine.param.routine;
 }
 
-class ForwardingTest : public GaugeModuleTest,
-                       public ::testing::WithParamInterface<ForwardingCase> {};
+class ForwardingTest : public GaugeModuleTest, public ::testing::WithParamInterface<ForwardingCase> {};
 
 }  // namespace
 

@@ -24,7 +24,8 @@ using CallLog = std::vector<std::string>;
 // The first entries of the host's call log, as many as `expected` has.
 CallLog FirstLogEntries(const CallLog& expected) {
     const CallLog& log = EmulatorCallLog();
-    return CallLog(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(std::min(log.size(), expected.size())));
+    return CallLog(log.begin(),
+                   log.begin() + static_cast<std::ptrdiff_t>(std::min(log.size(), expected.size())));
 }
 
 bool PumpUntilLogHolds(std::size_t entries) {

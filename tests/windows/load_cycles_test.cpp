@@ -56,8 +56,9 @@ void RunOneLoad(int cycle) {
     StartModule(module);
 
     const std::uint64_t writesAtStart = EmulatorCallCounts().writes;
-    const bool polled = PumpMessagesUntil(
-        [writesAtStart] { return EmulatorCallCounts().writes > writesAtStart; }, kTimerWaitMilliseconds);
+    const bool polled =
+        PumpMessagesUntil([writesAtStart] { return EmulatorCallCounts().writes > writesAtStart; },
+                          kTimerWaitMilliseconds);
     for (int update = 0; update < kGaugeUpdatesPerCycle; ++update) {
         ServeGauge(module, EmulatorGauge(), 6);
     }
@@ -74,7 +75,8 @@ TEST(LoadCycles, MemoryStaysFlatOverManyLoads) {
     EmulatorReset();
     // The host keeps its variables across loads, as the simulator does.
     EmulatorSetVariable("TesselQuorinWindowCount", 20);
-    for (int window = 0; window < 20; ++window) EmulatorSetPanelWindow(static_cast<std::uint32_t>(window), true);
+    for (int window = 0; window < 20; ++window)
+        EmulatorSetPanelWindow(static_cast<std::uint32_t>(window), true);
 
     const int cycles = CycleCount();
     MemoryFigures settled = {};

@@ -116,7 +116,8 @@ TEST_F(GaugeModuleTest, VersionResourceOneGivesVersion100InEnglish) {
     EXPECT_EQ(VersionString(information, L"FileVersion"), L"1.0.0");
     EXPECT_EQ(VersionString(information, L"ProductName"), L"Tessel Quorin");
     EXPECT_EQ(VersionString(information, L"OriginalFilename"), kModuleFileName);
-    for (const wchar_t* name : {L"CompanyName", L"FileDescription", L"LegalCopyright", L"ProductVersion"}) {
+    for (const wchar_t* name :
+         {L"CompanyName", L"FileDescription", L"LegalCopyright", L"ProductVersion"}) {
         EXPECT_NE(VersionString(information, name), L"<missing>") << "no string " << name;
     }
 }

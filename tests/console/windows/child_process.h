@@ -5,7 +5,7 @@
 #include <string>
 
 struct ChildResult {
-    bool finished;          // false when it was still running at the time limit (then ended)
+    bool finished;  // false when it was still running at the time limit (then ended)
     unsigned long exitCode;
     std::string output;
 };

@@ -85,6 +85,6 @@ void StopModule(const LoadedModule& module) {
 }
 
 void ServeGauge(const LoadedModule& module, void* gaugeInstance, std::int32_t serviceId) {
-    ReadRoutine<ServiceRoutine>(GaugeHeaderOf(module), kHeaderServiceCallbackOffset)(
-        gaugeInstance, serviceId, 0);
+    ReadRoutine<ServiceRoutine>(GaugeHeaderOf(module), kHeaderServiceCallbackOffset)(gaugeInstance,
+                                                                                     serviceId, 0);
 }

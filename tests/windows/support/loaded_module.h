@@ -29,8 +29,8 @@ constexpr std::size_t kStaticImageElementBytes = 148;
 
 struct LoadedModule {
     HMODULE handle;
-    unsigned char* importTable;   // the exported ImportTable
-    unsigned char* linkage;       // the exported Linkage
+    unsigned char* importTable;  // the exported ImportTable
+    unsigned char* linkage;      // the exported Linkage
 };
 
 // The DLL beside this test program, by its full path.
