@@ -9,15 +9,16 @@
 #   make soak    load, run and unload the DLL 1000 times under Wine, memory watched
 #   make package the kit for panel developers, dist/kvr_p3d_tessel_quorin_x64-<version>.zip
 #   make lint    clang-tidy and cppcheck over all our C++ files
+#   make format  lays out all our C++ files as .clang-format says
 
 NATIVE_PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
 COVERAGE_PACKAGES := gcovr
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest
-LINT_PACKAGES := clang-tidy cppcheck
+LINT_PACKAGES := clang-tidy cppcheck clang-format
 
 .PHONY: all test native-deps test-native test-sanitize bench fuzz-build fuzz-short fuzz coverage \
 	windows-deps dll windows-build test-windows soak kit-deps emulator demo package test-package \
-	lint-deps lint clean
+	lint-deps lint format format-check clean
 
 all: test
 
@@ -34,7 +35,17 @@ test-sanitize: native-deps
 	cmake --build --preset clang-sanitize
 	ctest --preset clang-sanitize
 
-test: test-native test-sanitize fuzz-short test-windows test-package lint
+test: format-check test-native test-sanitize fuzz-short test-windows test-package lint
+
+# Our C++ files: all of them but what the builds and the kit write.
+CXX_SOURCES = $(shell find . \( -path ./build -o -path ./dist -o -path ./.git \) -prune -o \
+	\( -name '*.cpp' -o -name '*.h' \) -print | sort)
+
+format: lint-deps
+	clang-format -i $(CXX_SOURCES)
+
+format-check: lint-deps
+	clang-format --dry-run --Werror $(CXX_SOURCES)
 
 # clang-tidy and cppcheck read the compile databases of two configured (not
 # built) trees: the native one with the benchmarks and the fuzzer, and the
