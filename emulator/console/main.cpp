@@ -69,6 +69,10 @@ int main(int argc, char** argv) {
         std::cout << UsageText();
         return kExitExpectsHeld;
     }
+    if (options.version) {
+        std::cout << VersionText();
+        return kExitExpectsHeld;
+    }
     ParsedScenario scenario;
     if (!LoadScenario(options.scenarioPath, scenario, std::cerr)) return kExitUsage;
     if (!OutputFilesWritable(options, std::cerr)) return kExitUsage;

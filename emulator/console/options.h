@@ -13,6 +13,7 @@ struct EmulatorOptions {
     std::string csvPath;
     std::string svgPath;
     bool help = false;
+    bool version = false;
 };
 
 // Fills `options` from the arguments after the program's name; false with
@@ -21,3 +22,6 @@ bool ParseOptions(const std::vector<std::string>& arguments, EmulatorOptions& op
                   std::string& error);
 
 std::string UsageText();
+
+// "tessel-emulator VERSION" and a newline.
+std::string VersionText();
