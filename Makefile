@@ -8,6 +8,7 @@
 #   make dll     the Windows DLL, build/mingw/kvr_p3d_tessel_quorin_x64.dll
 #   make soak    load, run and unload the DLL 1000 times under Wine, memory watched
 #   make package the kit for panel developers, dist/kvr_p3d_tessel_quorin_x64-<version>.zip
+#   make reproducible  builds the kit in two fresh clones and compares the bytes
 #   make lint    clang-tidy and cppcheck over all our C++ files
 #   make format  lays out all our C++ files as .clang-format says
 
@@ -18,7 +19,7 @@ LINT_PACKAGES := clang-tidy cppcheck clang-format
 
 .PHONY: all test native-deps test-native test-sanitize bench fuzz-build fuzz-short fuzz coverage \
 	windows-deps dll windows-build test-windows soak kit-deps emulator demo package test-package \
-	lint-deps lint format format-check clean
+	lint-deps lint format format-check reproducible clean
 
 all: test
 
@@ -172,15 +173,12 @@ demo: emulator
 		status=$$?; $(WINE_STOP); echo "timeline picture: $(DEMO_OUT)/demo-timeline.svg"; exit $$status
 
 package: emulator kit-deps
-	rm -rf $(KIT_DIR) $(KIT_DIR).zip
-	mkdir -p $(KIT_DIR)/examples/TesselPanel
-	cp build/mingw/kvr_p3d_tessel_quorin_x64.dll $(EMULATOR) examples/INSTALL.md $(KIT_DIR)/
-	cp examples/add-on.xml examples/panel.cfg examples/demo.scenario examples/panel.scenario \
-		$(KIT_DIR)/examples/
-	cp examples/TesselPanel/window_lamps.xml $(KIT_DIR)/examples/TesselPanel/
-	cd dist && zip -q -X -r $(KIT_NAME).zip $(KIT_NAME)
-	rm -rf $(KIT_DIR)
-	@echo "kit: $(KIT_DIR).zip"
+	tools/package-kit.sh $(VERSION) build/mingw
+
+# Two fresh clones of the last commit, in two folders, each built and packed
+# on its own; the DLL, the emulator and the zip must be the same bytes.
+reproducible: windows-deps kit-deps
+	tools/reproducible.sh
 
 test-package: package
 	tests/console/check_package.sh $(KIT_DIR).zip
