@@ -46,7 +46,8 @@ format: lint-deps
 	clang-format -i $(CXX_SOURCES)
 
 format-check: lint-deps
-	clang-format --dry-run --Werror $(CXX_SOURCES)
+	@echo "clang-format --dry-run --Werror: $(words $(CXX_SOURCES)) files"
+	@clang-format --dry-run --Werror $(CXX_SOURCES)
 
 # clang-tidy and cppcheck read the compile databases of two configured (not
 # built) trees: the native one with the benchmarks and the fuzzer, and the
