@@ -8,7 +8,9 @@
 #   make dll     the Windows DLL, build/mingw/kvr_p3d_tessel_quorin_x64.dll
 #   make soak    load, run and unload the DLL 1000 times under Wine, memory watched
 #   make package the kit for panel developers, dist/kvr_p3d_tessel_quorin_x64-<version>.zip
+#   make reproducible  builds the kit in two fresh clones and compares the bytes
 #   make lint    clang-tidy and cppcheck over all our C++ files
+#   make format  lays out all our C++ files as .clang-format says
 
 # One target at a time: the build trees, the Wine prefix and its server are
 # shared by several targets, so `make -j test` runs them in turn (each build
@@ -19,11 +21,11 @@
 NATIVE_PACKAGES := cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev
 COVERAGE_PACKAGES := gcovr
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest
-LINT_PACKAGES := clang-tidy cppcheck
+LINT_PACKAGES := clang-tidy cppcheck clang-format
 
 .PHONY: all test native-deps test-native test-sanitize bench fuzz-build fuzz-short fuzz coverage \
 	windows-deps dll windows-build test-windows soak kit-deps emulator demo test-demo package test-package \
-	lint-deps lint clean
+	lint-deps lint format format-check reproducible clean
 
 all: test
 
@@ -40,7 +42,18 @@ test-sanitize: native-deps
 	cmake --build --preset clang-sanitize
 	ctest --preset clang-sanitize
 
-test: test-native test-sanitize fuzz-short test-windows test-demo test-package lint
+test: format-check test-native test-sanitize fuzz-short test-windows test-demo test-package lint
+
+# Our C++ files: all of them but what the builds and the kit write.
+CXX_SOURCES = $(shell find . \( -path ./build -o -path ./dist -o -path ./.git \) -prune -o \
+	\( -name '*.cpp' -o -name '*.h' \) -print | sort)
+
+format: lint-deps
+	clang-format -i $(CXX_SOURCES)
+
+format-check: lint-deps
+	@echo "clang-format --dry-run --Werror: $(words $(CXX_SOURCES)) files"
+	@clang-format --dry-run --Werror $(CXX_SOURCES)
 
 # clang-tidy and cppcheck read the compile databases of two configured (not
 # built) trees: the native one with the benchmarks and the fuzzer, and the
@@ -185,19 +198,15 @@ demo: emulator
 
 # The demo's picture must be well-formed XML in valid UTF-8.
 test-demo: kit-deps demo
-	xmllint --noout $(DEMO_OUT)/demo-timeline.svg
+	xmllint --noout $(DEMO_OUT)/demo-timeline.svg $(DEMO_OUT)/try-panel.svg
 
 package: emulator kit-deps
-	rm -rf $(KIT_DIR) $(KIT_DIR).zip
-	mkdir -p $(KIT_DIR)/examples/TesselPanel
-	cp build/mingw/kvr_p3d_tessel_quorin_x64.dll $(EMULATOR) examples/INSTALL.md \
-		docs/scenario-language.md $(KIT_DIR)/
-	cp examples/add-on.xml examples/panel.cfg examples/demo.scenario examples/panel.scenario \
-		examples/reload.scenario $(KIT_DIR)/examples/
-	cp examples/TesselPanel/window_lamps.xml $(KIT_DIR)/examples/TesselPanel/
-	cd dist && zip -q -X -r $(KIT_NAME).zip $(KIT_NAME)
-	rm -rf $(KIT_DIR)
-	@echo "kit: $(KIT_DIR).zip"
+	tools/package-kit.sh $(VERSION) build/mingw
+
+# Two fresh clones of the last commit, in two folders, each built and packed
+# on its own; the DLL, the emulator and the zip must be the same bytes.
+reproducible: windows-deps kit-deps
+	tools/reproducible.sh
 
 test-package: package
 	tests/console/check_package.sh $(KIT_DIR).zip

@@ -141,6 +141,10 @@ int main() {
         std::cout << UsageText();
         return kExitExpectsHeld;
     }
+    if (options.version) {
+        std::cout << VersionText();
+        return kExitExpectsHeld;
+    }
     ParsedScenario scenario;
     if (!LoadScenario(options.scenarioPath, scenario, std::cerr)) return kExitUsage;
     const std::string dllPath = options.dllPath.empty() ? DefaultModulePath() : options.dllPath;

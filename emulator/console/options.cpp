@@ -2,6 +2,7 @@
 #include "emulator/console/options.h"
 
 #include "emulator/console/scenario.h"
+#include "project_version.h"
 
 bool ParsePositive(const std::string& text, double maximum, double& value) {
     double parsed = 0.0;
@@ -23,6 +24,8 @@ bool ParseOptions(const std::vector<std::string>& arguments, EmulatorOptions& op
         }
         if (argument == "--help" || argument == "-h") {
             options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
         } else if (argument == "--quiet" || argument == "-q") {
             options.quiet = true;
         } else if (argument == "--trace") {
@@ -62,7 +65,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, EmulatorOptions& op
             return false;
         }
     }
-    if (options.scenarioPath.empty() && !options.help) {
+    if (options.scenarioPath.empty() && !options.help && !options.version) {
         error = "no scenario file given";
         return false;
     }
@@ -89,9 +92,12 @@ std::string UsageText() {
            "  --svg FILE            draw the timeline as an SVG picture\n"
            "  --call-timeout SECS   a call into the DLL that takes longer is a hang (default 5)\n"
            "  --help, -h            this text\n"
+           "  --version             the emulator's version\n"
            "\n"
            "Exit codes: 0 every expect held; 1 an expect failed; 2 usage error or\n"
            "malformed scenario; 3 the DLL cannot be used (or crashed, or hung).\n"
            "The scenario language, its bounds and the output files:\n"
            "scenario-language.md in the kit.\n";
 }
+
+std::string VersionText() { return std::string("tessel-emulator ") + TQ_VERSION_TEXT + "\n"; }

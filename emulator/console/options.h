@@ -17,6 +17,7 @@ struct EmulatorOptions {
     std::string csvPath;
     std::string svgPath;
     bool help = false;
+    bool version = false;
 };
 
 // Fills `options` from the arguments after the program's name; false with
@@ -29,3 +30,6 @@ std::string UsageText();
 // A number above 0 and at most `maximum`, as options take them; false for
 // anything else, `value` then unchanged.
 bool ParsePositive(const std::string& text, double maximum, double& value);
+
+// "tessel-emulator VERSION" and a newline.
+std::string VersionText();

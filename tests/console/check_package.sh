@@ -1,7 +1,9 @@
 #!/bin/sh
 # Checks the kit's zip: it holds exactly the files that its INSTALL.md names
-# in the "What the kit holds" list, and each XML file in it is well formed.
-# Usage: check_package.sh ZIP
+# in the "What the kit holds" list, each XML file in it is well formed, its
+# SHA256SUMS gives the sum of every other file and no other, and INSTALL.md
+# names the version in the zip's name.
+# Usage: check_package.sh ZIP (dist/kvr_p3d_tessel_quorin_x64-VERSION.zip)
 set -eu
 zip_file=$1
 work=$(mktemp -d)
@@ -40,5 +42,28 @@ for xml in $(cd "$root" && find . -name '*.xml' | sed 's|^\./||'); do
         failed=1
     fi
 done
+
+if [ -f "$root/SHA256SUMS" ]; then
+    sed 's/^[0-9a-f]\{64\}  //' "$root/SHA256SUMS" | sort >"$work/summed"
+    grep -v '^SHA256SUMS$' "$work/held" >"$work/to-sum"
+    if ! cmp -s "$work/summed" "$work/to-sum"; then
+        echo "FAIL: SHA256SUMS does not list exactly the kit's other files" >&2
+        failed=1
+    fi
+    if ! (cd "$root" && sha256sum --check --quiet --strict SHA256SUMS); then
+        echo "FAIL: a file of the kit does not match its line in SHA256SUMS" >&2
+        failed=1
+    fi
+fi
+version=$(basename "$zip_file" .zip | sed -n 's/^.*-\([0-9][0-9.]*\)$/\1/p')
+if [ -z "$version" ] || ! grep -q "^Version $version\." "$root/INSTALL.md"; then
+    echo "FAIL: INSTALL.md does not name the version of $(basename "$zip_file")" >&2
+    failed=1
+fi
+if grep -q '@VERSION@' "$root/INSTALL.md"; then
+    echo "FAIL: INSTALL.md still holds @VERSION@" >&2
+    failed=1
+fi
 [ "$failed" -eq 0 ] || exit 1
-echo "package: $(wc -l <"$work/held") files, as INSTALL.md names them; XML well formed"
+echo "package: $(wc -l <"$work/held") files, as INSTALL.md names them; XML well formed;" \
+    "sums match; version $version"

@@ -30,6 +30,7 @@ const OptionsCase kOptionsCases[] = {
      ""},
     {{"--trace", "demo.scenario"}, true, ""},
     {{"--help"}, true, ""},
+    {{"--version"}, true, ""},
     {{}, false, "no scenario file given"},
     {{"--quiet"}, false, "no scenario file given"},
     {{"a.scenario", "b.scenario"}, false, "one scenario at a time: \"a.scenario\" and \"b.scenario\""},
@@ -74,6 +75,16 @@ TEST(CommandLine, TakesEveryOptionsValue) {
     EXPECT_EQ(options.csvPath, "t.csv");
     EXPECT_EQ(options.svgPath, "t.svg");
     EXPECT_EQ(options.callTimeoutSeconds, 2.5);
+}
+
+TEST(CommandLine, VersionAsksForNoScenarioAndNamesTheProjectVersion) {
+    EmulatorOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseOptions({"--version"}, options, error)) << error;
+    EXPECT_TRUE(options.version);
+    EXPECT_FALSE(options.help);
+    EXPECT_EQ(VersionText(), std::string("tessel-emulator ") + TQ_PROJECT_VERSION + "\n");
+    EXPECT_NE(UsageText().find("--version"), std::string::npos);
 }
 
 TEST(CommandLine, TheClockIsVirtualUnlessRealIsAsked) {

@@ -303,6 +303,7 @@ std::vector<CliCase> ScenarioCases() {
         {"NoScenario", "--quiet", 2, {"no scenario file given", "usage: tessel-emulator"}},
         {"UnknownOption", "--fast " + Quoted(failing), 2, {"unknown option --fast"}},
         {"Help", "--help", 0, {"usage: tessel-emulator [options] SCENARIO", "Exit codes:"}},
+        {"Version", "--version", 0, {"tessel-emulator " TQ_PROJECT_VERSION}},
     };
 }
 
