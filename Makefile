@@ -206,7 +206,7 @@ package: emulator kit-deps
 # Two fresh clones of the last commit, in two folders, each built and packed
 # on its own; the DLL, the emulator and the zip must be the same bytes.
 reproducible: windows-deps kit-deps
-	tools/reproducible.sh
+	tools/reproducible.sh $(VERSION)
 
 test-package: package
 	tests/console/check_package.sh $(KIT_DIR).zip

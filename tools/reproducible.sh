@@ -4,7 +4,7 @@
 # emulator and the zip byte for byte. Prints their SHA-256 from each clone;
 # fails when any of them differs. Uncommitted changes are not part of it.
 #
-# Usage: tools/reproducible.sh
+# Usage: tools/reproducible.sh VERSION
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,8 +15,7 @@ trap 'rm -rf "$work"' EXIT
 # binary shows.
 first=$work/first
 second=$work/second-clone/elsewhere
-version=$(sed -n 's/^project.tessel_quorin VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-kit=kvr_p3d_tessel_quorin_x64-$version
+kit=kvr_p3d_tessel_quorin_x64-$1
 
 for clone in "$first" "$second"; do
     echo "== building the kit in $clone"
