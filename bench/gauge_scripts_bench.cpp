@@ -29,13 +29,17 @@ PanelSetup PanelOfGauges(int count) {
         update.kind = ScriptKind::Update;
         update.label = "lamps";
         const std::string nn = TwoDigits(gauge);
-        update.text = std::to_string(gauge) + " 10000 + (>L:window_id_" + nn +
-                      ", number) (L:window_id_" + nn + ") 0 > if{ 1 } els{ 0 } p";
+        update.text = std::to_string(gauge);
+        update.text += " 10000 + (>L:window_id_" + nn;
+        update.text += ", number) (L:window_id_" + nn;
+        update.text += ") 0 > if{ 1 } els{ 0 } p";
         setup.scripts.push_back(update);
         PanelScriptSetup visible;
         visible.kind = ScriptKind::Visible;
         visible.label = "lamp";
-        visible.text = "(L:tessel_quorin_" + nn + ", number) 1 == (L:tessel_quorin_" + nn + ") 0 != and";
+        visible.text = "(L:tessel_quorin_" + nn;
+        visible.text += ", number) 1 == (L:tessel_quorin_" + nn;
+        visible.text += ") 0 != and";
         setup.scripts.push_back(visible);
         visible.text = "(L:tessel_quorin_" + nn + ", number) !";
         setup.scripts.push_back(visible);
@@ -57,7 +61,8 @@ void GaugeScriptsCycle(benchmark::State& state) {
     changes.reserve(static_cast<std::size_t>(count) * 2);
     std::int64_t update = 0;
     const std::uint64_t allocationsBefore = AllocationCount();
-    for (auto _ : state) {
+    // The loop variable of Google Benchmark is never read: it only counts.
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         gauges.RunUpdateScripts(++update, 18.0);
         gauges.EvaluateVisibility(changes);
         benchmark::DoNotOptimize(changes.data());

@@ -12,7 +12,7 @@ constexpr double kLoadTimeoutSeconds = 5.0;
 }  // namespace
 
 std::string InspectDllByLoading(const std::string& path, std::string& unreadable) {
-    const std::string headers = InspectDllHeaders(path, unreadable);
+    std::string headers = InspectDllHeaders(path, unreadable);
     if (!unreadable.empty() || !headers.empty()) return headers;
     InstallCrashGuard(kLoadTimeoutSeconds);
     LoadedGauge gauge;

@@ -67,6 +67,8 @@ void WaitForMessageOrTimeout(double seconds) {
         CancelWaitableTimer(hostClock.waitTimer);
         return;
     }
+    // No handles, only messages: a null handle list is valid with a count of 0.
+    // cppcheck-suppress nullPointer
     MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(seconds * 1000.0), QS_ALLINPUT,
                                 MWMO_INPUTAVAILABLE);
 }

@@ -84,6 +84,8 @@ TEST(ScenarioParser, ReadsTheLPrefixWithinReloadAndService) {
         "expect tessel_quorin_00 = 1 within 1 update\n"
         "reload\n"
         "service 13   # another service code\n");
+    // The message is streamed only when the assertion fails, with an error at hand.
+    // cppcheck-suppress containerOutOfBounds
     ASSERT_TRUE(parsed.errors.empty()) << parsed.errors.front().message;
     const auto& c = parsed.commands;
     ASSERT_EQ(c.size(), 7u);
