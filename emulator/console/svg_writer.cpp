@@ -369,6 +369,18 @@ std::string Shortened(const std::string& text, std::size_t maxBytes) {
     return printable.substr(0, cut) + "\xE2\x80\xA6";  // U+2026
 }
 
+// A path cut at its start, so that the file's own name and its folders stay.
+std::string ShortenedPath(const std::string& path, std::size_t maxBytes) {
+    std::string printable = PrintableUtf8(path);
+    const std::string ellipsis = "\xE2\x80\xA6";  // U+2026
+    if (printable.size() <= maxBytes) return printable;
+    if (maxBytes <= ellipsis.size()) return ellipsis;
+    std::size_t cut = printable.size() - (maxBytes - ellipsis.size());
+    while (cut < printable.size() && (static_cast<unsigned char>(printable[cut]) & 0xC0u) == 0x80u)
+        ++cut;
+    return ellipsis + printable.substr(cut);
+}
+
 std::string Subtitle(const Timeline& timeline) {
     std::string text = timeline.windowCount > 0
                            ? Plural(timeline.windowCount, "window", "windows") + " watched"
@@ -413,8 +425,10 @@ std::string TimelineSvg(const Timeline& timeline) {
            "\" font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\">\n";
     svg += Rect(0, 0, kWidth, height, "fill=\"#ffffff\"");
     std::string title = "tessel_quorin timeline";
-    if (!timeline.scenarioName.empty()) title += ": " + timeline.scenarioName;
-    title = Shortened(title, kMaxTitleBytes);
+    if (!timeline.scenarioName.empty()) {
+        title += ": ";
+        title += ShortenedPath(timeline.scenarioName, kMaxTitleBytes - title.size());
+    }
     svg += Text(14, kTitleY, title,
                 "font-size=\"16\" font-weight=\"bold\" fill=\"" + std::string(kInkColour) + "\"");
     svg += Text(14, kTitleY + 18, Subtitle(timeline),

@@ -275,13 +275,25 @@ TEST(TimelineSvg, LongNamesAreCutAtACharacterBoundary) {
     timeline.scenarioName = longName;
     timeline.countSource = "the parameter text \"" + std::string(990, '7') + "\"";
     const std::string svg = TimelineSvg(timeline);
-    // "tessel_quorin timeline: " is 24 bytes; 76 more hold 38 whole é.
-    std::string title = "tessel_quorin timeline: ";
-    for (int i = 0; i < 38; ++i) title += "\xC3\xA9";
-    EXPECT_NE(svg.find(">" + title + "\xE2\x80\xA6</text>"), std::string::npos);
+    // "tessel_quorin timeline: " is 24 bytes; the path keeps its end: after
+    // the 3 bytes of "…", 73 more hold 36 whole é.
+    std::string title = "tessel_quorin timeline: \xE2\x80\xA6";
+    for (int i = 0; i < 36; ++i) title += "\xC3\xA9";
+    EXPECT_NE(svg.find(">" + title + "</text>"), std::string::npos);
     EXPECT_EQ(svg.find("\xEF\xBF\xBD"), std::string::npos);  // no character split
     const std::string countLine = "count from the parameter text &quot;" + std::string(150 - 31, '7');
     EXPECT_NE(svg.find(">" + countLine + "\xE2\x80\xA6</text>"), std::string::npos);
+}
+
+TEST(TimelineSvg, ALongScenarioPathKeepsItsFileNameInTheTitle) {
+    Timeline timeline = OneWindowTimeline();
+    timeline.scenarioName = "C:\\Users\\pilot\\Documents\\" + std::string(120, 'x') +
+                            "\\J\xC3\xBCrgen dir\\demo.scenario";
+    const std::string svg = TimelineSvg(timeline);
+    EXPECT_NE(svg.find("timeline: \xE2\x80\xA6x"), std::string::npos) << svg.substr(0, 600);
+    EXPECT_NE(svg.find("x\\J\xC3\xBCrgen dir\\demo.scenario</text>"), std::string::npos)
+        << svg.substr(0, 600);
+    EXPECT_EQ(svg.find("C:\\Users"), std::string::npos);
 }
 
 TEST(TimelineSvg, DrawsTheFirstRowsAndSaysHowManyItLeftOut) {
