@@ -68,6 +68,16 @@ std::string NearMissReason(const PanelGaugeLine& line) {
     return "the gauge's name is misspelt";
 }
 
+// Whether two placements of the module's gauge settle the same count,
+// whichever is updated first: the same text, or two texts whose leading
+// numbers the module reads alike ("40" and "40 ; same as the 2D panel").
+bool SettleTheSameCount(const PanelGaugeLine& a, const PanelGaugeLine& b) {
+    if (a.hasParameterText != b.hasParameterText) return false;
+    if (a.parameterText == b.parameterText) return true;
+    if (a.parameterText.empty() || b.parameterText.empty()) return false;
+    return WindowCountFromText(a.parameterText.c_str()) == WindowCountFromText(b.parameterText.c_str());
+}
+
 struct Placement {
     const PanelWindow* window;
     const PanelGaugeLine* line;
@@ -228,8 +238,7 @@ private:
                     "the module's gauge is placed twice in [" + placement.window->section +
                         "]: each instance's updates drive the module");
             } else if (placement.line != first.line &&
-                       (placement.line->hasParameterText != first.line->hasParameterText ||
-                        placement.line->parameterText != first.line->parameterText)) {
+                       !SettleTheSameCount(*placement.line, *first.line)) {
                 Add(FindingSeverity::Warning, placement.line->where,
                     "the module's gauge is placed again with the parameter text " +
                         Quoted(placement.line->parameterText) + ", not " +
