@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string kFixtures = TQ_CHECK_FIXTURES;
+const std::string kFixtures = TQ_CHECK_FIXTURES "/";
 
 struct RealPanel {
     const char* name;
@@ -34,16 +34,12 @@ std::vector<RealPanel> Panels() {
         {"Airliner",
          "airliner/panel/panel.cfg",
          {"airliner/Gauges"},
-         {"airliner/panel/panel.cfg:40: warning: window 40 (\"Maintenance \xC3\x89"
-          "cran\") is never created: "
-          "[Window Titles] stops at the gap after Window32",
+         {"airliner/panel/panel.cfg:40: warning: window 40 (\"Maintenance \u00C9cran\") is never created: [Window Titles] stops at the gap after Window32",
           "airliner/panel/panel.cfg:74: note: \"gps_500.xml\" is inside the cabinet ",
           "airliner/panel/panel.cfg:313: warning: ident \"MINIPANEL\" is no name the simulator knows",
           "airliner/panel/panel.cfg:334: warning: [Window25] has ident 10024, as [Window24] has (",
-          "airliner/panel/B7X7/Window Monitor.xml:29: note: window_id_16 is given a value the script "
-          "computes"},
-         "check: 0 errors, 3 warnings, 2 notes; 40 windows watched, from the parameter text "
-         "\"40\\x09; window monitor\"; 7 XML gauges read",
+          "airliner/panel/B7X7/Window Monitor.xml:29: note: window_id_16 is given a value the script computes"},
+         "check: 0 errors, 3 warnings, 2 notes; 40 windows watched, from the parameter text \"40\\x09; window monitor\"; 7 XML gauges read",
          0},
         // A pre-2000 panel carried forward in a variant folder: LF, lower-case
         // titles, Module.Gauge and bare names, the module in a virtual cockpit
@@ -51,10 +47,8 @@ std::vector<RealPanel> Panels() {
         {"ClassicVariantFolder",
          "classic/panel.IFR/panel.cfg",
          {"classic/Gauges"},
-         {"classic/panel.IFR/panel.cfg:12: warning: window 17 (\"Flight Engineer\") is never created: "
-          "[Window Titles] stops at the gap after Window05"},
-         "check: 0 errors, 1 warning, 0 notes; 6 windows watched, from the parameter text \"6\"; 3 "
-         "XML gauges read",
+         {"classic/panel.IFR/panel.cfg:12: warning: window 17 (\"Flight Engineer\") is never created: [Window Titles] stops at the gap after Window05"},
+         "check: 0 errors, 1 warning, 0 notes; 6 windows watched, from the parameter text \"6\"; 3 XML gauges read",
          0},
     };
 }
@@ -74,10 +68,10 @@ class RealPanelTest : public ::testing::TestWithParam<RealPanel> {};
 
 TEST_P(RealPanelTest, GivesExactlyItsFindings) {
     const RealPanel& panel = GetParam();
-    std::vector<std::string> arguments{kFixtures + "/" + panel.panel};
+    std::vector<std::string> arguments{kFixtures + panel.panel};
     for (const std::string& folder : panel.gauges) {
         arguments.push_back("--gauges");
-        arguments.push_back(kFixtures + "/" + folder);
+        arguments.push_back(kFixtures + folder);
     }
     std::ostringstream out;
     std::ostringstream err;
@@ -90,7 +84,7 @@ TEST_P(RealPanelTest, GivesExactlyItsFindings) {
     for (const std::string& line : FindingLines(output)) {
         bool known = false;
         for (std::size_t i = 0; i < panel.findings.size(); ++i) {
-            if (line.rfind(kFixtures + "/" + panel.findings[i], 0) != 0) continue;
+            if (line.rfind(kFixtures + panel.findings[i], 0) != 0) continue;
             EXPECT_FALSE(matched[i]) << "found twice: " << line;
             matched[i] = known = true;
         }
