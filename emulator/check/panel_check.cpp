@@ -58,7 +58,7 @@ std::size_t EditDistance(const std::string& a, const std::string& b) {
 
 // What is wrong with a line that comes near the module's gauge line.
 std::string NearMissReason(const PanelGaugeLine& line) {
-    if (EqualsIgnoringCase(line.name, kModuleLine)) return "the letters' case differs";
+    if (EqualsIgnoringCase(line.name, kModuleLine)) return "the gauge's name differs in case";
     const std::string module = LowerAscii(line.module);
     if (module.find("_x86") != std::string::npos || module.find("x32") != std::string::npos) {
         return "that names a 32-bit module; the 64-bit one is " + std::string(kModuleName);
@@ -213,7 +213,9 @@ private:
         std::vector<Placement> all;
         for (const PanelWindow& window : panel_.windows) {
             for (const PanelGaugeLine& line : window.gauges) {
-                if (line.module == kModuleName && line.gauge == kGaugeName)
+                // The module is a file name, found whatever its case on Windows;
+                // the gauge's name is matched as written.
+                if (EqualsIgnoringCase(line.module, kModuleName) && line.gauge == kGaugeName)
                     all.push_back({&window, &line});
             }
         }
