@@ -137,6 +137,8 @@ struct Reader {
             window->gauges.push_back(std::move(gauge));
         } else if (EqualsIgnoringCase(key, "ident") && !window->isVirtualCockpit) {
             if (window->hasIdent) return;  // the first one counts, as with any profile key
+            // `ident=` left empty names nothing: the window is as without one.
+            if (WithoutTrailingComment(value).empty()) return;
             window->hasIdent = true;
             window->identText = std::string(WithoutTrailingComment(value));
             window->identWhere = {config.path, line};

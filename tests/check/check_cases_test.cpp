@@ -137,6 +137,8 @@ std::vector<CheckCase> Cases() {
          11, "warning: [Window07] has no title in [Window Titles], so it is never created"},
         {"UnknownIdentName", replaced("ident=10002", "ident=MINIPANEL"), Gauge(""), "panel.cfg", 10,
          "warning: ident \"MINIPANEL\" is no name the simulator knows"},
+        {"EmptyIdent", replaced("ident=10002", "ident= ;none yet"), Gauge(""), "panel.cfg", 10,
+         "warning: ident", false},
         {"IdentBeyondSixteenBits", replaced("ident=10002", "ident=70000"), Gauge(""), "panel.cfg", 10,
          "warning: ident 70000 is outside 0 to 65535"},
         {"ModuleInAHiddenWindow", replaced("visible=1", "visible=0"), Gauge(""), "panel.cfg", 7,
