@@ -58,7 +58,7 @@ std::size_t EditDistance(const std::string& a, const std::string& b) {
 
 // What is wrong with a line that comes near the module's gauge line.
 std::string NearMissReason(const PanelGaugeLine& line) {
-    if (EqualsIgnoringCase(line.name, kModuleLine)) return "the letters' case differs";
+    if (EqualsIgnoringCase(line.name, kModuleLine)) return "the gauge's name differs in case";
     const std::string module = LowerAscii(line.module);
     if (module.find("_x86") != std::string::npos || module.find("x32") != std::string::npos) {
         return "that names a 32-bit module; the 64-bit one is " + std::string(kModuleName);
@@ -66,6 +66,16 @@ std::string NearMissReason(const PanelGaugeLine& line) {
     if (!line.hasBang) return "it has no \"!" + std::string(kGaugeName) + "\" after the module's name";
     if (!EqualsIgnoringCase(line.module, kModuleName)) return "the module's name is misspelt";
     return "the gauge's name is misspelt";
+}
+
+// Whether two placements of the module's gauge settle the same count,
+// whichever is updated first: the same text, or two texts whose leading
+// numbers the module reads alike ("40" and "40 ; same as the 2D panel").
+bool SettleTheSameCount(const PanelGaugeLine& a, const PanelGaugeLine& b) {
+    if (a.hasParameterText != b.hasParameterText) return false;
+    if (a.parameterText == b.parameterText) return true;
+    if (a.parameterText.empty() || b.parameterText.empty()) return false;
+    return WindowCountFromText(a.parameterText.c_str()) == WindowCountFromText(b.parameterText.c_str());
 }
 
 struct Placement {
@@ -203,7 +213,9 @@ private:
         std::vector<Placement> all;
         for (const PanelWindow& window : panel_.windows) {
             for (const PanelGaugeLine& line : window.gauges) {
-                if (line.module == kModuleName && line.gauge == kGaugeName)
+                // The module is a file name, found whatever its case on Windows;
+                // the gauge's name is matched as written.
+                if (EqualsIgnoringCase(line.module, kModuleName) && line.gauge == kGaugeName)
                     all.push_back({&window, &line});
             }
         }
@@ -228,8 +240,7 @@ private:
                     "the module's gauge is placed twice in [" + placement.window->section +
                         "]: each instance's updates drive the module");
             } else if (placement.line != first.line &&
-                       (placement.line->hasParameterText != first.line->hasParameterText ||
-                        placement.line->parameterText != first.line->parameterText)) {
+                       !SettleTheSameCount(*placement.line, *first.line)) {
                 Add(FindingSeverity::Warning, placement.line->where,
                     "the module's gauge is placed again with the parameter text " +
                         Quoted(placement.line->parameterText) + ", not " +

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "emulator/panel/text_encoding.h"
+
 bool ReadFileText(const std::string& path, std::string& text, std::string& error) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -41,6 +43,42 @@ bool FileExists(const std::string& path) {
 bool FolderExists(const std::string& path) {
     std::error_code error;
     return std::filesystem::is_directory(path, error);
+}
+
+namespace {
+
+// The entry of `folder` named `name` in any case; "" when there is none.
+std::string EntryIgnoringCase(const std::string& folder, const std::string& name) {
+    std::string exact = JoinPath(folder, name);
+    std::error_code error;
+    if (std::filesystem::exists(exact, error)) return exact;
+#ifdef _WIN32
+    return "";  // the file system already ignores case
+#else
+    std::filesystem::directory_iterator entry(folder.empty() ? "." : folder, error);
+    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        const std::string onDisk = entry->path().filename().string();
+        if (EqualsIgnoringCase(onDisk, name)) return JoinPath(folder, onDisk);
+    }
+    return "";
+#endif
+}
+
+}  // namespace
+
+std::string FindFileIgnoringCase(const std::string& folder, const std::string& relative) {
+    std::string path = folder;
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        std::size_t slash = relative.find('/', start);
+        if (slash == std::string::npos) slash = relative.size();
+        const std::string name = relative.substr(start, slash - start);
+        start = slash + 1;
+        if (name.empty()) continue;
+        path = EntryIgnoringCase(path, name);
+        if (path.empty()) return "";
+    }
+    return FileExists(path) ? path : "";
 }
 
 std::string FolderOf(const std::string& path) {

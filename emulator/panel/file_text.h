@@ -18,6 +18,12 @@ bool FileExists(const std::string& path);
 
 bool FolderExists(const std::string& path);
 
+// The file `relative` ('/'-separated) under `folder`, its names matched
+// without regard to ASCII case, as Windows finds them (gauge lines write
+// `b7x7!pfd` for `B7X7/PFD.xml`): the path with the names as they are on
+// disk, or "" when there is none. `folder` itself is taken as written.
+std::string FindFileIgnoringCase(const std::string& folder, const std::string& relative);
+
 // The folder part of a path ("" for a bare name), without the separator.
 std::string FolderOf(const std::string& path);
 

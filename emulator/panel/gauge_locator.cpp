@@ -1,6 +1,9 @@
 // The simulator's lookup order for a gauge line's files. Backslashes of a
-// sub-path become '/', which Windows accepts as well.
+// sub-path become '/', which Windows accepts as well; names match in any
+// case, as Windows finds them.
 #include "emulator/panel/gauge_locator.h"
+
+#include <utility>
 
 #include "emulator/panel/file_text.h"
 
@@ -13,11 +16,13 @@ std::string WithSlashes(std::string path) {
     return path;
 }
 
-bool Try(GaugeFileLookup& lookup, const std::string& path, GaugeFileKind kind) {
-    lookup.tried.push_back(path);
-    if (!FileExists(path)) return false;
+bool Try(GaugeFileLookup& lookup, const std::string& folder, const std::string& relative,
+         GaugeFileKind kind) {
+    lookup.tried.push_back(JoinPath(folder, relative));
+    std::string found = FindFileIgnoringCase(folder, relative);
+    if (found.empty()) return false;
     lookup.kind = kind;
-    lookup.path = path;
+    lookup.path = std::move(found);
     return true;
 }
 
@@ -31,12 +36,11 @@ GaugeFileLookup LocateGaugeFile(const std::string& module, const std::string& ga
     std::vector<std::string> folders{panelFolder};
     folders.insert(folders.end(), gaugeFolders.begin(), gaugeFolders.end());
     for (const std::string& folder : folders) {
-        const std::string stem = JoinPath(folder, base);
-        if (Try(lookup, stem + ".gau", GaugeFileKind::Module)) return lookup;
-        if (Try(lookup, stem + ".dll", GaugeFileKind::Module)) return lookup;
-        if (Try(lookup, stem + ".cab", GaugeFileKind::Cabinet)) return lookup;
+        if (Try(lookup, folder, base + ".gau", GaugeFileKind::Module)) return lookup;
+        if (Try(lookup, folder, base + ".dll", GaugeFileKind::Module)) return lookup;
+        if (Try(lookup, folder, base + ".cab", GaugeFileKind::Cabinet)) return lookup;
         if (!gauge.empty() &&
-            Try(lookup, stem + "/" + WithSlashes(gauge) + ".xml", GaugeFileKind::XmlFile)) {
+            Try(lookup, folder, base + "/" + WithSlashes(gauge) + ".xml", GaugeFileKind::XmlFile)) {
             return lookup;
         }
     }

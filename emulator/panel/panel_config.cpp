@@ -5,6 +5,7 @@
 #include "emulator/panel/panel_config.h"
 
 #include <algorithm>
+#include <map>
 #include <string_view>
 
 #include "emulator/panel/text_encoding.h"
@@ -52,6 +53,7 @@ struct Reader {
     PanelConfig config;
     SectionKind section = SectionKind::Other;
     PanelWindow* window = nullptr;
+    std::map<std::string, std::size_t> sectionIndex;  // lower-cased name -> index in windows
     std::size_t items = 0;
     bool full = false;
 
@@ -89,8 +91,23 @@ struct Reader {
             number = NumberAfterPrefix(name, "vcockpit");
             vcockpit = number >= 0;
         }
-        if (number < 0 || !Room(line)) return;
+        if (number < 0) return;
         section = vcockpit ? SectionKind::Vcockpit : SectionKind::Window;
+        // A section written twice is one window: its keys are read as one
+        // profile's, the first of each counting.
+        const auto [known, isNew] = sectionIndex.emplace(LowerAscii(name), config.windows.size());
+        if (!isNew) {
+            window = &config.windows[known->second];
+            Problem(line, "[" + PrintableExcerpt(name) + "] is written a second time (first at line " +
+                              std::to_string(window->where.line) +
+                              "); the simulator may read only the first one's keys");
+            return;
+        }
+        if (!Room(line)) {
+            sectionIndex.erase(known);
+            section = SectionKind::Other;
+            return;
+        }
         PanelWindow fresh;
         fresh.where = {config.path, line};
         fresh.section = std::string(name);
@@ -120,6 +137,8 @@ struct Reader {
             window->gauges.push_back(std::move(gauge));
         } else if (EqualsIgnoringCase(key, "ident") && !window->isVirtualCockpit) {
             if (window->hasIdent) return;  // the first one counts, as with any profile key
+            // `ident=` left empty names nothing: the window is as without one.
+            if (WithoutTrailingComment(value).empty()) return;
             window->hasIdent = true;
             window->identText = std::string(WithoutTrailingComment(value));
             window->identWhere = {config.path, line};

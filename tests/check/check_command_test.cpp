@@ -134,6 +134,47 @@ TEST(CheckCommand, TheBrokenPanelsVariants) {
         << noCount.out;
 }
 
+// Each `$ tessel-emulator check ...` block of README.md shows what the check
+// prints for that command, run from the project's folder.
+TEST(CheckCommand, TheReadmeShowsItsRealOutput) {
+    const std::filesystem::path root = std::filesystem::path(kExamples).parent_path();
+    std::ifstream readme(root / "README.md");
+    ASSERT_TRUE(readme) << "README.md not found";
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(readme, line);) lines.push_back(line);
+    // One block may show several commands, each followed by its output.
+    std::vector<std::pair<std::vector<std::string>, std::string>> blocks;  // arguments, output
+    const std::string prompt = "$ tessel-emulator check ";
+    std::size_t at = 0;
+    while (at < lines.size()) {
+        if (lines[at].rfind(prompt, 0) != 0) {
+            ++at;
+            continue;
+        }
+        std::string command = lines[at++].substr(prompt.size());
+        while (!command.empty() && command.back() == '\\' && at < lines.size()) {
+            command.pop_back();
+            command += lines[at++];
+        }
+        std::vector<std::string> arguments;
+        std::istringstream words(command);
+        for (std::string word; words >> word;) arguments.push_back(word);
+        std::string output;
+        for (; at < lines.size() && lines[at].rfind("```", 0) != 0 && lines[at].rfind(prompt, 0) != 0;
+             ++at)
+            output += lines[at] + "\n";
+        blocks.emplace_back(arguments, output);
+    }
+    ASSERT_GE(blocks.size(), 2u);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(root);
+    for (const auto& [arguments, shown] : blocks) {
+        const CheckRun run = RunCheck(arguments);
+        EXPECT_EQ(run.out, shown) << arguments.front();
+    }
+    std::filesystem::current_path(previous);
+}
+
 // Binary panels, huge lines and broken gauges give findings, never a crash.
 TEST(CheckCommand, BadInputGivesFindings) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() /

@@ -51,6 +51,12 @@ TEST(GaugeLocator, LooksInThePanelFolderThenEachGaugeFolder) {
         {"Avionics", "fms", GaugeFileKind::Cabinet, addon + "/Avionics.cab", 7},
         {"kvr_p3d_tessel_quorin_x64", "tessel_quorin", GaugeFileKind::Module,
          addon + "/kvr_p3d_tessel_quorin_x64.dll", 6},
+        // Names in another case are found as Windows finds them, under their
+        // names on disk.
+        {"COCKPIT", "Lamps", GaugeFileKind::XmlFile, panel + "/Cockpit/lamps.xml", 4},
+        {"avionics", "fms", GaugeFileKind::Cabinet, addon + "/Avionics.cab", 7},
+        {"KVR_P3D_Tessel_Quorin_X64", "tessel_quorin", GaugeFileKind::Module,
+         addon + "/kvr_p3d_tessel_quorin_x64.dll", 6},
         {"Nowhere", "gauge", GaugeFileKind::NotFound, "", 8},
         {"Old.Gauge", "", GaugeFileKind::NotFound, "", 6},
     };
@@ -63,6 +69,8 @@ TEST(GaugeLocator, LooksInThePanelFolderThenEachGaugeFolder) {
     // A backslash sub-path is a folder.
     const GaugeFileLookup sub = LocateGaugeFile("gauges\\Cockpit", "radio", kFixtures, {});
     EXPECT_EQ(sub.path, kFixtures + "/gauges/Cockpit/radio.xml");
+    const GaugeFileLookup subInOtherCase = LocateGaugeFile("GAUGES\\cockpit", "RADIO", kFixtures, {});
+    EXPECT_EQ(subInOtherCase.path, kFixtures + "/gauges/Cockpit/radio.xml");
 }
 
 }  // namespace

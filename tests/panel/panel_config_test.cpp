@@ -156,4 +156,23 @@ TEST(PanelConfigReader, ProblemsAreBoundedAndHugeLinesSkipped) {
     EXPECT_NE(single.problems[0].message.find("100000 bytes"), std::string::npos);
 }
 
+// A section written twice is one window: the first ident counts, the gauges
+// of both are kept, and the second header is a problem at its line.
+TEST(PanelConfigReader, ASectionWrittenTwiceIsOneWindow) {
+    const PanelConfig config = ReadPanelConfig(
+        "[Window01]\r\nident=10001\r\ngauge00=A!a, 0,0\r\n[VCOCKPIT01]\r\n[WINDOW01 ]\r\n"
+        "ident=10002\r\ngauge01=A!b, 0,0\r\n[Vcockpit01]\r\n",
+        "twice.cfg");
+    ASSERT_EQ(config.windows.size(), 2u);
+    EXPECT_EQ(config.windows[0].identValue, 10001);
+    ASSERT_EQ(config.windows[0].gauges.size(), 2u);
+    EXPECT_EQ(config.windows[0].gauges[1].where.line, 7);
+    ASSERT_EQ(config.problems.size(), 2u);
+    EXPECT_EQ(config.problems[0].where.line, 5);
+    EXPECT_EQ(config.problems[0].message,
+              "[WINDOW01] is written a second time (first at line 1); the simulator may read only the "
+              "first one's keys");
+    EXPECT_EQ(config.problems[1].where.line, 8);
+}
+
 }  // namespace

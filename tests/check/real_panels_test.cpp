@@ -1,0 +1,103 @@
+// Panels written as real aircraft ship them, each with its exact findings:
+// every finding the check prints must be one of those listed, and each
+// listed one must be printed once, so that a false error or warning on a
+// quirk of real files fails as surely as a missed fault.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "emulator/check/check_command.h"
+
+namespace {
+
+const std::string kFixtures = TQ_CHECK_FIXTURES "/";
+
+struct RealPanel {
+    const char* name;
+    const char* panel;                // under the fixtures folder
+    std::vector<std::string> gauges;  // --gauges folders, under the fixtures folder
+    // "FILE:LINE: severity: " and the start of the message; FILE under the
+    // fixtures folder.
+    std::vector<std::string> findings;
+    const char* summary;
+    int exitCode;
+};
+
+std::vector<RealPanel> Panels() {
+    return {
+        // 33 windows with one past a gap, three virtual cockpits of 25 gauges,
+        // the module on the main panel and in a virtual cockpit with one
+        // count (trailing comments differ), idents outside the user range,
+        // CRLF, Windows-1252, tabs, both schemas, macros inside a variable.
+        {"Airliner",
+         "airliner/panel/panel.cfg",
+         {"airliner/Gauges"},
+         {"airliner/panel/panel.cfg:40: warning: window 40 (\"Maintenance \u00C9cran\") is never created: [Window Titles] stops at the gap after Window32",
+          "airliner/panel/panel.cfg:74: note: \"gps_500.xml\" is inside the cabinet ",
+          "airliner/panel/panel.cfg:313: warning: ident \"MINIPANEL\" is no name the simulator knows",
+          "airliner/panel/panel.cfg:334: warning: [Window25] has ident 10024, as [Window24] has (",
+          "airliner/panel/B7X7/Window Monitor.xml:29: note: window_id_16 is given a value the script computes"},
+         "check: 0 errors, 3 warnings, 2 notes; 40 windows watched, from the parameter text \"40\\x09; window monitor\"; 7 XML gauges read",
+         0},
+        // A pre-2000 panel carried forward in a variant folder: LF, lower-case
+        // titles, Module.Gauge and bare names, the module in a virtual cockpit
+        // only, gauges found in the simulator's folder, titles 00-05 then 17.
+        {"ClassicVariantFolder",
+         "classic/panel.IFR/panel.cfg",
+         {"classic/Gauges"},
+         {"classic/panel.IFR/panel.cfg:12: warning: window 17 (\"Flight Engineer\") is never created: [Window Titles] stops at the gap after Window05"},
+         "check: 0 errors, 1 warning, 0 notes; 6 windows watched, from the parameter text \"6\"; 3 XML gauges read",
+         0},
+    };
+}
+
+// The finding lines of a check's output: those before the table.
+std::vector<std::string> FindingLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream stream(out);
+    std::string line;
+    while (std::getline(stream, line) && !line.empty()) lines.push_back(line);
+    return lines;
+}
+
+void PrintTo(const RealPanel& panel, std::ostream* os) { *os << panel.name; }
+
+class RealPanelTest : public ::testing::TestWithParam<RealPanel> {};
+
+TEST_P(RealPanelTest, GivesExactlyItsFindings) {
+    const RealPanel& panel = GetParam();
+    std::vector<std::string> arguments{kFixtures + panel.panel};
+    for (const std::string& folder : panel.gauges) {
+        arguments.push_back("--gauges");
+        arguments.push_back(kFixtures + folder);
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    const int exitCode = RunCheckCommand(arguments, InspectDllHeaders, out, err);
+    const std::string output = out.str();
+    EXPECT_EQ(exitCode, panel.exitCode) << output;
+    EXPECT_EQ(err.str(), "");
+
+    std::vector<bool> matched(panel.findings.size(), false);
+    for (const std::string& line : FindingLines(output)) {
+        bool known = false;
+        for (std::size_t i = 0; i < panel.findings.size(); ++i) {
+            if (line.rfind(kFixtures + panel.findings[i], 0) != 0) continue;
+            EXPECT_FALSE(matched[i]) << "found twice: " << line;
+            matched[i] = known = true;
+        }
+        EXPECT_TRUE(known) << "a finding not expected: " << line;
+    }
+    for (std::size_t i = 0; i < panel.findings.size(); ++i)
+        EXPECT_TRUE(matched[i]) << "missing: " << panel.findings[i] << "\noutput:\n" << output;
+    EXPECT_NE(output.find("\n" + std::string(panel.summary)), std::string::npos) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RealPanelTest, ::testing::ValuesIn(Panels()),
+                         [](const ::testing::TestParamInfo<RealPanel>& panelInfo) {
+                             return std::string(panelInfo.param.name);
+                         });
+
+}  // namespace
