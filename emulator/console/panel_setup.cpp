@@ -2,6 +2,8 @@
 #include "emulator/console/panel_setup.h"
 
 #include <cctype>
+#include <map>
+#include <set>
 
 #include "emulator/panel/file_text.h"
 #include "emulator/panel/gauge_locator.h"
@@ -65,7 +67,8 @@ void AddWindow(PanelSetup& setup, const PanelConfig& config, const PanelWindow& 
     setup.windows.push_back(added);
 }
 
-void AddXmlGauge(PanelSetup& setup, const PanelGaugeLine& line, const std::string& path) {
+void AddXmlGauge(PanelSetup& setup, const PanelWindow& window, const PanelGaugeLine& line,
+                 const std::string& path) {
     std::string content;
     std::string error;
     if (!ReadFileText(path, content, error)) {
@@ -84,6 +87,9 @@ void AddXmlGauge(PanelSetup& setup, const PanelGaugeLine& line, const std::strin
         PanelScriptSetup added;
         added.gauge = line.name;
         added.label = script.kind == ScriptKind::Update ? gaugeName : gaugeName + " " + script.owner;
+        added.gaugeNameLength = gaugeName.size();
+        added.section = window.section;
+        added.placementLine = line.where.line;
         added.file = script.where.file;
         added.line = script.where.line;
         added.kind = script.kind;
@@ -94,8 +100,8 @@ void AddXmlGauge(PanelSetup& setup, const PanelGaugeLine& line, const std::strin
     }
 }
 
-void AddGauge(PanelSetup& setup, const PanelGaugeLine& line, const std::string& panelFolder,
-              const std::vector<std::string>& gaugeFolders) {
+void AddGauge(PanelSetup& setup, const PanelWindow& window, const PanelGaugeLine& line,
+              const std::string& panelFolder, const std::vector<std::string>& gaugeFolders) {
     if (SameIgnoringCase(line.gauge, kModuleGaugeName)) {
         setup.hasModuleGauge = true;
         setup.hasParameterText = line.hasParameterText;
@@ -104,7 +110,7 @@ void AddGauge(PanelSetup& setup, const PanelGaugeLine& line, const std::string& 
     }
     const GaugeFileLookup found = LocateGaugeFile(line.module, line.gauge, panelFolder, gaugeFolders);
     switch (found.kind) {
-    case GaugeFileKind::XmlFile: AddXmlGauge(setup, line, found.path); break;
+    case GaugeFileKind::XmlFile: AddXmlGauge(setup, window, line, found.path); break;
     case GaugeFileKind::Module:
         Note(setup, line.where, line.name + ": a gauge DLL other than the module is not run");
         break;
@@ -114,6 +120,20 @@ void AddGauge(PanelSetup& setup, const PanelGaugeLine& line, const std::string& 
     case GaugeFileKind::NotFound:
         Note(setup, line.where, line.name + ": not found in the panel folder or a gauge folder");
         break;
+    }
+}
+
+// A gauge file placed on several gauge lines (on the 2D panel and in a
+// virtual cockpit, say) runs once for each; its labels then carry the
+// section, so that the timeline tells the instances apart.
+void NameRepeatedPlacements(PanelSetup& setup) {
+    std::map<std::string, std::set<int>> placementsByFile;
+    for (const PanelScriptSetup& script : setup.scripts) {
+        placementsByFile[script.file].insert(script.placementLine);
+    }
+    for (PanelScriptSetup& script : setup.scripts) {
+        if (placementsByFile[script.file].size() < 2) continue;
+        script.label.insert(script.gaugeNameLength, " [" + script.section + "]");
     }
 }
 
@@ -133,8 +153,9 @@ bool LoadPanelSetup(const std::string& panelPath, const std::vector<std::string>
     for (const PanelWindow& window : config.windows) {
         AddWindow(setup, config, window);
         for (const PanelGaugeLine& line : window.gauges)
-            AddGauge(setup, line, panelFolder, gaugeFolders);
+            AddGauge(setup, window, line, panelFolder, gaugeFolders);
     }
+    NameRepeatedPlacements(setup);
     if (!setup.hasModuleGauge) {
         setup.notes.push_back(panelPath + ": no gauge line places MODULE!" + kModuleGaugeName +
                               ": the module's gauge gets no parameter text and no updates of its own");

@@ -21,8 +21,11 @@ struct PanelWindowSetup {
 };
 
 struct PanelScriptSetup {
-    std::string gauge;  // "TesselPanel!window_lamps"
-    std::string label;  // "window_lamps Element \"lamp\"": for the timeline
+    std::string gauge;                // "TesselPanel!window_lamps"
+    std::string label;                // "window_lamps Element \"lamp\"": for the timeline
+    std::size_t gaugeNameLength = 0;  // the label starts with the gauge's name
+    std::string section;              // where the gauge is placed: "Window00", "Vcockpit01"
+    int placementLine = 0;            // its gauge line in the panel.cfg
     std::string file;
     int line = 0;
     ScriptKind kind = ScriptKind::Update;

@@ -70,3 +70,11 @@ std::string PrintableUtf8(const std::string& bytes, bool keepLineFeeds) {
     }
     return text;
 }
+
+std::size_t Utf8Columns(const std::string& text) {
+    std::size_t columns = 0;
+    for (const char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xC0u) != 0x80u) ++columns;
+    }
+    return columns;
+}

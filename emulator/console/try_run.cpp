@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "emulator/console/printable_text.h"
 #include "emulator/console/timeline_text.h"
 
 namespace {
@@ -84,8 +85,10 @@ std::string Updates(int count) {
     return "after " + std::to_string(count) + (count == 1 ? " update" : " updates");
 }
 
+// Pads to `width` columns; a title's UTF-8 letters take one column each.
 std::string Pad(std::string text, std::size_t width) {
-    if (text.size() < width) text.append(width - text.size(), ' ');
+    const std::size_t columns = Utf8Columns(text);
+    if (columns < width) text.append(width - columns, ' ');
     return text;
 }
 
@@ -154,7 +157,8 @@ std::string FormatTryTable(const TryResult& result) {
     }
     // The window column as wide as its longest entry, titles included.
     std::size_t windowWidth = 30;
-    for (const TryRow& row : result.rows) windowWidth = std::max(windowWidth, row.windowText.size() + 2);
+    for (const TryRow& row : result.rows)
+        windowWidth = std::max(windowWidth, Utf8Columns(row.windowText) + 2);
     table += Pad("NN", 5) + Pad("window", windowWidth) + Pad("opening", 22) + Pad("closing", 22) +
              "verdict\n";
     int followed = 0;

@@ -17,6 +17,7 @@ int Pops(ScriptOp op) {
     switch (op) {
     case ScriptOp::Push:
     case ScriptOp::Read:
+    case ScriptOp::SendEvent:  // takes a value when there is one
     case ScriptOp::Pi:
     case ScriptOp::Load:
     case ScriptOp::Jump:
@@ -115,6 +116,16 @@ ScriptRunResult ScriptMachine::Run(const CompiledScript& script, ScriptVariables
         case ScriptOp::Write:
             variables.Write(in.operand, top[-1]);
             --depth_;
+            break;
+        case ScriptOp::SendEvent:
+            // Events without an argument are written with nothing before
+            // them, `(>K:AP_MASTER)`: they are sent with 0.
+            if (depth_ == 0) {
+                variables.Write(in.operand, 0.0);
+            } else {
+                variables.Write(in.operand, top[-1]);
+                --depth_;
+            }
             break;
         case ScriptOp::Pi:
             *top = kPi;

@@ -108,7 +108,10 @@ public:
 
     bool Bind(ScriptVariables& variables) {
         for (ScriptInstruction& instruction : script_.code) {
-            if (instruction.op != ScriptOp::Read && instruction.op != ScriptOp::Write) continue;
+            if (instruction.op != ScriptOp::Read && instruction.op != ScriptOp::Write &&
+                instruction.op != ScriptOp::SendEvent) {
+                continue;
+            }
             std::string reason;
             if (!variables.Bind(tokens_[instruction.token], instruction.operand, reason)) {
                 return Refuse(instruction.token, reason);
@@ -132,7 +135,11 @@ private:
             if (EqualsIgnoringCase(token.unit, "string")) {
                 return Refuse(index_, "text values are not evaluated");
             }
-            Emit(token.kind == ScriptTokenKind::Read ? ScriptOp::Read : ScriptOp::Write);
+            if (token.kind == ScriptTokenKind::Read) {
+                Emit(ScriptOp::Read);
+            } else {
+                Emit(token.variableKind == "K" ? ScriptOp::SendEvent : ScriptOp::Write);
+            }
             return true;
         case ScriptTokenKind::Word: return CompileWord(token.text);
         }

@@ -16,6 +16,7 @@ enum class ScriptOp : std::uint8_t {
     Push,
     Read,
     Write,
+    SendEvent,  // (>K:EVENT): pops its value, or sends 0 from an empty stack
     Add,
     Subtract,
     Multiply,

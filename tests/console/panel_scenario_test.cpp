@@ -99,6 +99,31 @@ TEST(PanelScenario, TheExamplePanelRunsWithoutTranslation) {
         << reports[0];
 }
 
+// A panel as airliner panels are written, its windows named by ident, by
+// number and by a Windows-1252 title, its lamps placed on the main panel
+// and in the virtual cockpit.
+TEST(PanelScenario, AnAirlinerPanelRunsWithoutTranslation) {
+    std::string errors;
+    const Timeline timeline = RunFile(kFixturesDir + "/airliner.scenario", errors);
+    ASSERT_EQ(errors, "");
+    EXPECT_EQ(timeline.expectsFailed, 0);
+    EXPECT_EQ(timeline.expectsHeld, 13);
+    EXPECT_EQ(timeline.countSource, "the parameter text \"4\"");
+    // Both placements of the lamps gauge follow the GPS, each under its section.
+    for (const std::string lamp : {"status_lamps [Window00] Element \"GPS lamp\"",
+                                   "status_lamps [Vcockpit01] Element \"GPS lamp\""}) {
+        const std::vector<std::string> changes = ElementChanges(timeline, lamp);
+        ASSERT_GE(changes.size(), 2u) << lamp;
+        EXPECT_EQ(changes[changes.size() - 2], lamp + " shown @19");
+        EXPECT_EQ(changes.back(), lamp + " hidden @20");
+    }
+    // The vendor's gauge DLL is not found, said once; every script runs.
+    const std::vector<std::string> reports = Lines(timeline, EventKind::ScriptReport);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("panel.cfg:21: VendorFMS!CDU: not found"), std::string::npos)
+        << reports[0];
+}
+
 TEST(PanelScenario, GaugeScriptsReadOtherKindsSendEventsAndAreReportedOnce) {
     std::string errors;
     const Timeline timeline = RunWritten("kinds.scenario",

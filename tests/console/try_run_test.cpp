@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "emulator/console/console_app.h"
+#include "emulator/console/printable_text.h"
 #include "emulator/console/try_app.h"
 #include "emulator/console/try_run.h"
 #include "in_process_module.h"
@@ -98,15 +99,18 @@ TEST(TryPanel, FollowingIsMeasuredPerWindow) {
     EXPECT_FALSE(result.rows[1].panelHasWindow);
     EXPECT_EQ(result.rows[1].identifier, 10004.0);
     EXPECT_FALSE(result.AllFollowed());
-    // The lamps show in the run's timeline.
-    int lampChanges = 0;
-    for (const TimelineEvent& event : result.timeline.events) {
-        if ((event.kind == EventKind::ElementShown || event.kind == EventKind::ElementHidden) &&
-            event.detail == "lamps Element \"GPS lamp\"") {
-            ++lampChanges;
+    // The lamps show in the run's timeline, each placement of the gauge
+    // (main panel and virtual cockpit) under its own name.
+    for (const char* placement : {"lamps [Window00]", "lamps [Vcockpit01]"}) {
+        int lampChanges = 0;
+        for (const TimelineEvent& event : result.timeline.events) {
+            if ((event.kind == EventKind::ElementShown || event.kind == EventKind::ElementHidden) &&
+                event.detail == std::string(placement) + " Element \"GPS lamp\"") {
+                ++lampChanges;
+            }
         }
+        EXPECT_GE(lampChanges, 3) << placement;  // hidden at first, shown while open, hidden again
     }
-    EXPECT_GE(lampChanges, 3);  // hidden at first, shown while open, hidden again
 }
 
 // A panel written as real ones are (Windows-1252 titles, ident names, the
@@ -117,6 +121,48 @@ TEST(TryPanel, ARealisticPanelFollowsInEveryWindow) {
     EXPECT_EQ(outcome.exitCode, kExitAllFollowed) << outcome.out << outcome.err;
     EXPECT_NE(outcome.out.find("04   MAIN_PANEL (0) \"Main Panel\""), std::string::npos) << outcome.out;
     EXPECT_NE(outcome.out.find("5 of 5 windows followed; the module watches 5"), std::string::npos)
+        << outcome.out;
+}
+
+// Named and numbered idents, Windows-1252 titles, old- and new-schema gauges
+// with macros, Frequency, if{ } els{ }, comments and raw or escaped `>`.
+TEST(TryPanel, AnAirlinerPanelFollowsInEveryWindowWithItsColumnsAligned) {
+    const TryOutcome outcome = Try(
+        {kFixtures + "/airliner_panel/panel.cfg", "--gauges", kFixtures + "/airliner_gauges"});
+    EXPECT_EQ(outcome.exitCode, kExitAllFollowed) << outcome.out << outcome.err;
+    const std::vector<std::string> rows = {
+        "00   GPS_PANEL (225) \"GPS\"  ",
+        "01   RADIO_STACK_PANEL (50) \"Radio Stack\"  ",
+        "02   OVERHEAD_PANEL (250) \"Overhead \u2013 \u00c9lectrique\"  ",
+        "03   10010 \"Fuel\"  ",
+    };
+    // Each row's "after 1 update" starts in the same column, counted in
+    // characters: the title's dash and accent are one column each.
+    std::size_t column = 0;
+    for (const std::string& row : rows) {
+        const std::size_t at = outcome.out.find(row);
+        ASSERT_NE(at, std::string::npos) << row << "\n" << outcome.out;
+        const std::size_t lineEnd = outcome.out.find('\n', at);
+        const std::string line = outcome.out.substr(at, lineEnd - at);
+        EXPECT_NE(line.find("after 1 update        after 1 update        followed"), std::string::npos)
+            << line;
+        const std::size_t opening = Utf8Columns(line.substr(0, line.find("after 1 update")));
+        if (column == 0) column = opening;
+        EXPECT_EQ(opening, column) << line;
+    }
+    EXPECT_NE(outcome.out.find("4 of 4 windows followed; the module watches 4"), std::string::npos)
+        << outcome.out;
+}
+
+TEST(TryPanel, AGaugeWritingANeighboursIdentFailsNamingTheWindow) {
+    const TryOutcome outcome = Try({kFixtures + "/bizjet_panel/panel.cfg"});
+    EXPECT_EQ(outcome.exitCode, kExitNotFollowed) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.out.find("00   GPS_PANEL (225) \"GPS 530\""), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find(
+                  "01   51                            no window of the panel has this ident"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("1 of 2 windows followed; the module watches 2"), std::string::npos)
         << outcome.out;
 }
 

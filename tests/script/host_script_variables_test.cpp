@@ -3,6 +3,8 @@
 // scenario sets, and their writes are counted.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "emulator/emulated_host.h"
 #include "emulator/script/host_script_variables.h"
 #include "emulator/script/script_machine.h"
@@ -53,6 +55,45 @@ TEST_F(HostScriptTest, WritesToOtherKindsAreCounted) {
     EXPECT_EQ(written[1].reference, "C:fs9gps:Cursor");
     EXPECT_EQ(written[1].value, 5.0);
     EXPECT_EQ(EmulatorVariable("x"), 3.0);
+}
+
+// Events are sent with the value on top of the stack, taken from it, or
+// with 0 when the stack is empty: `(>K:AP_MASTER)` as panels write it.
+TEST_F(HostScriptTest, EventsTakeTheTopValueOrAreSentWithZero) {
+    struct EventCase {
+        const char* script;
+        double sent;
+        double left;  // the script's result; NaN when the stack ends empty
+    };
+    const double none = std::nan("");
+    const EventCase cases[] = {
+        {"(>K:AP_MASTER)", 0.0, none},
+        {"7 (>K:AP_MASTER)", 7.0, none},
+        {"4 7 (>K:AP_MASTER)", 7.0, 4.0},
+        {"1 if{ (>K:AP_MASTER) } 9", 0.0, 9.0},
+    };
+    for (const EventCase& c : cases) {
+        EmulatorReset();
+        HostScriptVariables fresh;
+        CompiledScript script;
+        ScriptRefusal refusal;
+        ASSERT_TRUE(CompileScript(c.script, 1, fresh, script, refusal)) << DescribeRefusal(refusal);
+        const ScriptRunResult result = machine.Run(script, fresh);
+        EXPECT_EQ(result.fault, ScriptFault::None) << c.script;
+        const auto written = fresh.OtherWrites();
+        ASSERT_EQ(written.size(), 1u) << c.script;
+        EXPECT_EQ(written[0].reference, "K:AP_MASTER");
+        EXPECT_EQ(written[0].value, c.sent) << c.script;
+        EXPECT_EQ(result.hasValue, !std::isnan(c.left)) << c.script;
+        if (result.hasValue) {
+            EXPECT_EQ(result.value, c.left) << c.script;
+        }
+    }
+    // Other kinds still need their value.
+    CompiledScript script;
+    ScriptRefusal refusal;
+    ASSERT_TRUE(CompileScript("(>L:x)", 1, variables, script, refusal));
+    EXPECT_EQ(machine.Run(script, variables).fault, ScriptFault::StackUnderflow);
 }
 
 }  // namespace
