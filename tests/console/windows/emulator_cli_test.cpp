@@ -314,7 +314,7 @@ std::vector<CliCase> TryCases() {
         {"TryExamplePanel",
          "try " + Quoted(Fixture("panel.cfg")),
          0,
-         {"00   10002 \"GPS\"", "followed", "1 of 1 windows followed; the module watches 1"}},
+         {"00   10002 \"GPS\"", "followed", "1 of 1 window followed; the module watches 1"}},
         {"TryWrongIdent",
          wrongIdent,
          1,
