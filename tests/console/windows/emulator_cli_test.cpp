@@ -325,6 +325,12 @@ std::vector<CliCase> TryCases() {
          "try " + Quoted(WorkFolder() + "no_such.cfg") + " --dll no_such.dll",
          2,
          {"tessel-emulator try: cannot read the panel"}},
+        // Refused before the run: the picture may name none of the files the panel reads.
+        {"TryOutputIsAGaugeOfThePanel",
+         "try " + Quoted(Fixture("panel.cfg")) + " --svg " +
+             Quoted(Fixture("TesselPanel\\window_lamps.xml")),
+         2,
+         {"cannot write --svg ", "window_lamps.xml, an input of the run"}},
         {"TryNoPanel", "try", 2, {"no panel.cfg given", "usage: tessel-emulator try"}},
         {"TryMissingDll",
          "try " + Quoted(Fixture("panel.cfg")) + " --dll " + Quoted(WorkFolder() + "no_such.dll"),
