@@ -369,6 +369,19 @@ std::string Shortened(const std::string& text, std::size_t maxBytes) {
     return printable.substr(0, cut) + "\xE2\x80\xA6";  // U+2026
 }
 
+// A path in at most `maxBytes` of printable text: cut at the front, at a
+// character boundary, behind an ellipsis, so that the file's name and the
+// folders nearest to it stay in view.
+std::string PathKeepingItsEnd(const std::string& path, std::size_t maxBytes) {
+    const std::string ellipsis = "\xE2\x80\xA6";  // U+2026
+    std::string printable = PrintableUtf8(path);
+    if (printable.size() <= maxBytes) return printable;
+    std::size_t start = printable.size() - (maxBytes - ellipsis.size());
+    while (start < printable.size() && (static_cast<unsigned char>(printable[start]) & 0xC0u) == 0x80u)
+        ++start;
+    return ellipsis + printable.substr(start);
+}
+
 std::string Subtitle(const Timeline& timeline) {
     std::string text = timeline.windowCount > 0
                            ? Plural(timeline.windowCount, "window", "windows") + " watched"
@@ -413,8 +426,8 @@ std::string TimelineSvg(const Timeline& timeline) {
            "\" font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\">\n";
     svg += Rect(0, 0, kWidth, height, "fill=\"#ffffff\"");
     std::string title = "tessel_quorin timeline";
-    if (!timeline.scenarioName.empty()) title += ": " + timeline.scenarioName;
-    title = Shortened(title, kMaxTitleBytes);
+    if (!timeline.scenarioName.empty())
+        title += ": " + PathKeepingItsEnd(timeline.scenarioName, kMaxTitleBytes - title.size() - 2);
     svg += Text(14, kTitleY, title,
                 "font-size=\"16\" font-weight=\"bold\" fill=\"" + std::string(kInkColour) + "\"");
     svg += Text(14, kTitleY + 18, Subtitle(timeline),

@@ -275,13 +275,24 @@ TEST(TimelineSvg, LongNamesAreCutAtACharacterBoundary) {
     timeline.scenarioName = longName;
     timeline.countSource = "the parameter text \"" + std::string(990, '7') + "\"";
     const std::string svg = TimelineSvg(timeline);
-    // "tessel_quorin timeline: " is 24 bytes; 76 more hold 38 whole é.
-    std::string title = "tessel_quorin timeline: ";
-    for (int i = 0; i < 38; ++i) title += "\xC3\xA9";
-    EXPECT_NE(svg.find(">" + title + "\xE2\x80\xA6</text>"), std::string::npos);
+    // "tessel_quorin timeline: " is 24 bytes; of 76 more, the ellipsis takes
+    // 3 and the name's end 73: 36 whole é.
+    std::string title = "tessel_quorin timeline: \xE2\x80\xA6";
+    for (int i = 0; i < 36; ++i) title += "\xC3\xA9";
+    EXPECT_NE(svg.find(">" + title + "</text>"), std::string::npos);
     EXPECT_EQ(svg.find("\xEF\xBF\xBD"), std::string::npos);  // no character split
     const std::string countLine = "count from the parameter text &quot;" + std::string(150 - 31, '7');
     EXPECT_NE(svg.find(">" + countLine + "\xE2\x80\xA6</text>"), std::string::npos);
+}
+
+TEST(TimelineSvg, ALongScenarioPathKeepsItsFileName) {
+    Timeline timeline = OneWindowTimeline();
+    timeline.scenarioName =
+        "C:\\Users\\J\xC3\xBCrgen\\Documents\\Prepar3D v5 Add-ons\\Tessel Quorin\\"
+        "scenarios for the long-range cockpit\\gps and radios\\demo.scenario";
+    const std::string svg = TimelineSvg(timeline);
+    EXPECT_NE(svg.find("tessel_quorin timeline: \xE2\x80\xA6"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("\\gps and radios\\demo.scenario</text>"), std::string::npos) << svg;
 }
 
 TEST(TimelineSvg, DrawsTheFirstRowsAndSaysHowManyItLeftOut) {
