@@ -11,6 +11,7 @@
 #include "emulator/check/module_variable_names.h"
 #include "emulator/check/variable_uses.h"
 #include "emulator/console/pe_image.h"
+#include "emulator/console/timeline_text.h"
 #include "emulator/panel/addon_package.h"
 #include "emulator/panel/file_text.h"
 #include "emulator/panel/gauge_locator.h"
@@ -391,13 +392,13 @@ private:
         if (line.hasParameterText) {
             Add(FindingSeverity::Note, line.where,
                 "the parameter text is empty: the module waits five updates, then takes " + variable +
-                    " (20 when it is 0): " + std::to_string(count) + " windows, " + source);
+                    " (20 when it is 0): " + Plural(count, "window", "windows") + ", " + source);
         } else {
             Add(FindingSeverity::Note, line.where,
                 "this line has no parameter text: the count comes from " + variable +
                     " if a gauge sets it before the module's first update; if the simulator passes an empty "
                     "text, 20 after five updates. Checked against " +
-                    std::to_string(count) + " windows, " + source);
+                    Plural(count, "window", "windows") + ", " + source);
         }
     }
 
@@ -423,8 +424,8 @@ private:
                                              ? WindowIdName(count_.count - 1)
                                              : StatusName(count_.count - 1);
                 Add(FindingSeverity::Error, use.where,
-                    use.name + " is beyond the " + std::to_string(count_.count) +
-                        " windows the module watches (up to " + last + ", " + count_.source + ")");
+                    use.name + " is beyond the " + Plural(count_.count, "window", "windows") +
+                        " the module watches (up to " + last + ", " + count_.source + ")");
             }
             if (name.family == ModuleVariableFamily::Status && !use.isWrite &&
                 idsWritten.count(name.index) == 0) {

@@ -8,6 +8,7 @@
 
 #include "emulator/console/csv_writer.h"
 #include "emulator/console/output_files.h"
+#include "emulator/console/panel_setup.h"
 #include "emulator/console/scenario_panel.h"
 #include "emulator/console/svg_writer.h"
 #include "emulator/console/timeline_text.h"
@@ -81,12 +82,24 @@ bool LoadScenario(const std::string& path, ParsedScenario& parsed, std::ostream&
     return true;
 }
 
-bool OutputPathsUsable(const EmulatorOptions& options, const std::string& dllPath, std::ostream& err) {
+std::vector<std::string> ScenarioInputs(const std::string& scenarioPath, const ParsedScenario& scenario,
+                                        const std::string& dllPath) {
+    std::vector<std::string> inputs = {scenarioPath, dllPath};
+    for (const ScenarioCommand& command : scenario.commands) {
+        if (command.panel != nullptr) {
+            inputs.insert(inputs.end(), command.panel->filesRead.begin(),
+                          command.panel->filesRead.end());
+        }
+    }
+    return inputs;
+}
+
+bool OutputPathsUsable(const EmulatorOptions& options, const std::vector<std::string>& inputs,
+                       std::ostream& err) {
     const struct {
         const char* option;
         const std::string& path;
     } outputs[] = {{"--csv", options.csvPath}, {"--svg", options.svgPath}};
-    const std::string inputs[2] = {options.scenarioPath, dllPath};
     for (const auto& output : outputs) {
         std::string problem;
         if (!output.path.empty() && !CheckOutputPath(output.path, inputs, problem)) {

@@ -6,6 +6,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "emulator/console/exit_codes.h"
 #include "emulator/console/options.h"
@@ -17,10 +18,16 @@
 // run.
 bool LoadScenario(const std::string& path, ParsedScenario& parsed, std::ostream& err);
 
+// The files a scenario's run reads: the scenario, the DLL at `dllPath`, and
+// the panel.cfg and XML gauges of its `panel` lines.
+std::vector<std::string> ScenarioInputs(const std::string& scenarioPath, const ParsedScenario& scenario,
+                                        const std::string& dllPath);
+
 // Whether the --csv and --svg paths can be used: their folders exist and
-// neither names the scenario, the DLL at `dllPath` or the other output.
-// Creates nothing: the files are written at the end of the run.
-bool OutputPathsUsable(const EmulatorOptions& options, const std::string& dllPath, std::ostream& err);
+// neither names one of `inputs` (the files the run reads) or the other
+// output. Creates nothing: the files are written at the end of the run.
+bool OutputPathsUsable(const EmulatorOptions& options, const std::vector<std::string>& inputs,
+                       std::ostream& err);
 
 // Runs the scenario through `driver`, prints the timeline (or, with --quiet,
 // nothing but the summary) to `out` and each failed expect as

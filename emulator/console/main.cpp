@@ -99,12 +99,12 @@ int TryMain(const std::vector<std::string>& arguments) {
     }
     const auto panel = LoadTryPanel(options, std::cerr);
     if (panel == nullptr) return kExitUsage;
-    // The SVG may name neither the panel nor the DLL.
+    // The SVG may name none of the panel's files nor the DLL.
     EmulatorOptions outputs;
-    outputs.scenarioPath = options.panelPath;
     outputs.svgPath = options.svgPath;
-    const std::string dllPath = options.dllPath.empty() ? DefaultModulePath() : options.dllPath;
-    if (!OutputPathsUsable(outputs, dllPath, std::cerr)) return kExitUsage;
+    std::vector<std::string> inputs = panel->filesRead;
+    inputs.push_back(options.dllPath.empty() ? DefaultModulePath() : options.dllPath);
+    if (!OutputPathsUsable(outputs, inputs, std::cerr)) return kExitUsage;
 
     // try always runs on the virtual clock: the same table on every run.
     LoadedGauge gauge;
@@ -148,7 +148,10 @@ int main() {
     ParsedScenario scenario;
     if (!LoadScenario(options.scenarioPath, scenario, std::cerr)) return kExitUsage;
     const std::string dllPath = options.dllPath.empty() ? DefaultModulePath() : options.dllPath;
-    if (!OutputPathsUsable(options, dllPath, std::cerr)) return kExitUsage;
+    if (!OutputPathsUsable(options, ScenarioInputs(options.scenarioPath, scenario, dllPath),
+                           std::cerr)) {
+        return kExitUsage;
+    }
 
     LoadedGauge gauge;
     ModuleDriver driver;

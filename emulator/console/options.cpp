@@ -2,6 +2,7 @@
 #include "emulator/console/options.h"
 
 #include "emulator/console/scenario.h"
+#include "emulator/console/timeline_text.h"
 #include "project_version.h"
 
 bool ParsePositive(const std::string& text, double maximum, double& value) {
@@ -73,16 +74,19 @@ bool ParseOptions(const std::vector<std::string>& arguments, EmulatorOptions& op
 }
 
 std::string UsageText() {
-    return "usage: tessel-emulator [options] SCENARIO\n"
-           "       tessel-emulator check PANEL_CFG ...   (checks a panel's files; see check --help)\n"
-           "       tessel-emulator try PANEL_CFG ...     (runs a panel, opens each watched window; see try --help)\n"
-           "\n"
-           "Loads a Prepar3D gauge DLL into an emulated host, runs the scenario and\n"
-           "prints the timeline of the tessel_quorin_NN values.\n"
-           "\n"
-           "  --dll FILE            the gauge DLL (default: kvr_p3d_tessel_quorin_x64.dll\n"
-           "                        beside the emulator)\n"
-           "  --rate N              gauge updates a second (default 18)\n"
+    return std::string(
+               "usage: tessel-emulator [options] SCENARIO\n"
+               "       tessel-emulator check PANEL_CFG ...   (checks a panel's files; see check --help)\n"
+               "       tessel-emulator try PANEL_CFG ...     (runs a panel, opens each watched window; see try --help)\n"
+               "\n"
+               "Loads a Prepar3D gauge DLL into an emulated host, runs the scenario and\n"
+               "prints the timeline of the tessel_quorin_NN values.\n"
+               "\n"
+               "  --dll FILE            the gauge DLL (default: kvr_p3d_tessel_quorin_x64.dll\n"
+               "                        beside the emulator)\n"
+               "  --rate N              gauge updates a second (default ") +
+           FormatValue(kDefaultUpdateRate) +
+           ")\n"
            "  --clock virtual|real  simulated time, as fast as the machine allows and the\n"
            "                        same on every run (default); or wall-clock time with\n"
            "                        Windows' own timers\n"

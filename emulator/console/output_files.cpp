@@ -26,7 +26,8 @@ bool SameFilePath(const std::string& a, const std::string& b) {
     return firstAbsolute == secondAbsolute;
 }
 
-bool CheckOutputPath(const std::string& path, const std::string (&inputs)[2], std::string& problem) {
+bool CheckOutputPath(const std::string& path, const std::vector<std::string>& inputs,
+                     std::string& problem) {
     for (const std::string& input : inputs) {
         if (!input.empty() && SameFilePath(path, input)) {
             problem = "it is " + input + ", an input of the run: choose another file";

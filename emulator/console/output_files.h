@@ -6,11 +6,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // An output path the run can use: its folder exists, it is not a folder, and
-// it is none of `inputs` (the scenario, the DLL), however spelt. Otherwise
+// it is none of `inputs` (the files the run reads), however spelt. Otherwise
 // false with `problem` set.
-bool CheckOutputPath(const std::string& path, const std::string (&inputs)[2], std::string& problem);
+bool CheckOutputPath(const std::string& path, const std::vector<std::string>& inputs,
+                     std::string& problem);
 
 // Whether two paths name the same file: the same file on disk when both
 // exist, otherwise the same absolute path once normalised.

@@ -75,6 +75,7 @@ void AddXmlGauge(PanelSetup& setup, const PanelWindow& window, const PanelGaugeL
         Note(setup, line.where, line.name + ": " + error);
         return;
     }
+    setup.filesRead.push_back(path);
     const XmlGauge gauge = ReadXmlGauge(content, path);
     for (const ReadProblem& problem : gauge.problems) {
         setup.notes.push_back(FormatLocation(problem.where) + ": " + problem.message);
@@ -146,6 +147,7 @@ bool LoadPanelSetup(const std::string& panelPath, const std::vector<std::string>
     const PanelConfig config = ReadPanelConfig(content, panelPath);
     setup = PanelSetup{};
     setup.path = panelPath;
+    setup.filesRead.push_back(panelPath);
     for (const ReadProblem& problem : config.problems) {
         setup.notes.push_back(FormatLocation(problem.where) + ": " + problem.message);
     }

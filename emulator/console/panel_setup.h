@@ -43,6 +43,7 @@ struct PanelSetup {
     std::vector<PanelScriptSetup> scripts;  // Update scripts, and Visible scripts that
                                             // read a tessel_quorin_NN variable
     std::vector<std::string> notes;         // "FILE:LINE: what is not run and why"
+    std::vector<std::string> filesRead;     // the panel.cfg and each XML gauge read
 };
 
 // Reads `panelPath` and the XML gauges its lines name, looked up in the

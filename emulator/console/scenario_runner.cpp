@@ -247,6 +247,14 @@ void SendUpdate(Run& run) {
 void StopUpdates(Run& run) {
     if (!run.updatesRunning) return;
     run.updatesRunning = false;
+    // Moments past that were still to be caught up are never sent: they count
+    // as dropped, so that every moment while the updates ran is accounted for.
+    const double now = Now(run);
+    while (run.nextUpdate <= now) {
+        ++run.timeline.updatesDropped;
+        ++run.updatesDue;
+        run.nextUpdate = run.updateEpoch + static_cast<double>(run.updatesDue) / run.updateRate;
+    }
     run.timeline.updatesRunningSeconds += Now(run) - run.updatesStartedAt;
 }
 
@@ -295,7 +303,15 @@ void Advance(Run& run, double seconds, std::int64_t updates,
     const std::int64_t updateTarget = run.timeline.updates + updates;
     for (;;) {
         const bool reached = updates > 0 ? run.timeline.updates >= updateTarget : Now(run) >= target;
-        if (reached || (done && done())) return;
+        if (done && done()) return;
+        if (reached) {
+            // A wait ends once the moments within it are sent or dropped:
+            // those still being caught up (a busy machine) are sent first.
+            const bool behind = updates == 0 && run.updatesRunning && run.nextUpdate <= target;
+            if (!behind) return;
+            SendUpdate(run);
+            continue;
+        }
         double until = updates > 0 ? std::numeric_limits<double>::infinity() : target;
         if (run.updatesRunning && run.nextUpdate < until) until = run.nextUpdate;
         run.driver.runUntil(until, afterTick);

@@ -369,16 +369,17 @@ std::string Shortened(const std::string& text, std::size_t maxBytes) {
     return printable.substr(0, cut) + "\xE2\x80\xA6";  // U+2026
 }
 
-// A path cut at its start, so that the file's own name and its folders stay.
-std::string ShortenedPath(const std::string& path, std::size_t maxBytes) {
-    std::string printable = PrintableUtf8(path);
+// A path in at most `maxBytes` of printable text: cut at the front, at a
+// character boundary, behind an ellipsis, so that the file's name and the
+// folders nearest to it stay in view.
+std::string PathKeepingItsEnd(const std::string& path, std::size_t maxBytes) {
     const std::string ellipsis = "\xE2\x80\xA6";  // U+2026
+    std::string printable = PrintableUtf8(path);
     if (printable.size() <= maxBytes) return printable;
-    if (maxBytes <= ellipsis.size()) return ellipsis;
-    std::size_t cut = printable.size() - (maxBytes - ellipsis.size());
-    while (cut < printable.size() && (static_cast<unsigned char>(printable[cut]) & 0xC0u) == 0x80u)
-        ++cut;
-    return ellipsis + printable.substr(cut);
+    std::size_t start = printable.size() - (maxBytes - ellipsis.size());
+    while (start < printable.size() && (static_cast<unsigned char>(printable[start]) & 0xC0u) == 0x80u)
+        ++start;
+    return ellipsis + printable.substr(start);
 }
 
 std::string Subtitle(const Timeline& timeline) {
@@ -425,10 +426,8 @@ std::string TimelineSvg(const Timeline& timeline) {
            "\" font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\">\n";
     svg += Rect(0, 0, kWidth, height, "fill=\"#ffffff\"");
     std::string title = "tessel_quorin timeline";
-    if (!timeline.scenarioName.empty()) {
-        title += ": ";
-        title += ShortenedPath(timeline.scenarioName, kMaxTitleBytes - title.size());
-    }
+    if (!timeline.scenarioName.empty())
+        title += ": " + PathKeepingItsEnd(timeline.scenarioName, kMaxTitleBytes - title.size() - 2);
     svg += Text(14, kTitleY, title,
                 "font-size=\"16\" font-weight=\"bold\" fill=\"" + std::string(kInkColour) + "\"");
     svg += Text(14, kTitleY + 18, Subtitle(timeline),

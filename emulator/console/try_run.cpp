@@ -176,7 +176,8 @@ std::string FormatTryTable(const TryResult& result) {
         if (row.Followed()) ++followed;
         table += line + "\n";
     }
-    table += std::to_string(followed) + " of " + std::to_string(result.rows.size()) +
-             " windows followed; the module watches " + std::to_string(result.windowCount) + "\n";
+    table += std::to_string(followed) + " of " +
+             Plural(static_cast<long long>(result.rows.size()), "window", "windows") +
+             " followed; the module watches " + std::to_string(result.windowCount) + "\n";
     return table;
 }

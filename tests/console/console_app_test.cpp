@@ -109,6 +109,8 @@ TEST(CommandLine, WithoutARateUpdatesComeAtTheSimulatorsEighteenASecond) {
     std::string error;
     ASSERT_TRUE(ParseOptions({"s.scenario"}, options, error));
     EXPECT_EQ(options.updateRate, 18.0);
+    EXPECT_NE(UsageText().find("gauge updates a second (default 18)\n"), std::string::npos)
+        << UsageText();
 }
 
 // A folder of this process's own, so that the test processes that ctest
@@ -207,6 +209,10 @@ TEST(ConsoleApp, AnOversizedScenarioIsRefused) {
     EXPECT_NE(err.str().find("; at most 1048576 are read"), std::string::npos) << err.str();
 }
 
+// The scenario of the output path cases: it runs a panel, whose panel.cfg
+// and XML gauge are inputs of the run too.
+const char kOutputsScenario[] = "panel \"panel.cfg\"\nwait 1s\n";
+
 struct OutputPathCase {
     const char* name;
     std::string csv;
@@ -217,7 +223,11 @@ struct OutputPathCase {
 std::vector<OutputPathCase> OutputPathCases() {
     const std::string dir = TestFolder() + "outputs/";
     std::filesystem::create_directories(dir + "sub");
-    WriteTemporary("outputs/run.scenario", "wait 1s\n");
+    std::filesystem::create_directories(dir + "Lamps");
+    WriteTemporary("outputs/run.scenario", kOutputsScenario);
+    WriteTemporary("outputs/panel.cfg", "[Window00]\nident=10001\ngauge00=Lamps!lamps, 0,0,10,10\n");
+    WriteTemporary("outputs/Lamps/lamps.xml",
+                   "<Gauge Name=\"lamps\"><Update>1 (>L:a)</Update></Gauge>\n");
     WriteTemporary("outputs/gauge.dll", "MZ");
     return {
         {"NewFiles", dir + "t.csv", dir + "t.svg", ""},
@@ -230,6 +240,8 @@ std::vector<OutputPathCase> OutputPathCases() {
         {"TheScenarioSpeltOtherwise", dir + "sub/../run.scenario", "", "an input of the run"},
         {"TheDll", dir + "gauge.dll", "",
          "cannot write --csv " + dir + "gauge.dll: it is " + dir + "gauge.dll"},
+        {"ThePanel", dir + "panel.cfg", "", "cannot write --csv " + dir + "panel.cfg: it is "},
+        {"AGaugeOfThePanel", "", dir + "sub/../Lamps/lamps.xml", "lamps.xml, an input of the run"},
         {"BothTheSame", dir + "t.out", dir + "./t.out", "--csv and --svg name the same file"},
     };
 }
@@ -243,15 +255,19 @@ TEST_P(OutputPaths, AreRefusedWhenTheyNameAnInputOrCannotBeWritten) {
     options.scenarioPath = dir + "run.scenario";
     options.csvPath = c.csv;
     options.svgPath = c.svg;
+    ParsedScenario scenario;
     std::ostringstream err;
-    EXPECT_EQ(OutputPathsUsable(options, dir + "gauge.dll", err), c.message.empty());
+    ASSERT_TRUE(LoadScenario(options.scenarioPath, scenario, err)) << err.str();
+    const std::vector<std::string> inputs = ScenarioInputs(options.scenarioPath, scenario,
+                                                           dir + "gauge.dll");
+    EXPECT_EQ(OutputPathsUsable(options, inputs, err), c.message.empty());
     if (c.message.empty()) {
         EXPECT_EQ(err.str(), "");
     } else {
         EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
     }
     // Nothing is created before the run.
-    EXPECT_EQ(ReadWhole(dir + "run.scenario"), "wait 1s\n");
+    EXPECT_EQ(ReadWhole(dir + "run.scenario"), kOutputsScenario);
     EXPECT_FALSE(std::filesystem::exists(dir + "t.csv"));
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -455,6 +456,31 @@ TEST(ScenarioRunner, UpdatesMoreThan50MsLateAreDroppedAndTheRateDeliveredIsSaid)
     EXPECT_NE(FormatSummary(timeline).find("; 6 updates dropped for lateness, 3.8 a second delivered"),
               std::string::npos)
         << FormatSummary(timeline);
+}
+
+TEST(ScenarioRunner, EveryMomentOfTheRateIsSentOrCountedAsDropped) {
+    // However slow the updates, each moment of 100 a second while they ran
+    // (1 s, and the time the last ones took) is sent or counted as dropped,
+    // including those still being caught up when the wait's time was over.
+    // Those up to 50 ms late are sent: the wait gets its 100 when no update
+    // comes later than that.
+    const struct {
+        double lag;
+        bool allSent;
+    } cases[] = {{0.0, true},   {0.004, true}, {0.015, false},
+                 {0.03, false}, {0.06, false}, {0.23, false}};
+    for (const auto& c : cases) {
+        SlowUpdates slow;
+        slow.lag = c.lag;
+        const ParsedScenario parsed = ParseScenario("updates start 100/s\nwait 1s\n");
+        ASSERT_TRUE(parsed.errors.empty());
+        const Timeline timeline = RunScenario(parsed.commands, RunSettings{}, slow.Driver(), nullptr);
+        const auto moments = static_cast<std::int64_t>(
+            std::floor(timeline.updatesRunningSeconds * 100.0 + 1e-9));
+        EXPECT_GE(timeline.updatesRunningSeconds, 1.0) << "lag " << c.lag;
+        EXPECT_EQ(timeline.updates + timeline.updatesDropped, moments) << "lag " << c.lag;
+        EXPECT_EQ(timeline.updates == 100 && timeline.updatesDropped == 0, c.allSent) << "lag " << c.lag;
+    }
 }
 
 TEST(ScenarioRunner, AShortStallIsCaughtUpWithoutDroppingUpdates) {

@@ -275,8 +275,8 @@ TEST(TimelineSvg, LongNamesAreCutAtACharacterBoundary) {
     timeline.scenarioName = longName;
     timeline.countSource = "the parameter text \"" + std::string(990, '7') + "\"";
     const std::string svg = TimelineSvg(timeline);
-    // "tessel_quorin timeline: " is 24 bytes; the path keeps its end: after
-    // the 3 bytes of "…", 73 more hold 36 whole é.
+    // "tessel_quorin timeline: " is 24 bytes; of 76 more, the ellipsis takes
+    // 3 and the name's end 73: 36 whole é.
     std::string title = "tessel_quorin timeline: \xE2\x80\xA6";
     for (int i = 0; i < 36; ++i) title += "\xC3\xA9";
     EXPECT_NE(svg.find(">" + title + "</text>"), std::string::npos);
@@ -285,7 +285,7 @@ TEST(TimelineSvg, LongNamesAreCutAtACharacterBoundary) {
     EXPECT_NE(svg.find(">" + countLine + "\xE2\x80\xA6</text>"), std::string::npos);
 }
 
-TEST(TimelineSvg, ALongScenarioPathKeepsItsFileNameInTheTitle) {
+TEST(TimelineSvg, AVeryLongScenarioPathKeepsOnlyItsEnd) {
     Timeline timeline = OneWindowTimeline();
     timeline.scenarioName = "C:\\Users\\pilot\\Documents\\" + std::string(120, 'x') +
                             "\\J\xC3\xBCrgen dir\\demo.scenario";
@@ -294,6 +294,16 @@ TEST(TimelineSvg, ALongScenarioPathKeepsItsFileNameInTheTitle) {
     EXPECT_NE(svg.find("x\\J\xC3\xBCrgen dir\\demo.scenario</text>"), std::string::npos)
         << svg.substr(0, 600);
     EXPECT_EQ(svg.find("C:\\Users"), std::string::npos);
+}
+
+TEST(TimelineSvg, ALongScenarioPathKeepsItsFileName) {
+    Timeline timeline = OneWindowTimeline();
+    timeline.scenarioName =
+        "C:\\Users\\J\xC3\xBCrgen\\Documents\\Prepar3D v5 Add-ons\\Tessel Quorin\\"
+        "scenarios for the long-range cockpit\\gps and radios\\demo.scenario";
+    const std::string svg = TimelineSvg(timeline);
+    EXPECT_NE(svg.find("tessel_quorin timeline: \xE2\x80\xA6"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("\\gps and radios\\demo.scenario</text>"), std::string::npos) << svg;
 }
 
 TEST(TimelineSvg, DrawsTheFirstRowsAndSaysHowManyItLeftOut) {

@@ -57,7 +57,7 @@ TEST(TryPanel, TheExamplePanelFollows) {
     EXPECT_NE(outcome.out.find("after 1 update        after 1 update        followed"),
               std::string::npos)
         << outcome.out;
-    EXPECT_NE(outcome.out.find("1 of 1 windows followed; the module watches 1"), std::string::npos)
+    EXPECT_NE(outcome.out.find("1 of 1 window followed; the module watches 1"), std::string::npos)
         << outcome.out;
 }
 

@@ -314,7 +314,7 @@ std::vector<CliCase> TryCases() {
         {"TryExamplePanel",
          "try " + Quoted(Fixture("panel.cfg")),
          0,
-         {"00   10002 \"GPS\"", "followed", "1 of 1 windows followed; the module watches 1"}},
+         {"00   10002 \"GPS\"", "followed", "1 of 1 window followed; the module watches 1"}},
         {"TryWrongIdent",
          wrongIdent,
          1,
@@ -325,6 +325,12 @@ std::vector<CliCase> TryCases() {
          "try " + Quoted(WorkFolder() + "no_such.cfg") + " --dll no_such.dll",
          2,
          {"tessel-emulator try: cannot read the panel"}},
+        // Refused before the run: the picture may name none of the files the panel reads.
+        {"TryOutputIsAGaugeOfThePanel",
+         "try " + Quoted(Fixture("panel.cfg")) + " --svg " +
+             Quoted(Fixture("TesselPanel\\window_lamps.xml")),
+         2,
+         {"cannot write --svg ", "window_lamps.xml, an input of the run"}},
         {"TryNoPanel", "try", 2, {"no panel.cfg given", "usage: tessel-emulator try"}},
         {"TryMissingDll",
          "try " + Quoted(Fixture("panel.cfg")) + " --dll " + Quoted(WorkFolder() + "no_such.dll"),
@@ -467,10 +473,12 @@ TEST(EmulatorFiles, AnUnwritableOutputIsAUsageErrorBeforeTheRun) {
     EXPECT_EQ(result.output.find("ModuleInit"), std::string::npos) << result.output;
 }
 
-// What the summary line says: "N updates and", and "M updates dropped" when any were.
+// What the summary line says: "N updates and", "in S s", and "M updates
+// dropped" when any were.
 struct UpdateCounts {
     long long sent = -1;
     long long dropped = 0;
+    double seconds = -1.0;
 };
 
 UpdateCounts CountsInSummary(const std::string& output) {
@@ -483,6 +491,8 @@ UpdateCounts CountsInSummary(const std::string& output) {
         const std::size_t begin = line.rfind(' ', sent - 1) + 1;
         counts.sent = std::stoll(line.substr(begin, sent - begin));
     }
+    const std::size_t in = sent == std::string::npos ? sent : line.find(" in ", sent);
+    if (in != std::string::npos) counts.seconds = std::stod(line.substr(in + 4));
     const std::size_t dropped = line.find(" dropped for lateness");
     if (dropped != std::string::npos) {
         const std::size_t words = line.rfind("; ", dropped) + 2;
@@ -530,9 +540,13 @@ TEST(EmulatorTiming, TheRealClockDeliversTheAskedRateOrSaysWhatItDropped) {
     const ChildResult result = Emulate("--quiet --clock real " + Quoted(scenario));
     ASSERT_EQ(result.exitCode, 0u) << result.output;
     const UpdateCounts counts = CountsInSummary(result.output);
-    // Every one of the 500 moments is either delivered or counted as dropped.
+    // Every moment while the updates ran (the 500 of the second, and those
+    // of the time the last ones took on a busy machine) is either delivered
+    // or counted as dropped.
+    ASSERT_GE(counts.seconds, 1.0) << result.output;
     EXPECT_GE(counts.sent + counts.dropped, 499) << result.output;
-    EXPECT_LE(counts.sent + counts.dropped, 500) << result.output;
+    EXPECT_LE(counts.sent + counts.dropped, static_cast<long long>(counts.seconds * 500.0) + 1)
+        << result.output;
     EXPECT_GT(counts.sent, 0) << result.output;
     if (counts.dropped > 0) {
         EXPECT_NE(result.output.find(" a second delivered"), std::string::npos) << result.output;
