@@ -12,6 +12,12 @@ bool ParsePositive(const std::string& text, double maximum, double& value) {
     return true;
 }
 
+bool ParseCallTimeout(const std::string& text, double& seconds, std::string& error) {
+    if (ParsePositive(text, 3600.0, seconds)) return true;
+    error = "--call-timeout takes seconds, above 0 and at most 3600, not \"" + text + "\"";
+    return false;
+}
+
 bool ParseOptions(const std::vector<std::string>& arguments, EmulatorOptions& options,
                   std::string& error) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -51,11 +57,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, EmulatorOptions& op
             }
             options.virtualClock = clock == "virtual";
         } else if (argument == "--call-timeout") {
-            if (!ParsePositive(arguments[++i], 3600.0, options.callTimeoutSeconds)) {
-                error = "--call-timeout takes seconds, above 0 and at most 3600, not \"" + arguments[i] +
-                        "\"";
-                return false;
-            }
+            if (!ParseCallTimeout(arguments[++i], options.callTimeoutSeconds, error)) return false;
         } else if (argument.size() > 1 && argument[0] == '-') {
             error = "unknown option " + argument;
             return false;

@@ -31,5 +31,9 @@ std::string UsageText();
 // anything else, `value` then unchanged.
 bool ParsePositive(const std::string& text, double maximum, double& value);
 
+// --call-timeout's value, for every command that loads the DLL: false with
+// `error` set when it is not a number of seconds above 0 and at most 3600.
+bool ParseCallTimeout(const std::string& text, double& seconds, std::string& error);
+
 // "tessel-emulator VERSION" and a newline.
 std::string VersionText();

@@ -22,11 +22,7 @@ bool ParseTryOptions(const std::vector<std::string>& arguments, TryOptions& opti
         } else if (argument == "--dll") {
             options.dllPath = arguments[++i];
         } else if (argument == "--call-timeout") {
-            if (!ParsePositive(arguments[++i], 3600.0, options.callTimeoutSeconds)) {
-                error = "--call-timeout takes seconds, above 0 and at most 3600, not \"" + arguments[i] +
-                        "\"";
-                return false;
-            }
+            if (!ParseCallTimeout(arguments[++i], options.callTimeoutSeconds, error)) return false;
         } else if (argument.size() > 1 && argument[0] == '-') {
             error = "unknown option " + argument;
             return false;
