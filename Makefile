@@ -9,7 +9,7 @@
 #   make soak    load, run and unload the DLL 1000 times under Wine, memory watched
 #   make package the kit for panel developers, dist/kvr_p3d_tessel_quorin_x64-<version>.zip
 #   make reproducible  builds the kit in two fresh clones and compares the bytes
-#   make lint    clang-tidy and cppcheck over all our C++ files
+#   make lint    the emulator's rooms' includes, then clang-tidy and cppcheck over all our C++ files
 #   make format  lays out all our C++ files as .clang-format says
 
 # One target at a time: the build trees, the Wine prefix and its server are
@@ -65,6 +65,7 @@ lint-deps:
 	@tools/ensure-packages.sh $(LINT_PACKAGES)
 
 lint: native-deps windows-deps lint-deps
+	python3 tools/check-layering.py
 	cmake --preset lint >/dev/null
 	cmake --preset mingw >/dev/null
 	tools/lint.sh build/lint build/mingw $(LINT_JOBS)
@@ -209,7 +210,7 @@ reproducible: windows-deps kit-deps
 	tools/reproducible.sh $(VERSION)
 
 test-package: package
-	tests/console/check_package.sh $(KIT_DIR).zip
+	tests/emulator/check_package.sh $(KIT_DIR).zip
 
 clean:
 	rm -rf build dist

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "emulator/console/panel_gauges.h"
-#include "emulator/emulated_host.h"
+#include "emulator/run/panel_gauges.h"
+#include "emulator/host/emulated_host.h"
 #include "support/allocation_probe.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "emulator/emulated_host.h"
+#include "emulator/host/emulated_host.h"
 #include "fuzz/invariants.h"
 #include "fuzz/module_allocations.h"
 #include "monitor/state.h"

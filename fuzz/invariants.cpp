@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "emulator/emulated_platform.h"
+#include "emulator/host/emulated_platform.h"
 #include "fuzz/checking_services.h"
 
 void Require(bool holds, const char* what) {

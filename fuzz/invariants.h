@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "emulator/emulated_host.h"
+#include "emulator/host/emulated_host.h"
 #include "monitor/state.h"
 
 // Reports a broken invariant and aborts, so that libFuzzer saves the input.

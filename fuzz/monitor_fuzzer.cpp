@@ -43,8 +43,8 @@
 #include <cstdint>
 #include <string>
 
-#include "emulator/emulated_host.h"
-#include "emulator/emulated_platform.h"
+#include "emulator/host/emulated_host.h"
+#include "emulator/host/emulated_platform.h"
 #include "fuzz/checking_services.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/invariants.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "emulator/console/scenario.h"
+#include "emulator/run/scenario.h"
 #include "reader_fuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

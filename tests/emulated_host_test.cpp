@@ -2,7 +2,7 @@
 // module relies on.
 #include <gtest/gtest.h>
 
-#include "emulator/emulated_host.h"
+#include "emulator/host/emulated_host.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "emulator/text_format.h"
+#include "emulator/text/text_format.h"
 
 namespace {
 

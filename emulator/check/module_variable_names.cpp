@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "emulator/panel/text_encoding.h"
+#include "emulator/text/text_encoding.h"
 #include "monitor/state.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // the panel's gauges.
 #include "emulator/panel/addon_package.h"
 
-#include "emulator/panel/file_text.h"
-#include "emulator/panel/text_encoding.h"
+#include "emulator/files/file_text.h"
+#include "emulator/text/text_encoding.h"
 #include "emulator/panel/xml_document.h"
 
 AddonPackage ReadAddonPackage(const std::string& content, const std::string& path) {

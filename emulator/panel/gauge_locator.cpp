@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "emulator/panel/file_text.h"
+#include "emulator/files/file_text.h"
 
 namespace {
 

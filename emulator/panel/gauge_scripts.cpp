@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "emulator/panel/macro_expansion.h"
-#include "emulator/panel/text_encoding.h"
+#include "emulator/text/text_encoding.h"
 #include "emulator/panel/xml_document.h"
 
 namespace {

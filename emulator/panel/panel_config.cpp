@@ -8,7 +8,7 @@
 #include <map>
 #include <string_view>
 
-#include "emulator/panel/text_encoding.h"
+#include "emulator/text/text_encoding.h"
 #include "emulator/panel/window_idents.h"
 
 namespace {

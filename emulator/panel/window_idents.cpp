@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "emulator/panel/text_encoding.h"
+#include "emulator/text/text_encoding.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The scripts' variables over the emulated host (see host_script_variables.h).
 #include "emulator/script/host_script_variables.h"
 
-#include "emulator/emulated_host.h"
+#include "emulator/host/emulated_host.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "emulator/check/check_command.h"
+#include "emulator/commands/check_command.h"
 
 namespace {
 

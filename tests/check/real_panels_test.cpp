@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "emulator/check/check_command.h"
+#include "emulator/commands/check_command.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "emulator/panel/file_text.h"
+#include "emulator/files/file_text.h"
 #include "emulator/panel/gauge_scripts.h"
 
 namespace {

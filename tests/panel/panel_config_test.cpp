@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "emulator/panel/file_text.h"
+#include "emulator/files/file_text.h"
 #include "emulator/panel/panel_config.h"
 
 namespace {

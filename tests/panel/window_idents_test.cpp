@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "emulator/panel/text_encoding.h"
+#include "emulator/text/text_encoding.h"
 #include "emulator/panel/window_idents.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "emulator/emulated_host.h"
+#include "emulator/host/emulated_host.h"
 #include "emulator/script/host_script_variables.h"
 #include "emulator/script/script_machine.h"
 

@@ -2,7 +2,7 @@
 // fixed, the variables bound when it was compiled.
 #include <gtest/gtest.h>
 
-#include "emulator/emulated_host.h"
+#include "emulator/host/emulated_host.h"
 #include "emulator/script/host_script_variables.h"
 #include "emulator/script/script_machine.h"
 #include "support/allocation_probe.h"

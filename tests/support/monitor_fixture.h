@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "emulator/emulated_host.h"
-#include "emulator/emulated_platform.h"
+#include "emulator/host/emulated_host.h"
+#include "emulator/host/emulated_platform.h"
 #include "monitor/gauge_service.h"
 #include "monitor/lifecycle.h"
 #include "monitor/poll.h"

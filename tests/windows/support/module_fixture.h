@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "emulator/emulated_host.h"
+#include "emulator/host/emulated_host.h"
 #include "support/loaded_module.h"
 
 class GaugeModuleTest : public ::testing::Test {

@@ -1,0 +1,149 @@
+// Ties the scenario, the runner and the writers together for the program.
+#include "emulator/commands/console_app.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "emulator/report/csv_writer.h"
+#include "emulator/files/output_files.h"
+#include "emulator/run/panel_setup.h"
+#include "emulator/run/scenario_panel.h"
+#include "emulator/report/svg_writer.h"
+#include "emulator/report/timeline_text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Reads at most one byte beyond the largest scenario, so that an oversized
+// file is refused without being read whole.
+bool ReadScenarioFile(const std::string& path, std::string& bytes, std::string& problem) {
+    const fs::path file = fs::u8path(path);
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    if (status.type() == fs::file_type::not_found) {
+        problem = "there is no such file";
+        return false;
+    }
+    if (fs::is_directory(status)) {
+        problem = "it is a folder, not a file";
+        return false;
+    }
+    errno = 0;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        const int code = errno;
+        problem = code == EACCES ? "no permission to read it"
+                  : code != 0    ? "it cannot be opened: " + std::generic_category().message(code)
+                                 : "it cannot be opened";
+        return false;
+    }
+    bytes.resize(kMaxScenarioBytes + 1);
+    in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) {
+        problem = "reading it failed";
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return true;
+}
+
+}  // namespace
+
+bool WriteOutput(const std::string& path, const std::string& content, std::ostream& err) {
+    std::string problem;
+    if (WriteFileAtomically(path, content, problem)) return true;
+    err << "tessel-emulator: " << problem << "\n";
+    return false;
+}
+
+bool LoadScenario(const std::string& path, ParsedScenario& parsed, std::ostream& err) {
+    std::string bytes;
+    std::string problem;
+    if (!ReadScenarioFile(path, bytes, problem)) {
+        err << "tessel-emulator: cannot read the scenario " << path << ": " << problem << "\n";
+        return false;
+    }
+    std::string text;
+    if (!DecodeScenarioBytes(bytes, text, problem)) {
+        err << path << ": " << problem << "; nothing was run\n";
+        return false;
+    }
+    parsed = ParseScenario(text);
+    if (parsed.errors.empty()) ResolveScenarioPanel(parsed, path);
+    for (const ScenarioError& error : parsed.errors) err << FormatScenarioError(path, error) << "\n";
+    if (!parsed.errors.empty()) {
+        err << path << ": " << parsed.errors.size() << " malformed line"
+            << (parsed.errors.size() == 1 ? "" : "s") << "; nothing was run\n";
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> ScenarioInputs(const std::string& scenarioPath, const ParsedScenario& scenario,
+                                        const std::string& dllPath) {
+    std::vector<std::string> inputs = {scenarioPath, dllPath};
+    for (const ScenarioCommand& command : scenario.commands) {
+        if (command.panel != nullptr) {
+            inputs.insert(inputs.end(), command.panel->filesRead.begin(),
+                          command.panel->filesRead.end());
+        }
+    }
+    return inputs;
+}
+
+bool OutputPathsUsable(const EmulatorOptions& options, const std::vector<std::string>& inputs,
+                       std::ostream& err) {
+    const struct {
+        const char* option;
+        const std::string& path;
+    } outputs[] = {{"--csv", options.csvPath}, {"--svg", options.svgPath}};
+    for (const auto& output : outputs) {
+        std::string problem;
+        if (!output.path.empty() && !CheckOutputPath(output.path, inputs, problem)) {
+            err << "tessel-emulator: cannot write " << output.option << " " << output.path << ": "
+                << problem << "\n";
+            return false;
+        }
+    }
+    if (!options.csvPath.empty() && !options.svgPath.empty() &&
+        SameFilePath(options.csvPath, options.svgPath)) {
+        err << "tessel-emulator: --csv and --svg name the same file, " << options.csvPath << "\n";
+        return false;
+    }
+    return true;
+}
+
+int RunAndReport(const EmulatorOptions& options, const ParsedScenario& scenario,
+                 const std::string& moduleName, const ModuleDriver& driver, std::ostream& out,
+                 std::ostream& err) {
+    RunSettings settings;
+    settings.updateRate = options.updateRate;
+    settings.moduleName = moduleName;
+    settings.scenarioName = options.scenarioPath;
+    settings.traceHostCalls = options.trace;
+
+    if (!options.quiet) {
+        out << "tessel-emulator: " << moduleName << ", scenario " << options.scenarioPath << ", "
+            << FormatValue(options.updateRate) << " updates a second when they run\n"
+            << TimelineHeading() << std::endl;
+    }
+    const EventListener print = [&](const TimelineEvent& event) {
+        if (!options.quiet || event.kind == EventKind::HostCall) out << FormatEvent(event) << std::endl;
+        if (event.kind == EventKind::ExpectFailed) {
+            err << FormatFailure(options.scenarioPath, event) << std::endl;
+        }
+    };
+    const Timeline timeline = RunScenario(scenario.commands, settings, driver, print);
+    out << FormatSummary(timeline) << std::endl;
+
+    bool written = true;
+    if (!options.csvPath.empty())
+        written = WriteOutput(options.csvPath, TimelineCsv(timeline), err) && written;
+    if (!options.svgPath.empty())
+        written = WriteOutput(options.svgPath, TimelineSvg(timeline), err) && written;
+    if (!written) return kExitUsage;
+    return timeline.expectsFailed > 0 ? kExitExpectFailed : kExitExpectsHeld;
+}

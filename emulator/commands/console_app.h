@@ -1,0 +1,42 @@
+// The emulator's work from a parsed command line to an exit code, for any
+// module driver: reading the scenario, printing the timeline, writing the
+// CSV and SVG files. The Windows program adds loading the DLL. Paths are
+// UTF-8.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "emulator/commands/exit_codes.h"
+#include "emulator/commands/options.h"
+#include "emulator/run/scenario.h"
+#include "emulator/run/scenario_runner.h"
+
+// Reads and parses the scenario file; prints each fault to `err` (why the
+// file cannot be read, or FILE:LINE: message) and gives false when it cannot
+// run.
+bool LoadScenario(const std::string& path, ParsedScenario& parsed, std::ostream& err);
+
+// The files a scenario's run reads: the scenario, the DLL at `dllPath`, and
+// the panel.cfg and XML gauges of its `panel` lines.
+std::vector<std::string> ScenarioInputs(const std::string& scenarioPath, const ParsedScenario& scenario,
+                                        const std::string& dllPath);
+
+// Whether the --csv and --svg paths can be used: their folders exist and
+// neither names one of `inputs` (the files the run reads) or the other
+// output. Creates nothing: the files are written at the end of the run.
+bool OutputPathsUsable(const EmulatorOptions& options, const std::vector<std::string>& inputs,
+                       std::ostream& err);
+
+// Runs the scenario through `driver`, prints the timeline (or, with --quiet,
+// nothing but the summary) to `out` and each failed expect as
+// FILE:LINE: ... to `err`, writes the files, and gives kExitExpectsHeld or
+// kExitExpectFailed (kExitUsage when a file cannot be written).
+// Writes an output file (--csv, --svg) whole, through a temporary file that
+// is renamed into place; prints why not and gives false when it cannot.
+bool WriteOutput(const std::string& path, const std::string& content, std::ostream& err);
+
+int RunAndReport(const EmulatorOptions& options, const ParsedScenario& scenario,
+                 const std::string& moduleName, const ModuleDriver& driver, std::ostream& out,
+                 std::ostream& err);

@@ -1,0 +1,40 @@
+// `tessel-emulator try` around the runner (see try_app.h).
+#include "emulator/commands/try_app.h"
+
+#include <fstream>
+
+#include "emulator/commands/console_app.h"
+#include "emulator/report/svg_writer.h"
+#include "emulator/report/timeline_text.h"
+#include "emulator/run/try_run.h"
+
+std::shared_ptr<const PanelSetup> LoadTryPanel(const TryOptions& options, std::ostream& err) {
+    auto panel = std::make_shared<PanelSetup>();
+    std::string error;
+    if (!LoadPanelSetup(options.panelPath, options.gaugeFolders, *panel, error)) {
+        err << "tessel-emulator try: cannot read the panel: " << error << "\n";
+        return nullptr;
+    }
+    return panel;
+}
+
+int RunTryAndReport(const TryOptions& options, const std::shared_ptr<const PanelSetup>& panel,
+                    const std::string& moduleName, const ModuleDriver& driver, std::ostream& out,
+                    std::ostream& err) {
+    RunSettings settings;
+    settings.moduleName = moduleName;
+    settings.scenarioName = options.panelPath;
+    out << "tessel-emulator try: " << moduleName << ", panel " << options.panelPath << ", "
+        << panel->windows.size() << " window" << (panel->windows.size() == 1 ? "" : "s")
+        << " with an ident, " << panel->scripts.size() << " gauge script"
+        << (panel->scripts.size() == 1 ? "" : "s") << " to run\n";
+    const TryResult result = RunTry(panel, settings, driver);
+    for (const TimelineEvent& event : result.timeline.events) {
+        if (event.kind == EventKind::ScriptReport) out << "note: " << event.detail << "\n";
+    }
+    out << FormatTryTable(result) << std::flush;
+    if (!options.svgPath.empty()) {
+        if (!WriteOutput(options.svgPath, TimelineSvg(result.timeline), err)) return kExitUsage;
+    }
+    return result.AllFollowed() ? kExitAllFollowed : kExitNotFollowed;
+}

@@ -1,0 +1,26 @@
+// `tessel-emulator try` from a parsed command line to an exit code, for any
+// module driver: reading the panel, running it, printing the table and
+// writing the picture. The Windows program adds loading the DLL.
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "emulator/run/panel_setup.h"
+#include "emulator/run/scenario_runner.h"
+#include "emulator/commands/try_options.h"
+
+constexpr int kExitAllFollowed = 0;
+constexpr int kExitNotFollowed = 1;
+
+// Reads the panel and its gauges; prints the fault to `err` and gives null
+// when the panel.cfg cannot be read.
+std::shared_ptr<const PanelSetup> LoadTryPanel(const TryOptions& options, std::ostream& err);
+
+// Runs the panel through `driver`, prints the panel's notes, the table and
+// a summary to `out`, writes the SVG, and gives kExitAllFollowed,
+// kExitNotFollowed, or kExitUsage when the picture cannot be written.
+int RunTryAndReport(const TryOptions& options, const std::shared_ptr<const PanelSetup>& panel,
+                    const std::string& moduleName, const ModuleDriver& driver, std::ostream& out,
+                    std::ostream& err);

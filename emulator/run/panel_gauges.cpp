@@ -1,0 +1,78 @@
+// The panel's XML gauges at work (see panel_gauges.h).
+#include "emulator/run/panel_gauges.h"
+
+#include <cmath>
+
+bool UpdateScriptDue(bool hasFrequency, double frequency, std::int64_t update, double rate) {
+    if (!hasFrequency || frequency >= rate) return true;
+    if (!(frequency > 0.0) || update < 1) return false;
+    // Multiplied before divided, so that whole ratios stay exact.
+    return std::floor(static_cast<double>(update) * frequency / rate) >
+           std::floor(static_cast<double>(update - 1) * frequency / rate);
+}
+
+void PanelGauges::Load(const PanelSetup& setup) {
+    setups_ = setup.scripts;
+    scripts_.clear();
+    scripts_.reserve(setups_.size());
+    for (const PanelScriptSetup& entry : setups_) {
+        Script script;
+        script.setup = &entry;
+        ScriptRefusal refusal;
+        script.usable = CompileScript(entry.text, entry.line, variables_, script.compiled, refusal);
+        if (!script.usable) {
+            reports_.push_back(entry.file + ":" + DescribeRefusal(refusal) + "; the script is not run");
+        } else if (entry.kind == ScriptKind::Update && entry.hasFrequency && !(entry.frequency > 0.0)) {
+            reports_.push_back(entry.file + ":" + std::to_string(entry.line) +
+                               ": Frequency 0 or less: the Update script never runs");
+        }
+        scripts_.push_back(std::move(script));
+    }
+}
+
+void PanelGauges::RunOne(Script& script, ScriptRunResult& result) {
+    result = machine_.Run(script.compiled, variables_);
+    if (result.fault != ScriptFault::None && !script.faultReported) {
+        script.faultReported = true;
+        reports_.push_back(script.setup->file + ":" + DescribeFault(script.compiled, result) +
+                           "; the run stops there (reported once)");
+    }
+}
+
+void PanelGauges::RunUpdateScripts(std::int64_t update, double rate) {
+    ScriptRunResult result;
+    for (Script& script : scripts_) {
+        const PanelScriptSetup& entry = *script.setup;
+        if (!script.usable || entry.kind != ScriptKind::Update) continue;
+        if (!UpdateScriptDue(entry.hasFrequency, entry.frequency, update, rate)) continue;
+        RunOne(script, result);
+    }
+}
+
+void PanelGauges::EvaluateVisibility(std::vector<ElementVisibilityChange>& changes) {
+    changes.clear();
+    ScriptRunResult result;
+    for (Script& script : scripts_) {
+        if (!script.usable || script.setup->kind != ScriptKind::Visible) continue;
+        RunOne(script, result);
+        if (result.fault != ScriptFault::None || !result.hasValue) continue;
+        const int shown = result.value != 0.0 ? 1 : 0;
+        if (shown == script.shown) continue;
+        changes.push_back({script.setup->label, shown == 1, script.shown < 0});
+        script.shown = shown;
+    }
+}
+
+std::vector<std::string> PanelGauges::TakeReports() {
+    std::vector<std::string> taken;
+    taken.swap(reports_);
+    return taken;
+}
+
+std::size_t PanelGauges::UpdateScriptCount() const {
+    std::size_t count = 0;
+    for (const Script& script : scripts_) {
+        if (script.usable && script.setup->kind == ScriptKind::Update) ++count;
+    }
+    return count;
+}

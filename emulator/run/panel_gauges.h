@@ -1,0 +1,74 @@
+// The XML gauges of a panel at work in the emulated host: their Update
+// scripts run at each gauge update cycle, at their Frequency, and their
+// Visible scripts that read a tessel_quorin_NN variable are evaluated after
+// it, so that each element's shown or hidden state can be followed.
+//
+// Frequency: a script of Frequency f runs f times a second out of the
+// cycle's rate (18 a second by default): at the cycles where f * n / rate
+// passes a whole number. Without a Frequency it runs at every cycle; above
+// the rate, at every cycle; at 0 or below, never (noted when loaded).
+//
+// Scripts the evaluator refuses are not run; each is reported once, when
+// loaded. A run that faults is reported the first time it does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "emulator/run/panel_setup.h"
+#include "emulator/script/host_script_variables.h"
+#include "emulator/script/script_machine.h"
+
+struct ElementVisibilityChange {
+    std::string label;  // the gauge and the element: `window_lamps Element "lamp"`
+    bool shown = false;
+    bool first = false;  // its first evaluation
+};
+
+class PanelGauges {
+public:
+    PanelGauges() = default;
+    // Scripts point into the setups kept here.
+    PanelGauges(const PanelGauges&) = delete;
+    PanelGauges& operator=(const PanelGauges&) = delete;
+
+    // Compiles the panel's scripts against the host as it is now (after
+    // its reset for the run).
+    void Load(const PanelSetup& setup);
+
+    // Runs the Update scripts due at the `update`-th cycle (1 for the first)
+    // of cycles coming `rate` times a second. Allocates nothing once every
+    // script has been reported.
+    void RunUpdateScripts(std::int64_t update, double rate);
+
+    // Evaluates the visibility scripts; fills `changes` with the elements
+    // whose state differs from the last evaluation.
+    void EvaluateVisibility(std::vector<ElementVisibilityChange>& changes);
+
+    // Reports since the last call: refused scripts, faulted runs, notes.
+    std::vector<std::string> TakeReports();
+
+    HostScriptVariables& Variables() { return variables_; }
+    std::size_t UpdateScriptCount() const;
+
+private:
+    struct Script {
+        const PanelScriptSetup* setup;
+        CompiledScript compiled;
+        bool usable = false;
+        bool faultReported = false;
+        int shown = -1;  // Visible: -1 before the first evaluation
+    };
+    void RunOne(Script& script, ScriptRunResult& result);
+
+    std::vector<PanelScriptSetup> setups_;
+    std::vector<Script> scripts_;
+    HostScriptVariables variables_;
+    ScriptMachine machine_;
+    std::vector<std::string> reports_;
+};
+
+// Whether a script of Frequency `frequency` (`hasFrequency` false: none)
+// runs at cycle `update` (1 for the first) of `rate` cycles a second.
+bool UpdateScriptDue(bool hasFrequency, double frequency, std::int64_t update, double rate);

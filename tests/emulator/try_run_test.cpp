@@ -1,0 +1,204 @@
+// `tessel-emulator try` against the monitor linked in: the table it prints
+// and its exit code, on the example panel (every window follows) and on a
+// panel whose radio gauge writes a wrong ident; its command line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "emulator/commands/console_app.h"
+#include "emulator/text/printable_text.h"
+#include "emulator/commands/try_app.h"
+#include "emulator/run/try_run.h"
+#include "in_process_module.h"
+
+namespace {
+
+const std::string kFixtures = TQ_EMULATOR_FIXTURES_DIR;
+
+struct TryOutcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+TryOutcome Try(const std::vector<std::string>& arguments) {
+    TryOutcome outcome;
+    TryOptions options;
+    std::string error;
+    if (!ParseTryOptions(arguments, options, error)) {
+        outcome.err = error;
+        outcome.exitCode = kExitUsage;
+        return outcome;
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    const auto panel = LoadTryPanel(options, err);
+    if (panel == nullptr) {
+        outcome.exitCode = kExitUsage;
+    } else {
+        ResetInProcessModule();
+        outcome.exitCode = RunTryAndReport(options, panel, "module", InProcessModule(), out, err);
+    }
+    outcome.out = out.str();
+    outcome.err = err.str();
+    return outcome;
+}
+
+TEST(TryPanel, TheExamplePanelFollows) {
+    const TryOutcome outcome = Try({std::string(TQ_EXAMPLES_DIR) + "/panel.cfg"});
+    EXPECT_EQ(outcome.exitCode, kExitAllFollowed) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.out.find("00   10002 \"GPS\""), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("after 1 update        after 1 update        followed"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("1 of 1 window followed; the module watches 1"), std::string::npos)
+        << outcome.out;
+}
+
+TEST(TryPanel, AWindowWhoseGaugeWritesTheWrongIdentIsNamed) {
+    const TryOutcome outcome = Try(
+        {kFixtures + "/try_panel/panel.cfg", "--gauges", kFixtures + "/try_gauges"});
+    EXPECT_EQ(outcome.exitCode, kExitNotFollowed) << outcome.out << outcome.err;
+    // The GPS by its ident name and title, the old-schema gauge's macro
+    // giving its number; the radio's ident from the new-schema gauge.
+    EXPECT_NE(outcome.out.find("00   GPS_PANEL (225) \"GPS\""), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find(
+                  "01   10004                         no window of the panel has this ident"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("1 of 2 windows followed; the module watches 2"), std::string::npos)
+        << outcome.out;
+    // The gauge DLL that is not found is noted with its line, not guessed at.
+    EXPECT_NE(outcome.out.find("note: " + kFixtures +
+                               "/try_panel/panel.cfg:22: VendorAP!Autopilot: not found"),
+              std::string::npos)
+        << outcome.out;
+}
+
+TEST(TryPanel, FollowingIsMeasuredPerWindow) {
+    ResetInProcessModule();
+    TryOptions options;
+    options.panelPath = kFixtures + "/try_panel/panel.cfg";
+    options.gaugeFolders.push_back(kFixtures + "/try_gauges");
+    std::ostringstream err;
+    const auto panel = LoadTryPanel(options, err);
+    ASSERT_NE(panel, nullptr) << err.str();
+    const TryResult result = RunTry(panel, RunSettings{}, InProcessModule());
+    EXPECT_EQ(result.windowCount, 2);
+    ASSERT_EQ(result.rows.size(), 2u);
+    EXPECT_TRUE(result.rows[0].panelHasWindow);
+    EXPECT_EQ(result.rows[0].identifier, 225.0);
+    EXPECT_EQ(result.rows[0].openedAfter, 1);
+    EXPECT_EQ(result.rows[0].closedAfter, 1);
+    EXPECT_FALSE(result.rows[1].panelHasWindow);
+    EXPECT_EQ(result.rows[1].identifier, 10004.0);
+    EXPECT_FALSE(result.AllFollowed());
+    // The lamps show in the run's timeline, each placement of the gauge
+    // (main panel and virtual cockpit) under its own name.
+    for (const char* placement : {"lamps [Window00]", "lamps [Vcockpit01]"}) {
+        int lampChanges = 0;
+        for (const TimelineEvent& event : result.timeline.events) {
+            if ((event.kind == EventKind::ElementShown || event.kind == EventKind::ElementHidden) &&
+                event.detail == std::string(placement) + " Element \"GPS lamp\"") {
+                ++lampChanges;
+            }
+        }
+        EXPECT_GE(lampChanges, 3) << placement;  // hidden at first, shown while open, hidden again
+    }
+}
+
+// A panel written as real ones are (Windows-1252 titles, ident names, the
+// main panel shown at the start, gauge DLLs, macros with arguments).
+TEST(TryPanel, ARealisticPanelFollowsInEveryWindow) {
+    const std::string realistic = kFixtures + "/../../check/fixtures/realistic";
+    const TryOutcome outcome = Try({realistic + "/panel/panel.cfg", "--gauges", realistic + "/Gauges"});
+    EXPECT_EQ(outcome.exitCode, kExitAllFollowed) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.out.find("04   MAIN_PANEL (0) \"Main Panel\""), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("5 of 5 windows followed; the module watches 5"), std::string::npos)
+        << outcome.out;
+}
+
+// Named and numbered idents, Windows-1252 titles, old- and new-schema gauges
+// with macros, Frequency, if{ } els{ }, comments and raw or escaped `>`.
+TEST(TryPanel, AnAirlinerPanelFollowsInEveryWindowWithItsColumnsAligned) {
+    const TryOutcome outcome = Try(
+        {kFixtures + "/airliner_panel/panel.cfg", "--gauges", kFixtures + "/airliner_gauges"});
+    EXPECT_EQ(outcome.exitCode, kExitAllFollowed) << outcome.out << outcome.err;
+    const std::vector<std::string> rows = {
+        "00   GPS_PANEL (225) \"GPS\"  ",
+        "01   RADIO_STACK_PANEL (50) \"Radio Stack\"  ",
+        "02   OVERHEAD_PANEL (250) \"Overhead \u2013 \u00c9lectrique\"  ",
+        "03   10010 \"Fuel\"  ",
+    };
+    // Each row's "after 1 update" starts in the same column, counted in
+    // characters: the title's dash and accent are one column each.
+    std::size_t column = 0;
+    for (const std::string& row : rows) {
+        const std::size_t at = outcome.out.find(row);
+        ASSERT_NE(at, std::string::npos) << row << "\n" << outcome.out;
+        const std::size_t lineEnd = outcome.out.find('\n', at);
+        const std::string line = outcome.out.substr(at, lineEnd - at);
+        EXPECT_NE(line.find("after 1 update        after 1 update        followed"), std::string::npos)
+            << line;
+        const std::size_t opening = Utf8Columns(line.substr(0, line.find("after 1 update")));
+        if (column == 0) column = opening;
+        EXPECT_EQ(opening, column) << line;
+    }
+    EXPECT_NE(outcome.out.find("4 of 4 windows followed; the module watches 4"), std::string::npos)
+        << outcome.out;
+}
+
+TEST(TryPanel, AGaugeWritingANeighboursIdentFailsNamingTheWindow) {
+    const TryOutcome outcome = Try({kFixtures + "/bizjet_panel/panel.cfg"});
+    EXPECT_EQ(outcome.exitCode, kExitNotFollowed) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.out.find("00   GPS_PANEL (225) \"GPS 530\""), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find(
+                  "01   51                            no window of the panel has this ident"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("1 of 2 windows followed; the module watches 2"), std::string::npos)
+        << outcome.out;
+}
+
+TEST(TryPanel, APanelWithoutTheModulesGaugeIsNotedAndWatchesNothing) {
+    const std::string path = testing::TempDir() + "tq-" + std::to_string(getpid()) + "-no-module.cfg";
+    std::ofstream(path, std::ios::binary)
+        << "[Window Titles]\nWindow00=Main\n\n[Window00]\nident=MAIN_PANEL\n";
+    const TryOutcome outcome = Try({path});
+    std::remove(path.c_str());
+    EXPECT_EQ(outcome.exitCode, kExitNotFollowed);
+    EXPECT_NE(outcome.out.find("note: " + path + ": no gauge line places MODULE!tessel_quorin"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("the module settled no window count: no window is watched"),
+              std::string::npos)
+        << outcome.out;
+}
+
+struct TryUsageCase {
+    std::vector<std::string> arguments;
+    const char* error;
+};
+
+class TryUsage : public testing::TestWithParam<TryUsageCase> {};
+
+TEST_P(TryUsage, IsAUsageError) {
+    const TryOutcome outcome = Try(GetParam().arguments);
+    EXPECT_EQ(outcome.exitCode, kExitUsage);
+    EXPECT_NE(outcome.err.find(GetParam().error), std::string::npos) << outcome.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TryUsage,
+                         testing::Values(TryUsageCase{{}, "no panel.cfg given"},
+                                         TryUsageCase{{"a.cfg", "b.cfg"}, "one panel at a time"},
+                                         TryUsageCase{{"a.cfg", "--gauges"}, "--gauges needs a value"},
+                                         TryUsageCase{{"--fast", "a.cfg"}, "unknown option --fast"},
+                                         TryUsageCase{{"/no/such/panel.cfg"}, "cannot read the panel"}));
+
+}  // namespace

@@ -1,0 +1,637 @@
+// The emulator program as a panel developer runs it: the exit code and the
+// message for each kind of DLL that cannot be used or crashes, for malformed
+// scenarios and usage errors, the demo and a failing scenario against our
+// DLL under both clocks and from a folder with a non-ASCII name, and `check`
+// and `try` on the example panels.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "pe_builder.h"
+
+namespace {
+
+constexpr unsigned long kTimeLimitMilliseconds = 60000;
+
+// The emulator and our DLL lie beside this program; the fixture DLLs and the
+// scenarios in emulator-fixtures\; each test process writes into a folder of
+// its own, emulator-fixtures\work-<process id>\, so that tests run in
+// parallel never share a file.
+std::string Beside(const std::string& name) { return ProgramFolder() + name; }
+std::string Fixture(const std::string& name) { return ProgramFolder() + "emulator-fixtures\\" + name; }
+std::string WorkFolder() { return Fixture("work-" + std::to_string(GetCurrentProcessId()) + "\\"); }
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// Each test runs in a process of its own (ctest -j runs them side by side),
+// and each process writes its own files: the name starts with its id. They
+// are removed when the process's tests are done.
+std::vector<std::string>& WrittenWorkFiles() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+class RemoveWorkFiles : public ::testing::Environment {
+public:
+    void TearDown() override {
+        for (const std::string& path : WrittenWorkFiles()) DeleteFileA(path.c_str());
+        RemoveDirectoryA(WorkFolder().c_str());  // when nothing else was left in it
+    }
+};
+
+::testing::Environment* const kRemoveWorkFiles = ::testing::AddGlobalTestEnvironment(
+    new RemoveWorkFiles);
+
+std::string WriteWorkFile(const std::string& name, const std::string& content) {
+    CreateDirectoryA(WorkFolder().c_str(), nullptr);
+    std::string path = WorkFolder() + name;
+    std::ofstream(path, std::ios::binary) << content;
+    WrittenWorkFiles().push_back(path);
+    return path;
+}
+
+std::string WriteWorkBytes(const std::string& name, const std::vector<unsigned char>& bytes) {
+    return WriteWorkFile(name, std::string(bytes.begin(), bytes.end()));
+}
+
+std::string ShortScenario() { return WriteWorkFile("short.scenario", "wait 0.3s\n"); }
+
+ChildResult Emulate(const std::string& arguments) {
+    CreateDirectoryA(WorkFolder().c_str(), nullptr);
+    return RunChild(Quoted(Beside("tessel-emulator.exe")) + " " + arguments, WorkFolder(),
+                    kTimeLimitMilliseconds);
+}
+
+struct CliCase {
+    const char* name;
+    std::string arguments;
+    unsigned long exitCode;
+    std::vector<std::string> messageParts;
+};
+
+std::vector<CliCase> BadDllCases() {
+    PeImageLayout thirtyTwoBit;
+    thirtyTwoBit.machine = 0x014C;
+    thirtyTwoBit.pe32Plus = false;
+    const std::string thirtyTwoBitDll = WriteWorkBytes("thirty_two_bit.dll", BuildPeImage(thirtyTwoBit));
+    const std::string notesDll = WriteWorkFile("notes.dll", "These are notes, not a DLL.\n");
+    PeImageLayout exportsOutside;
+    exportsOutside.exportTableOutsideImage = true;
+    const std::string exportsOutsideDll = WriteWorkBytes("exports_outside.dll",
+                                                         BuildPeImage(exportsOutside));
+    const std::string run = Quoted(ShortScenario()) + " --dll ";
+    const std::string updates =
+        Quoted(WriteWorkFile("updates.scenario", "updates start\nwait 3 updates\n")) + " --dll ";
+    return {
+        {"MissingFile",
+         run + Quoted(WorkFolder() + "no_such.dll"),
+         3,
+         {"cannot use ", "no_such.dll: file missing: there is no "}},
+        {"TextFile",
+         run + Quoted(notesDll),
+         3,
+         {"notes.dll: not a PE file: it does not start with the \"MZ\""}},
+        {"ThirtyTwoBitDll",
+         run + Quoted(thirtyTwoBitDll),
+         3,
+         {"thirty_two_bit.dll: a 32-bit DLL (machine i386): the 64-bit simulator needs a 64-bit DLL"}},
+        // Found in the headers: Windows' loader would read beyond the image.
+        {"ExportTableOutsideTheImage",
+         run + Quoted(exportsOutsideDll),
+         3,
+         {"exports_outside.dll: its export table points outside the image (at 0x7FFF0000"}},
+        {"NoExports",
+         run + Quoted(Fixture("tq_fixture_no_exports.dll")),
+         3,
+         {"it exports neither ImportTable nor Linkage: not a gauge module"}},
+        {"WrongImportTableIdentifier",
+         run + Quoted(Fixture("tq_fixture_wrong_import_id.dll")),
+         3,
+         {"ImportTable's first entry has the identifier 0x10, expected 0x0F"}},
+        {"WrongLinkageIdentifier",
+         run + Quoted(Fixture("tq_fixture_wrong_linkage_id.dll")),
+         3,
+         {"Linkage's module identifier is 0x12, expected 0x13"}},
+        {"MissingDependency",
+         run + Quoted(Fixture("tq_fixture_dependent.dll")),
+         3,
+         {"a dependency does not load: tq_fixture_dependency.dll, which is neither beside the DLL nor in the "
+          "system folders nor on PATH"}},
+        {"MissingDependencyOfADependency",
+         run + Quoted(Fixture("tq_fixture_indirect.dll")),
+         3,
+         {"a dependency does not load: tq_fixture_dependency.dll, needed by tq_fixture_middle.dll"}},
+        {"DllMainRefuses",
+         run + Quoted(Fixture("tq_fixture_refuses_to_load.dll")),
+         3,
+         {"its DllMain refused to load it"}},
+        {"CrashInModuleInit",
+         run + Quoted(Fixture("tq_fixture_crash_on_init.dll")),
+         3,
+         {"crash inside the DLL during ModuleInit: exception 0xC0000005 (access violation) at "
+          "tq_fixture_crash_on_init.dll+0x"}},
+        {"CrashInTimerTick",
+         run + Quoted(Fixture("tq_fixture_crash_in_tick.dll")),
+         3,
+         {"crash inside the DLL during a tick of the module's timer: exception 0xC0000005 (access violation) at "
+          "tq_fixture_crash_in_tick.dll+0x"}},
+        // Windows' DispatchMessage would swallow this crash; the emulator calls the tick itself.
+        {"CrashInTimerTickRealClock",
+         "--clock real " + run + Quoted(Fixture("tq_fixture_crash_in_tick.dll")),
+         3,
+         {"crash inside the DLL during a tick of the module's timer: exception 0xC0000005 (access violation) at "
+          "tq_fixture_crash_in_tick.dll+0x"}},
+        {"CrashInUpdate",
+         updates + Quoted(Fixture("tq_fixture_crash_in_update.dll")),
+         3,
+         {"crash inside the DLL during the gauge's service callback (an update): exception 0xC0000005 (access "
+          "violation) at tq_fixture_crash_in_update.dll+0x"}},
+        {"CrashInUpdateRealClock",
+         "--clock real " + updates + Quoted(Fixture("tq_fixture_crash_in_update.dll")),
+         3,
+         {"crash inside the DLL during the gauge's service callback (an update): exception 0xC0000005"}},
+        {"CrashInDllMain",
+         run + Quoted(Fixture("tq_fixture_crash_in_dll_main.dll")),
+         3,
+         {"crash inside the DLL during LoadLibrary (the DLL's DllMain): exception 0xC0000005 (access violation) "
+          "at tq_fixture_crash_in_dll_main.dll+0x"}},
+        {"StackOverflowInModuleInit",
+         run + Quoted(Fixture("tq_fixture_stack_overflow.dll")),
+         3,
+         {"crash inside the DLL during ModuleInit: exception 0xC00000FD (stack overflow) at "
+          "tq_fixture_stack_overflow.dll+0x"}},
+        {"GaugeOutsideTheImage",
+         run + Quoted(Fixture("tq_fixture_gauge_outside_image.dll")),
+         3,
+         {"Linkage's first gauge lies outside the DLL's image (0x"}},
+        {"GaugeNameOutsideTheImage",
+         run + Quoted(Fixture("tq_fixture_name_outside_image.dll")),
+         3,
+         {"the first gauge's name lies outside the DLL's image (0x10)"}},
+        {"OtherLinkageVersion",
+         run + Quoted(Fixture("tq_fixture_other_linkage_version.dll")),
+         3,
+         {"Linkage's version is 0x800, expected 0x900"}},
+        {"HangInModuleInit",
+         "--call-timeout 1 " + run + Quoted(Fixture("tq_fixture_hang_on_init.dll")),
+         3,
+         {"the DLL hangs: ModuleInit did not return within 1 s"}},
+    };
+}
+
+std::vector<CliCase> ScenarioCases() {
+    const std::string missingDll = " --dll " + Quoted(WorkFolder() + "no_such.dll");
+    const std::string malformed = WriteWorkFile("malformed.scenario",
+                                                "window 5 shown\nshow 6\nwait 1 minute\n");
+    const std::string failing = WriteWorkFile("failing.scenario",
+                                              "parameter \"1\"\n"
+                                              "window 5 hidden\n"
+                                              "set window_id_00 = 5\n"
+                                              "updates start\n"
+                                              "wait 6 updates\n"
+                                              "expect tessel_quorin_00 = 1\n"
+                                              "expect tessel_quorin_00 = 0\n");
+    const std::string utf16 = WriteWorkFile("utf16.scenario",
+                                            std::string("\xFF\xFEw\0a\0i\0t\0 \0\x31\0s\0", 16));
+    // A UTF-8 file with a byte order mark, as Windows editors save it, in the
+    // words an XML developer uses.
+    const std::string language = WriteWorkFile("language.scenario",
+                                               "\xEF\xBB\xBFparameter \"1\"\r\n"
+                                               "window 5 shown\r\n"
+                                               "set L:Window_ID_00 = 5\r\n"
+                                               "updates start\r\n"
+                                               "service 13\r\n"
+                                               "expect L:Tessel_Quorin_00 = 1 within 5 updates\r\n"
+                                               "hide 5\r\n"
+                                               "expect tessel_quorin_00 = 0 within 2 updates\r\n"
+                                               "reload\r\n"
+                                               "expect window_id_00 = 5\r\n"
+                                               "expect tessel_quorin_00 = 0\r\n");
+    return {
+        {"Demo",
+         Quoted(Fixture("demo.scenario")),
+         0,
+         {"window count settled (inferred from the host calls): 3 windows, from the parameter text \"3\"",
+          "tessel_quorin_01 0 -> 1", "summary: 3 windows watched", "expects: 7 held, 0 failed"}},
+        {"DemoRealClock",
+         "--clock real " + Quoted(Fixture("demo.scenario")),
+         0,
+         {"window count settled (inferred from the host calls): 3 windows, from the parameter text \"3\"",
+          "tessel_quorin_01 0 -> 1", "expects: 7 held, 0 failed"}},
+        {"UnknownClock",
+         "--clock wall " + Quoted(Fixture("demo.scenario")),
+         2,
+         {"--clock takes \"virtual\" or \"real\", not \"wall\""}},
+        {"KitPanel",
+         Quoted(Fixture("panel.scenario")),
+         0,
+         {"window count settled (inferred from the host calls): 1 window, from the parameter text \"1\"",
+          "window_lamps Gauge/Element[2]: shown", "expects: 4 held, 0 failed"}},
+        {"KitReload",
+         Quoted(Fixture("reload.scenario")),
+         0,
+         {"line 14: reload: ModuleDeinit returned, ModuleInit follows (variables kept)",
+          "from TesselQuorinWindowCount = 2, read after five updates with an empty parameter text",
+          "expects: 4 held, 0 failed"}},
+        {"FailingExpect",
+         Quoted(failing),
+         1,
+         {"line 6: expect tessel_quorin_00 = 1  failed: it is 0\r\n",
+          "failing.scenario:6: expect tessel_quorin_00 = 1 failed: it is 0 (at ",
+          "line 7: expect tessel_quorin_00 = 0  held", "expects: 1 held, 1 failed"}},
+        {"FailingExpectQuiet",
+         "--quiet " + Quoted(failing),
+         1,
+         {"failing.scenario:6: expect tessel_quorin_00 = 1 failed: it is 0 (at "}},
+        // Checked before the DLL, which does not even exist here.
+        {"MalformedScenario",
+         Quoted(malformed) + missingDll,
+         2,
+         {"malformed.scenario:2: window 6 is not added",
+          "malformed.scenario:3: expected a time (1.5s, 300ms; at most 3600s) or a number of updates",
+          "2 malformed lines; nothing was run"}},
+        {"MissingScenario",
+         Quoted(WorkFolder() + "no_such.scenario") + missingDll,
+         2,
+         {"cannot read the scenario ", "no_such.scenario: there is no such file"}},
+        {"FolderAsScenario",
+         Quoted(WorkFolder().substr(0, WorkFolder().size() - 1)) + missingDll,
+         2,
+         {"cannot read the scenario ", ": it is a folder, not a file"}},
+        {"Utf16Scenario",
+         Quoted(utf16) + missingDll,
+         2,
+         {"utf16.scenario: the scenario is UTF-16 (or holds zero bytes): save it as UTF-8"}},
+        {"BeyondABound",
+         Quoted(WriteWorkFile("bound.scenario", "wait 3601s\n")) + missingDll,
+         2,
+         {"bound.scenario:1: expected a time (1.5s, 300ms; at most 3600s)"}},
+        {"OtherVariableKind",
+         Quoted(WriteWorkFile("kind.scenario", "expect A:PLANE_ALTITUDE = 3\n")) + missingDll,
+         2,
+         {"kind.scenario:1: expected a named variable (NAME or L:NAME) after \"expect\", found \"A:PLANE_ALTITUDE\""}},
+        {"OutputIsTheScenario",
+         "--svg " + Quoted(failing) + " " + Quoted(failing),
+         2,
+         {"cannot write --svg ", "failing.scenario, an input of the run"}},
+        {"OutputIsTheDll",
+         "--csv " + Quoted(Beside("kvr_p3d_tessel_quorin_x64.dll")) + " " + Quoted(failing),
+         2,
+         {"cannot write --csv ", "kvr_p3d_tessel_quorin_x64.dll, an input of the run"}},
+        {"LanguageOfTheSimulator",
+         Quoted(language),
+         0,
+         {"line 9: reload: ModuleDeinit returned, ModuleInit follows (variables kept)",
+          "line 6: expect L:Tessel_Quorin_00 = 1 within 5 updates  held", "expects: 4 held, 0 failed"}},
+        {"WithinFails",
+         Quoted(WriteWorkFile("within.scenario",
+                              "parameter \"1\"\nwindow 5\nset window_id_00 = 5\nupdates start\n"
+                              "expect tessel_quorin_00 = 1 within 2 updates\n")),
+         1,
+         {"within.scenario:5: expect tessel_quorin_00 = 1 within 2 updates failed: it is 0 (at "}},
+        {"Trace",
+         "--trace --quiet " + Quoted(Fixture("demo.scenario")),
+         0,
+         {"  host: RegisterVariable(TesselQuorinWindowCount) (ModuleInit)\r\n",
+          "  host: IsPanelWindowVisible(10002) (update)\r\n", "expects: 7 held, 0 failed"}},
+        {"NoScenario", "--quiet", 2, {"no scenario file given", "usage: tessel-emulator"}},
+        {"UnknownOption", "--fast " + Quoted(failing), 2, {"unknown option --fast"}},
+        {"Help", "--help", 0, {"usage: tessel-emulator [options] SCENARIO", "Exit codes:"}},
+        {"Version", "--version", 0, {"tessel-emulator " TQ_PROJECT_VERSION}},
+    };
+}
+
+std::vector<CliCase> TryCases() {
+    const std::string wrongIdent = "try " + Quoted(Fixture("try_panel\\panel.cfg")) + " --gauges " +
+                                   Quoted(Fixture("try_gauges"));
+    return {
+        {"TryExamplePanel",
+         "try " + Quoted(Fixture("panel.cfg")),
+         0,
+         {"00   10002 \"GPS\"", "followed", "1 of 1 window followed; the module watches 1"}},
+        {"TryWrongIdent",
+         wrongIdent,
+         1,
+         {"00   GPS_PANEL (225) \"GPS\"", "01   10004", "no window of the panel has this ident",
+          "1 of 2 windows followed; the module watches 2"}},
+        // Checked before the DLL, which does not even exist here.
+        {"TryMissingPanel",
+         "try " + Quoted(WorkFolder() + "no_such.cfg") + " --dll no_such.dll",
+         2,
+         {"tessel-emulator try: cannot read the panel"}},
+        // Refused before the run: the picture may name none of the files the panel reads.
+        {"TryOutputIsAGaugeOfThePanel",
+         "try " + Quoted(Fixture("panel.cfg")) + " --svg " +
+             Quoted(Fixture("TesselPanel\\window_lamps.xml")),
+         2,
+         {"cannot write --svg ", "window_lamps.xml, an input of the run"}},
+        {"TryNoPanel", "try", 2, {"no panel.cfg given", "usage: tessel-emulator try"}},
+        {"TryMissingDll",
+         "try " + Quoted(Fixture("panel.cfg")) + " --dll " + Quoted(WorkFolder() + "no_such.dll"),
+         3,
+         {"no_such.dll: file missing"}},
+    };
+}
+
+// `check` on the example panels, copied beside the fixtures.
+std::vector<CliCase> CheckCases() {
+    const std::string examples = Fixture("examples\\");
+    const std::string broken = examples + "broken-panel\\";
+    return {
+        {"ExamplePanel",
+         "check " + Quoted(examples + "panel.cfg"),
+         0,
+         {"window_lamps.xml:11", "check: 0 errors, 1 warning, 0 notes; 1 window watched"}},
+        // Our DLL is loaded and its records checked.
+        {"ExamplePanelWithOurDll",
+         "check " + Quoted(examples + "panel.cfg") + " --dll " +
+             Quoted(Beside("kvr_p3d_tessel_quorin_x64.dll")),
+         0,
+         {"check: 0 errors"}},
+        {"BrokenPanel",
+         "check " + Quoted(broken + "panel.cfg") + " --addon " + Quoted(broken + "add-on.xml") +
+             " --dll " + Quoted(broken + "old-build\\kvr_p3d_tessel_quorin_x64.dll"),
+         1,
+         {"lamps.xml:6: error: window_id_7 is never published by the module; its name for window 7 is window_id_07",
+          "add-on.xml:6: error: kvr_p3d_tessel_quorin_x64.dll is in none of the folders",
+          "kvr_p3d_tessel_quorin_x64.dll: error: not a 64-bit gauge module of this kind: not a PE file",
+          "check: 5 errors, 9 warnings, 3 notes"}},
+        {"DllWithoutTheModulesRecords",
+         "check " + Quoted(examples + "panel.cfg") + " --dll " +
+             Quoted(Fixture("tq_fixture_no_exports.dll")),
+         1,
+         {"error: not a 64-bit gauge module of this kind: it exports neither ImportTable nor Linkage"}},
+        {"DllWithWrongRecords",
+         "check " + Quoted(examples + "panel.cfg") + " --dll " +
+             Quoted(Fixture("tq_fixture_wrong_linkage_id.dll")),
+         1,
+         {"error: not a 64-bit gauge module of this kind: Linkage's module identifier is 0x12, expected 0x13"}},
+        {"MissingPanel", "check " + Quoted(broken + "no_such.cfg"), 2, {"cannot read", "no_such.cfg"}},
+        {"NoPanel",
+         "check --addon x.xml",
+         2,
+         {"no panel.cfg given", "usage: tessel-emulator check PANEL_CFG"}},
+    };
+}
+
+void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name << ": " << c.arguments; }
+
+class EmulatorRun : public ::testing::TestWithParam<CliCase> {};
+
+TEST_P(EmulatorRun, ExitsWithItsCodeAndSaysWhy) {
+    const CliCase& c = GetParam();
+    const ChildResult result = Emulate(c.arguments);
+    ASSERT_TRUE(result.finished) << "still running after " << kTimeLimitMilliseconds << " ms:\n"
+                                 << result.output;
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
+    for (const std::string& part : c.messageParts) {
+        EXPECT_NE(result.output.find(part), std::string::npos)
+            << "expected in the output: " << part << "\noutput:\n"
+            << result.output;
+    }
+}
+
+std::string CaseName(const ::testing::TestParamInfo<CliCase>& caseInfo) { return caseInfo.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(BadDll, EmulatorRun, ::testing::ValuesIn(BadDllCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Scenario, EmulatorRun, ::testing::ValuesIn(ScenarioCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Try, EmulatorRun, ::testing::ValuesIn(TryCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Check, EmulatorRun, ::testing::ValuesIn(CheckCases()), CaseName);
+
+std::string ReadWorkFile(const std::string& name) {
+    std::ifstream file(WorkFolder() + name, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(EmulatorFiles, TheDemoWritesItsTimelineAsCsvAndSvg) {
+    DeleteFileA((WorkFolder() + "demo.csv").c_str());
+    DeleteFileA((WorkFolder() + "demo.svg").c_str());
+    const ChildResult result = Emulate("--quiet --csv demo.csv --svg demo.svg " +
+                                       Quoted(Fixture("demo.scenario")));
+    ASSERT_EQ(result.exitCode, 0u) << result.output;
+    const std::string csv = ReadWorkFile("demo.csv");
+    EXPECT_EQ(csv.rfind("time_s,update,tick,event,", 0), 0u);
+    EXPECT_NE(csv.find(",count_settled,"), std::string::npos);
+    EXPECT_NE(csv.find(",value,,update,tessel_quorin_01,0,1,,"), std::string::npos);
+    const std::string svg = ReadWorkFile("demo.svg");
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find(">tessel_quorin_02</text>"), std::string::npos);
+    EXPECT_NE(svg.find("count settled (inferred from the host calls): 3 windows"), std::string::npos);
+}
+
+TEST(EmulatorFiles, AFailedRunLeavesExistingOutputsAsTheyWere) {
+    WriteWorkFile("kept.csv", "an earlier run\n");
+    WriteWorkFile("kept.svg", "<svg/>\n");
+    const ChildResult result = Emulate("--csv kept.csv --svg kept.svg --dll " +
+                                       Quoted(WorkFolder() + "no_such.dll") + " " +
+                                       Quoted(Fixture("demo.scenario")));
+    EXPECT_EQ(result.exitCode, 3u) << result.output;
+    EXPECT_EQ(ReadWorkFile("kept.csv"), "an earlier run\n");
+    EXPECT_EQ(ReadWorkFile("kept.svg"), "<svg/>\n");
+    EXPECT_EQ(GetFileAttributesA((WorkFolder() + "kept.csv.partial").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(EmulatorFiles, ASuccessfulRunReplacesAnOlderOutput) {
+    WriteWorkFile("replaced.csv", "an earlier run\n");
+    const ChildResult result = Emulate("--quiet --csv replaced.csv " + Quoted(Fixture("demo.scenario")));
+    EXPECT_EQ(result.exitCode, 0u) << result.output;
+    EXPECT_EQ(ReadWorkFile("replaced.csv").rfind("time_s,update,tick,event,", 0), 0u);
+    EXPECT_EQ(GetFileAttributesA((WorkFolder() + "replaced.csv.partial").c_str()),
+              INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(EmulatorFiles, TheScenarioNamedAsOutputIsLeftIntact) {
+    const std::string scenario = "wait 0.2s\n";
+    const std::string path = WriteWorkFile("intact.scenario", scenario);
+    const ChildResult result = Emulate("--svg intact.scenario " + Quoted(path));
+    EXPECT_EQ(result.exitCode, 2u) << result.output;
+    EXPECT_EQ(ReadWorkFile("intact.scenario"), scenario);
+}
+
+TEST(EmulatorFiles, TryDrawsItsRunAsSvg) {
+    DeleteFileA((WorkFolder() + "try-run.svg").c_str());
+    const ChildResult result = Emulate("try --svg try-run.svg " + Quoted(Fixture("panel.cfg")));
+    ASSERT_EQ(result.exitCode, 0u) << result.output;
+    const std::string svg = ReadWorkFile("try-run.svg");
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find(">tessel_quorin_00</text>"), std::string::npos);
+}
+
+TEST(EmulatorFiles, AnUnwritableOutputIsAUsageErrorBeforeTheRun) {
+    const ChildResult result = Emulate("--svg " + Quoted(WorkFolder() + "no\\such\\folder\\t.svg") +
+                                       " " + Quoted(Fixture("demo.scenario")));
+    EXPECT_EQ(result.exitCode, 2u) << result.output;
+    EXPECT_NE(result.output.find("cannot write"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("ModuleInit"), std::string::npos) << result.output;
+}
+
+// What the summary line says: "N updates and", "in S s", and "M updates
+// dropped" when any were.
+struct UpdateCounts {
+    long long sent = -1;
+    long long dropped = 0;
+    double seconds = -1.0;
+};
+
+UpdateCounts CountsInSummary(const std::string& output) {
+    UpdateCounts counts;
+    const std::size_t summary = output.find("summary: ");
+    if (summary == std::string::npos) return counts;
+    const std::string line = output.substr(summary, output.find('\n', summary) - summary);
+    const std::size_t sent = line.find(" updates and ");
+    if (sent != std::string::npos) {
+        const std::size_t begin = line.rfind(' ', sent - 1) + 1;
+        counts.sent = std::stoll(line.substr(begin, sent - begin));
+    }
+    const std::size_t in = sent == std::string::npos ? sent : line.find(" in ", sent);
+    if (in != std::string::npos) counts.seconds = std::stod(line.substr(in + 4));
+    const std::size_t dropped = line.find(" dropped for lateness");
+    if (dropped != std::string::npos) {
+        const std::size_t words = line.rfind("; ", dropped) + 2;
+        counts.dropped = std::stoll(line.substr(words, line.find(' ', words) - words));
+    }
+    return counts;
+}
+
+TEST(EmulatorCrashes, FaultsTheDllOrWindowsHandleAreNoCrash) {
+    const ChildResult result = Emulate(Quoted(ShortScenario()) + " --dll " +
+                                       Quoted(Fixture("tq_fixture_handled_faults.dll")));
+    EXPECT_EQ(result.exitCode, 0u) << result.output;
+    EXPECT_NE(result.output.find("ModuleInit returned"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("crash"), std::string::npos) << result.output;
+}
+
+TEST(EmulatorDependencies, TheDiagnosisRunsNoCodeOfTheDependencies) {
+    // tq_fixture_marker.dll leaves this file in the current folder when its DllMain runs.
+    const std::string marker = WorkFolder() + "tq_fixture_marker_ran.txt";
+    DeleteFileA(marker.c_str());
+    const ChildResult result = Emulate(Quoted(ShortScenario()) + " --dll " +
+                                       Quoted(Fixture("tq_fixture_indirect.dll")));
+    EXPECT_EQ(result.exitCode, 3u) << result.output;
+    EXPECT_NE(result.output.find("needed by tq_fixture_middle.dll"), std::string::npos) << result.output;
+    EXPECT_EQ(GetFileAttributesA(marker.c_str()), INVALID_FILE_ATTRIBUTES)
+        << "a dependency's DllMain ran";
+}
+
+TEST(EmulatorTiming, TheVirtualClockDeliversTheAskedRateExactly) {
+    const std::string scenario =
+        WriteWorkFile("rate-virtual.scenario",
+                      "parameter \"1\"\nupdates start 500/s\nwait 1s\nupdates stop\n");
+    const ChildResult result = Emulate("--quiet " + Quoted(scenario));
+    ASSERT_EQ(result.exitCode, 0u) << result.output;
+    const UpdateCounts counts = CountsInSummary(result.output);
+    EXPECT_EQ(counts.sent, 500) << result.output;
+    EXPECT_EQ(counts.dropped, 0) << result.output;
+    EXPECT_NE(result.output.find(" in 1.000s"), std::string::npos) << result.output;
+}
+
+TEST(EmulatorTiming, TheRealClockDeliversTheAskedRateOrSaysWhatItDropped) {
+    const std::string scenario =
+        WriteWorkFile("rate-real.scenario",
+                      "parameter \"1\"\nupdates start 500/s\nwait 1s\nupdates stop\n");
+    const ChildResult result = Emulate("--quiet --clock real " + Quoted(scenario));
+    ASSERT_EQ(result.exitCode, 0u) << result.output;
+    const UpdateCounts counts = CountsInSummary(result.output);
+    // Every moment while the updates ran (the 500 of the second, and those
+    // of the time the last ones took on a busy machine) is either delivered
+    // or counted as dropped.
+    ASSERT_GE(counts.seconds, 1.0) << result.output;
+    EXPECT_GE(counts.sent + counts.dropped, 499) << result.output;
+    EXPECT_LE(counts.sent + counts.dropped, static_cast<long long>(counts.seconds * 500.0) + 1)
+        << result.output;
+    EXPECT_GT(counts.sent, 0) << result.output;
+    if (counts.dropped > 0) {
+        EXPECT_NE(result.output.find(" a second delivered"), std::string::npos) << result.output;
+    }
+}
+
+TEST(EmulatorTiming, TheVirtualClockGivesTheSameTimelineOnEveryRun) {
+    std::vector<std::string> outputs;
+    std::vector<std::string> csvFiles;
+    for (int run = 1; run <= 2; ++run) {
+        const std::string csv = "same-" + std::to_string(run) + ".csv";
+        WrittenWorkFiles().push_back(WorkFolder() + csv);
+        const ChildResult result = Emulate("--csv " + csv + " " + Quoted(Fixture("demo.scenario")));
+        ASSERT_EQ(result.exitCode, 0u) << result.output;
+        outputs.push_back(result.output);
+        csvFiles.push_back(ReadWorkFile(csv));
+    }
+    EXPECT_FALSE(csvFiles[0].empty());
+    EXPECT_EQ(csvFiles[0], csvFiles[1]);
+    EXPECT_EQ(outputs[0], outputs[1]);
+    // Simulated time: the bootstrap timer's ticks fall on its 100 ms period.
+    EXPECT_NE(outputs[0].find("28 updates and 4 timer ticks in 1.906s"), std::string::npos)
+        << outputs[0];
+}
+
+bool IsUtf8(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80           ? 1
+                                   : (lead >> 5) == 0x6  ? 2
+                                   : (lead >> 4) == 0xE  ? 3
+                                   : (lead >> 3) == 0x1E ? 4
+                                                         : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+std::string ReadWide(const std::string& path) {
+    std::ifstream file(Wide(path).c_str(), std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(EmulatorPaths, AFolderWithANonAsciiNameHoldsTheEmulatorTheDllAndTheScenario) {
+    const std::string name = "J\xC3\xBCrgen dir \xE6\xB5\x8B\xE8\xAF\x95 p" +
+                             std::to_string(GetCurrentProcessId());
+    const std::string folder = WorkFolder() + name + "\\";
+    CreateDirectoryW(Wide(folder).c_str(), nullptr);
+    for (const char* file : {"tessel-emulator.exe", "kvr_p3d_tessel_quorin_x64.dll"}) {
+        ASSERT_TRUE(CopyFileW(Wide(Beside(file)).c_str(), Wide(folder + file).c_str(), FALSE)) << file;
+    }
+    ASSERT_TRUE(CopyFileW(Wide(Fixture("demo.scenario")).c_str(), Wide(folder + "demo.scenario").c_str(),
+                          FALSE));
+
+    // The copied emulator finds the DLL beside itself; the scenario is named
+    // in full, the picture within the folder, where the emulator runs.
+    const ChildResult own = RunChild(Quoted(folder + "tessel-emulator.exe") +
+                                         " --quiet --svg timeline.svg " +
+                                         Quoted(folder + "demo.scenario"),
+                                     folder, kTimeLimitMilliseconds);
+    EXPECT_EQ(own.exitCode, 0u) << own.output;
+    EXPECT_NE(own.output.find("expects: 7 held, 0 failed"), std::string::npos) << own.output;
+    const std::string picture = ReadWide(folder + "timeline.svg");
+    EXPECT_EQ(picture.rfind("<?xml", 0), 0u);
+    EXPECT_TRUE(IsUtf8(picture));
+    EXPECT_NE(picture.find(name), std::string::npos) << "the scenario's path, in UTF-8";
+
+    // The emulator elsewhere, given the DLL by its path.
+    const ChildResult given = Emulate("--quiet --dll " +
+                                      Quoted(folder + "kvr_p3d_tessel_quorin_x64.dll") + " " +
+                                      Quoted(folder + "demo.scenario"));
+    EXPECT_EQ(given.exitCode, 0u) << given.output;
+    EXPECT_NE(given.output.find("expects: 7 held, 0 failed"), std::string::npos) << given.output;
+
+    for (const char* file :
+         {"tessel-emulator.exe", "kvr_p3d_tessel_quorin_x64.dll", "demo.scenario", "timeline.svg"}) {
+        DeleteFileW(Wide(folder + file).c_str());
+    }
+    RemoveDirectoryW(Wide(folder).c_str());
+}
+
+}  // namespace
