@@ -413,6 +413,7 @@ void RecordWindowIdentifiers(Run& run) {
         const std::string name = IdentifierVariableName(window);
         run.timeline.windowIdentifiers.push_back(
             EmulatorHasVariable(name.c_str()) ? EmulatorVariable(name.c_str()) : std::nan(""));
+        run.timeline.windowIdentifiersWritten.push_back(run.gauges.Variables().LocalWrites(name) > 0);
     }
 }
 

@@ -10,7 +10,7 @@ constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 // The length of the well-formed UTF-8 sequence at `i` (RFC 3629: no
 // overlong forms, no surrogates, nothing above U+10FFFF), or 0. Fills
 // `codePoint`.
-std::size_t SequenceAt(const std::string& bytes, std::size_t i, std::uint32_t& codePoint) {
+std::size_t SequenceAt(std::string_view bytes, std::size_t i, std::uint32_t& codePoint) {
     const auto byte = [&bytes](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
     const unsigned char lead = byte(i);
     std::size_t length = 0;
@@ -50,6 +50,32 @@ bool IsControl(std::uint32_t codePoint) {
 }
 
 }  // namespace
+
+std::size_t Utf8SequenceAt(std::string_view bytes, std::size_t at) {
+    std::uint32_t codePoint = 0;
+    return SequenceAt(bytes, at, codePoint);
+}
+
+std::string EscapedUtf8(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::size_t length = Utf8SequenceAt(bytes, i);
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (length == 0 || (length == 1 && byte != '\n' && (byte < 0x20 || byte == 0x7F))) {
+            static const char kHex[] = "0123456789ABCDEF";
+            text += "\\x";
+            text += kHex[byte >> 4];
+            text += kHex[byte & 0x0F];
+            ++i;
+            continue;
+        }
+        text.append(bytes.substr(i, length));
+        i += length;
+    }
+    return text;
+}
 
 std::string PrintableUtf8(const std::string& bytes, bool keepLineFeeds) {
     std::string text;

@@ -4,6 +4,17 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+
+// The length of the well-formed UTF-8 sequence at `at` (RFC 3629: no
+// overlong forms, no surrogates, nothing above U+10FFFF), or 0: the one
+// strict UTF-8 check of the emulator.
+std::size_t Utf8SequenceAt(std::string_view bytes, std::size_t at);
+
+// `bytes` with each byte that is not part of a well-formed UTF-8 sequence,
+// and each control byte but the line feed, written as \xNN: what a console
+// shows of a user's file, readable whatever the file holds.
+std::string EscapedUtf8(std::string_view bytes);
 
 // `bytes` as valid UTF-8: each byte that does not belong to a well-formed
 // UTF-8 sequence becomes U+FFFD; control characters (U+0000 to U+001F,
