@@ -549,9 +549,17 @@ private:
             return;
         }
         const bool firstWrite = row.writtenAt.line == 0 || row.identWritten == "(not run)";
-        if (firstWrite) row.writtenAt = use.where;
+        if (firstWrite) {
+            row.writtenAt = use.where;
+            row.identWritten.clear();
+        }
+        // Every value written, in file order: the last write of a cycle wins.
+        const auto addWritten = [&row](const std::string& written) {
+            if (row.identWritten.find(written) != std::string::npos) return;
+            row.identWritten += (row.identWritten.empty() ? "" : ", ") + written;
+        };
         if (!use.constantKnown) {
-            if (firstWrite) row.identWritten = "(computed)";
+            addWritten("(computed)");
             Add(FindingSeverity::Note, use.where,
                 use.name +
                     " is given a value the script computes; check cannot know which window it names");
@@ -559,11 +567,7 @@ private:
         }
         const std::uint16_t ident = WindowIdentifierFromValue(use.constant);
         const std::string written = FormatValue(use.constant);
-        if (row.identWritten.empty() || row.identWritten == "(computed)" ||
-            row.identWritten == "(not run)")
-            row.identWritten = written;
-        else if (row.identWritten.find(written) == std::string::npos)
-            row.identWritten += ", " + written;
+        addWritten(written);
         std::string folded;
         if (static_cast<double>(ident) != use.constant) {
             folded = " (the module reads it as " + std::to_string(ident) + ")";
