@@ -230,16 +230,10 @@ private:
         }
         const PanelGaugeLine& chosen = *model_.ChosenLine();
         std::set<std::size_t> windowsSeen;
-        bool inVirtualCockpit = false;
-        bool inShownWindow = false;
-        bool onMainPanel = false;
         for (const std::size_t index : model_.placements) {
             const ModelGaugeLine& placement = model_.lines[index];
             const PanelWindow& window = WindowOfLine(index);
             const PanelGaugeLine& line = LineOf(index);
-            if (window.isVirtualCockpit) inVirtualCockpit = true;
-            if (!window.isVirtualCockpit && placement.shownAtLoad) inShownWindow = true;
-            if (!window.isVirtualCockpit && IsMainPanel(window)) onMainPanel = true;
             if (!windowsSeen.insert(placement.window).second) {
                 Add(FindingSeverity::Warning, line.where,
                     "the module's gauge is placed twice in [" + window.section +
@@ -255,36 +249,9 @@ private:
                         ": the first instance updated settles the count from its own text");
             }
         }
-        const SourceLocation& where = LineOf(model_.placements.front()).where;
-        if (!inShownWindow && !inVirtualCockpit) {
-            Add(FindingSeverity::Warning, where,
-                "the module's gauge is only in 2D windows hidden when the panel loads: it gets no "
-                "updates until one of them is shown, so until then only the bootstrap timer can settle "
-                "a count (from " +
-                    std::string(kWindowCountVariableName) +
-                    ") and no parameter text is read; place it on the main panel as well");
-        } else if (!inShownWindow && !onMainPanel) {
-            Add(FindingSeverity::Warning, where,
-                "the module's gauge is only in virtual cockpits: in the 2D cockpit it gets no updates, "
-                "and the tessel_quorin_NN values stop; place it on the main panel as well");
-        } else if (!onMainPanel) {
-            Add(FindingSeverity::Warning, where,
-                "the module's gauge is not on the main panel: while the window that holds it is closed "
-                "or not drawn, it gets no updates and the tessel_quorin_NN values stop; place it on the "
-                "main panel as well");
-        }
-    }
-
-    // The main panel: the created window with ident MAIN_PANEL (0), else Window00.
-    bool IsMainPanel(const PanelWindow& window) const {
-        bool anyZero = false;
-        for (const PanelWindow& other : Panel().windows) {
-            if (!other.isVirtualCockpit && model_.Created(other) && other.identKnown &&
-                other.identValue == 0)
-                anyZero = true;
-        }
-        if (anyZero) return window.identKnown && window.identValue == 0;
-        return window.number == 0;
+        const std::string placementWarning = ModulePlacementWarning(model_);
+        if (!placementWarning.empty())
+            Add(FindingSeverity::Warning, LineOf(model_.placements.front()).where, placementWarning);
     }
 
     void ReportMissingPlacement(bool noneAnywhere) {

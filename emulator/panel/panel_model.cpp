@@ -358,6 +358,54 @@ std::string IdentWordText(const VariableUse& use) {
            std::to_string(use.identWordValue) + " instead";
 }
 
+namespace {
+
+bool IsMainPanel(const PanelModel& model, const PanelWindow& window) {
+    bool anyZero = false;
+    for (const PanelWindow& other : model.config.windows) {
+        if (!other.isVirtualCockpit && model.Created(other) && other.identKnown && other.identValue == 0)
+            anyZero = true;
+    }
+    if (anyZero) return window.identKnown && window.identValue == 0;
+    return window.number == 0;
+}
+
+}  // namespace
+
+std::string ModulePlacementWarning(const PanelModel& model) {
+    if (model.placements.empty()) return "";
+    bool inVirtualCockpit = false;
+    bool inShownWindow = false;
+    bool onMainPanel = false;
+    for (const std::size_t index : model.placements) {
+        const ModelGaugeLine& placement = model.lines[index];
+        const PanelWindow& window = model.WindowOf(placement);
+        if (window.isVirtualCockpit) {
+            inVirtualCockpit = true;
+            continue;
+        }
+        if (placement.shownAtLoad || model.view == HiddenWindowView::Run) inShownWindow = true;
+        if (IsMainPanel(model, window)) onMainPanel = true;
+    }
+    if (!inShownWindow && !inVirtualCockpit) {
+        return "the module's gauge is only in 2D windows hidden when the panel loads (no visible=1): it "
+               "gets no updates until one of them is shown, so until then only the bootstrap timer can "
+               "settle a count (from " +
+               std::string(kWindowCountVariableName) +
+               ") and no parameter text is read; place it on the main panel as well";
+    }
+    if (!inShownWindow && !onMainPanel) {
+        return "the module's gauge is only in virtual cockpits: in the 2D cockpit it gets no updates, and "
+               "the tessel_quorin_NN values stop; place it on the main panel as well";
+    }
+    if (!onMainPanel) {
+        return "the module's gauge is not on the main panel: while the window that holds it is closed or "
+               "not drawn, it gets no updates and the tessel_quorin_NN values stop; place it on the main "
+               "panel as well";
+    }
+    return "";
+}
+
 std::string UnsetWindowText(int index) {
     return "no gauge writes " + WindowIdName(index) + ", which reads 0: " + StatusName(index) +
            " follows window 0 (MAIN_PANEL)";

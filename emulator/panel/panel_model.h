@@ -162,6 +162,11 @@ std::string BeyondCountText(const std::string& written, const ModuleVariableName
 std::string TextLeftOutText(const ModelCount& count);
 // "GPS_PANEL is a panel.cfg name, which scripts do not know: write 225 instead"
 std::string IdentWordText(const VariableUse& use);
+// What the module's placements mean for its updates, when they are not on
+// the main panel (the created window with ident MAIN_PANEL, else Window00)
+// shown at load: only in hidden 2D windows, only in virtual cockpits, or in
+// another window. Empty when placed on the main panel, or not placed.
+std::string ModulePlacementWarning(const PanelModel& model);
 // What an unset window_id_NN makes the module do.
 std::string UnsetWindowText(int index);
 

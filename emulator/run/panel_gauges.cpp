@@ -3,14 +3,14 @@
 
 #include "emulator/host/emulated_host.h"
 
-bool PanelGauges::Running(const PanelScriptSetup& setup) {
-    switch (setup.running) {
+bool GateOpen(const PanelGaugeGate& gate) {
+    switch (gate.running) {
     case GaugeRunning::Always: return true;
     case GaugeRunning::Never: return false;
     case GaugeRunning::WhileShown: break;
     }
-    return setup.hasWindowIdentifier ? EmulatorPanelWindowVisible(setup.windowIdentifier)
-                                     : setup.shownAtLoad;
+    return gate.hasWindowIdentifier ? EmulatorPanelWindowVisible(gate.windowIdentifier)
+                                    : gate.shownAtLoad;
 }
 
 void PanelGauges::Load(const PanelSetup& setup) {
@@ -47,7 +47,7 @@ void PanelGauges::RunUpdateScripts(std::int64_t update, double rate) {
     ScriptRunResult result;
     for (Script& script : scripts_) {
         const PanelScriptSetup& entry = *script.setup;
-        if (!script.usable || entry.kind != ScriptKind::Update || !Running(entry)) continue;
+        if (!script.usable || entry.kind != ScriptKind::Update || !GateOpen(entry.gate)) continue;
         if (!UpdateScriptDue(entry.hasFrequency, entry.frequency, update, rate)) continue;
         RunOne(script, result);
     }
@@ -59,7 +59,7 @@ void PanelGauges::EvaluateVisibility(std::vector<ElementVisibilityChange>& chang
     for (Script& script : scripts_) {
         const ScriptKind kind = script.setup->kind;
         if (!script.usable || (kind != ScriptKind::Visible && kind != ScriptKind::Value) ||
-            !Running(*script.setup))
+            !GateOpen(script.setup->gate))
             continue;
         RunOne(script, result);
         if (!script.setup->showsChanges) continue;

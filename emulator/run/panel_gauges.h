@@ -27,6 +27,9 @@ struct ElementVisibilityChange {
     bool first = false;  // its first evaluation
 };
 
+// Whether a gauge behind `gate` runs now.
+bool GateOpen(const PanelGaugeGate& gate);
+
 class PanelGauges {
 public:
     PanelGauges() = default;
@@ -63,7 +66,6 @@ private:
         int shown = -1;  // Visible: -1 before the first evaluation
     };
     void RunOne(Script& script, ScriptRunResult& result);
-    static bool Running(const PanelScriptSetup& setup);
 
     std::vector<PanelScriptSetup> setups_;
     std::vector<Script> scripts_;

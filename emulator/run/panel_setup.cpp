@@ -44,6 +44,19 @@ void AddWindow(PanelSetup& setup, const PanelModel& model, const PanelWindow& wi
     setup.windows.push_back(added);
 }
 
+PanelGaugeGate GateOf(const PanelModel& model, const ModelGaugeLine& line) {
+    const PanelWindow& window = model.WindowOf(line);
+    PanelGaugeGate gate;
+    gate.running = line.running;
+    gate.shownAtLoad = line.shownAtLoad;
+    if (line.running == GaugeRunning::WhileShown && window.identKnown && window.identValue >= 0 &&
+        window.identValue <= 0xFFFFFFFFll) {
+        gate.hasWindowIdentifier = true;
+        gate.windowIdentifier = static_cast<std::uint32_t>(window.identValue);
+    }
+    return gate;
+}
+
 // The scripts of the gauge file on one gauge line, as that placement runs them.
 void AddScripts(PanelSetup& setup, const PanelModel& model, std::size_t lineIndex,
                 std::size_t& refusedElsewhere, std::string& firstRefused) {
@@ -76,13 +89,7 @@ void AddScripts(PanelSetup& setup, const PanelModel& model, std::size_t lineInde
         added.hasFrequency = script.hasFrequency;
         added.frequency = script.frequency;
         added.text = script.text;
-        added.running = line.running;
-        added.shownAtLoad = line.shownAtLoad;
-        if (line.running == GaugeRunning::WhileShown && window.identKnown && window.identValue >= 0 &&
-            window.identValue <= 0xFFFFFFFFll) {
-            added.hasWindowIdentifier = true;
-            added.windowIdentifier = static_cast<std::uint32_t>(window.identValue);
-        }
+        added.gate = GateOf(model, line);
         added.showsChanges = script.kind == ScriptKind::Visible && ReadsStatusVariable(file, i);
         added.reportRefusal = true;
         setup.scripts.push_back(added);
@@ -149,6 +156,8 @@ bool LoadPanelSetup(const std::string& panelPath, const std::vector<std::string>
         // A sixth field left out is run as an empty text (see panel_model.h).
         setup.hasParameterText = true;
         setup.parameterText = line->parameterText;
+        for (const std::size_t placement : model->placements)
+            setup.moduleGates.push_back(GateOf(*model, model->lines[placement]));
     } else {
         setup.notes.push_back(panelPath + ": no gauge line places " + kModuleGaugeLine +
                               ": the module's gauge gets no parameter text and no updates of its own");

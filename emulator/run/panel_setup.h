@@ -23,6 +23,15 @@ struct PanelWindowSetup {
     bool visible = false;   // visible=1
 };
 
+// When a placed gauge runs: always, never, or while its 2D window is shown
+// (by its identifier; a window without one keeps its state at load).
+struct PanelGaugeGate {
+    GaugeRunning running = GaugeRunning::Always;
+    bool hasWindowIdentifier = false;
+    std::uint32_t windowIdentifier = 0;
+    bool shownAtLoad = true;
+};
+
 struct PanelScriptSetup {
     std::string gauge;                // "TesselPanel!window_lamps"
     std::string label;                // "window_lamps Element \"lamp\"": for the timeline
@@ -35,12 +44,7 @@ struct PanelScriptSetup {
     bool hasFrequency = false;
     double frequency = 0.0;  // Update: runs a second
     std::string text;
-    // When it runs: always, or while its 2D window is shown (by its
-    // identifier; a window without one keeps its state at load).
-    GaugeRunning running = GaugeRunning::Always;
-    bool hasWindowIdentifier = false;
-    std::uint32_t windowIdentifier = 0;
-    bool shownAtLoad = true;
+    PanelGaugeGate gate;
     bool showsChanges = false;  // a Visible script reading tessel_quorin_NN: its changes are shown
     bool reportRefusal = true;  // refused: reported one by one (else counted in a note)
 };
@@ -52,6 +56,8 @@ struct PanelSetup {
     bool hasModuleGauge = false;            // a line places the module in a created window
     bool hasParameterText = false;          // a run gives an empty text for a sixth field left out
     std::string parameterText;
+    // The module's placements: its gauge is updated while any of them runs.
+    std::vector<PanelGaugeGate> moduleGates;
     std::vector<PanelScriptSetup> scripts;  // the scripts a run executes
     std::vector<std::string> notes;         // "FILE:LINE: what is not run and why"
     std::vector<std::string> filesRead;     // the panel.cfg and each XML gauge read

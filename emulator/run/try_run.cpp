@@ -152,6 +152,7 @@ std::vector<std::string> ProblemsOf(const PanelModel& model, int count) {
     } else if (model.count.textLeftOut) {
         problems.push_back(FormatLocation(line->where) + ": " + TextLeftOutText(model.count));
     }
+
     for (const WindowIdWrite& write : model.windowIdWrites) {
         if (!write.name.published) {
             problems.push_back(Where(*write.use) + NeverPublishedText(write.use->name, write.name));
@@ -196,6 +197,12 @@ TryResult RunTry(const std::shared_ptr<const PanelSetup>& panel, const RunSettin
                                          nullptr);
     result.windowCount = settled.windowCount;
     result.problems = ProblemsOf(model, settled.windowCount);
+    const std::string placement = ModulePlacementWarning(model);
+    if (!placement.empty()) {
+        result.warnings.push_back(
+            FormatLocation(model.GaugeOf(model.lines[model.placements.front()]).where) + ": " +
+            placement);
+    }
 
     line = kFirstLine;
     std::vector<ScenarioCommand> commands = Settling(panel, result.settleUpdates, line);
@@ -253,6 +260,7 @@ TryResult RunTry(const std::shared_ptr<const PanelSetup>& panel, const RunSettin
 
 std::string FormatTryTable(const TryResult& result) {
     std::string table;
+    for (const std::string& warning : result.warnings) table += "warning: " + warning + "\n";
     for (const std::string& problem : result.problems) table += "problem: " + problem + "\n";
     if (result.windowCount == 0) {
         return table + "the module settled no window count: no window is watched\n";

@@ -51,6 +51,9 @@ struct TryResult {
     // What is wrong besides the rows: writes at or beyond the count or to
     // names the module never publishes, a sixth field left out, no count.
     std::vector<std::string> problems;
+    // What may stop the module in the simulator although the run followed:
+    // its gauge not on the main panel. Printed; the exit code ignores it.
+    std::vector<std::string> warnings;
     Timeline timeline;  // the second run
     bool AllFollowed() const;
 };

@@ -162,7 +162,7 @@ std::vector<CheckCase> Cases() {
         {"IdentBeyondSixteenBits", replaced("ident=10002", "ident=70000"), Gauge(""), "panel.cfg", 10,
          "warning: ident 70000 is outside 0 to 65535"},
         {"ModuleOnlyInAHiddenWindow", replaced("visible=1", "visible=0"), Gauge(""), "panel.cfg", 7,
-         "warning: the module's gauge is only in 2D windows hidden when the panel loads: it gets no updates until one of them is shown"},
+         "warning: the module's gauge is only in 2D windows hidden when the panel loads (no visible=1): it gets no updates until one of them is shown"},
         {"ModuleOnlyInAVirtualCockpit",
          replaced("gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\n", "") +
              "[Vcockpit01]\ngauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\n",
