@@ -195,6 +195,13 @@ std::vector<CheckCase> Cases() {
          kPanel + std::string("gauge01=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1,\n"), Gauge(""),
          "panel.cfg", 11,
          "warning: the module's gauge is placed again with the parameter text \"\", not \"3\" as at panel.cfg:7"},
+        {"TextOfTheFirstPlacementShownAtLoad",
+         "[Window Titles]\nWindow00=Main\nWindow01=GPS\n[Window01]\nident=10002\nvisible=0\n"
+         "gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 5\n"
+         "[Window00]\nident=MAIN_PANEL\nvisible=1\n"
+         "gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\ngauge01=Cases!g, 0,0,10,10\n",
+         Gauge("10002 (>L:window_id_04)"), "g.xml", 3,
+         "error: window_id_04 is beyond the 3 windows the module watches (up to window_id_02, from the parameter text \"3\")"},
         {"ModuleTwiceInWindowZero",
          replaced("gauge01=Cases!g",
                   "gauge02=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\ngauge01=Cases!g"),

@@ -209,4 +209,35 @@ INSTANTIATE_TEST_SUITE_P(Table, TryCaseTest, ::testing::ValuesIn(Cases()),
                              return std::string(caseInfo.param.name);
                          });
 
+// --addon adds the package's Gauges folders, as check's does.
+TEST(TryAddon, FindsTheGaugesOfTheAddonPackage) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("tq-try-addon-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "panel");
+    std::filesystem::create_directories(folder / "package" / "Gauges" / "Cases");
+    std::ofstream(folder / "panel" / "panel.cfg", std::ios::binary) << kPanel;
+    std::ofstream(folder / "package" / "Gauges" / "Cases" / "g.xml", std::ios::binary)
+        << Gauge("225 (>L:window_id_00) 225 (>L:window_id_01)");
+    std::ofstream(folder / "package" / "add-on.xml", std::ios::binary)
+        << "<SimBase.Document Type=\"AddOnXml\" version=\"4,0\" id=\"add-on\">\n"
+           "<AddOn.Component><Category>Gauges</Category><Path>Gauges</Path></AddOn.Component>\n"
+           "</SimBase.Document>\n";
+    TryOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseTryOptions({(folder / "panel" / "panel.cfg").string(), "--addon",
+                                 (folder / "package" / "add-on.xml").string()},
+                                options, error))
+        << error;
+    std::ostringstream out;
+    std::ostringstream err;
+    const auto panel = LoadTryPanel(options, err);
+    ASSERT_NE(panel, nullptr) << err.str();
+    ResetInProcessModule();
+    const int exitCode = RunTryAndReport(options, panel, "module", InProcessModule(), out, err);
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(exitCode, kExitAllFollowed) << out.str() << err.str();
+    EXPECT_NE(out.str().find("2 of 2 windows followed; the module watches 2"), std::string::npos)
+        << out.str();
+}
+
 }  // namespace
