@@ -459,7 +459,9 @@ std::string UnreadGaugesSummary(const PanelModel& model) {
 std::string WhyScriptDoesNotRun(const ModelScript& script, const GaugeScript& text) {
     switch (text.kind) {
     case ScriptKind::Click:
-        return "a " + text.element + " script runs only when the pilot acts, never by itself";
+        return (EqualsIgnoringCase(text.element, "On") ? std::string("a key script (<On>)")
+                                                       : "a " + text.element + " script") +
+               " runs only when the pilot acts, never by itself";
     case ScriptKind::Other:
         return "a text block (" + text.element + "), which only formats what is drawn";
     case ScriptKind::Update:

@@ -242,7 +242,7 @@ std::vector<CheckCase> Cases() {
         {"WriteInAKeyScript", kPanel,
          "<Gauge Name=\"g\">\n<Keys><On Key=\"G\">\n10002 (>L:window_id_00)\n</On></Keys>\n</Gauge>\n",
          "g.xml", 3,
-         "warning: window_id_00 is written only where no run reaches: a On script runs only when the pilot acts"},
+         "warning: window_id_00 is written only where no run reaches: a key script (<On>) runs only when the pilot acts"},
         {"WriteInAHiddenWindow", replaced("gauge01=Cases!g, 0,0,10,10\n", "") + "gauge00=Cases!g, 0,0\n",
          Gauge("10002 (>L:window_id_00)"), "g.xml", 3,
          "warning: window_id_00 is written only by a gauge that does not run at load: its gauge is only in [Window01], hidden when the panel loads"},
