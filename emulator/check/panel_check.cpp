@@ -411,7 +411,10 @@ private:
     void CheckRefusals(const ModelGaugeFile& file) {
         for (std::size_t i = 0; i < file.scripts.size(); ++i) {
             const ModelScript& script = file.scripts[i];
-            if (script.compiles || !script.touchesModule || !script.kindRuns) continue;
+            // Click and key scripts too: they fail when the pilot acts.
+            if (script.compiles || !script.touchesModule ||
+                file.gauge.scripts[i].kind == ScriptKind::Other)
+                continue;
             const ScriptRefusal& refusal = script.refusal;
             std::string message = PrintableExcerpt(refusal.token, 60) + ": " + refusal.reason +
                                   ", so this script cannot run";
