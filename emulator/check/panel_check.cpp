@@ -323,9 +323,10 @@ private:
                                      : lookup.kind == GaugeFileKind::Cabinet
                                          ? "is inside the cabinet " + lookup.path
                                          : "is a gauge DLL, " + lookup.path;
-            Add(FindingSeverity::Warning, gauge.where,
-                "gauge " + Quoted(gauge.name) + " " + what + ": it may be what writes " + index +
-                    ", which no gauge check read writes");
+            std::string message = "gauge " + Quoted(gauge.name);
+            message += " " + what;
+            message += ": it may be what writes " + index + ", which no gauge check read writes";
+            Add(FindingSeverity::Warning, gauge.where, message);
         }
     }
 

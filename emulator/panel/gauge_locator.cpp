@@ -38,13 +38,14 @@ GaugeFileLookup LocateGaugeFile(const std::string& module, const std::string& ga
     std::string file = WithSlashes(gauge);
     if (file.size() > 4 && EqualsIgnoringCase(std::string_view(file).substr(file.size() - 4), ".xml"))
         file.resize(file.size() - 4);
+    const std::string xml = base + "/" + file + ".xml";
     std::vector<std::string> folders{panelFolder};
     folders.insert(folders.end(), gaugeFolders.begin(), gaugeFolders.end());
     for (const std::string& folder : folders) {
         if (Try(lookup, folder, base + ".gau", GaugeFileKind::Module)) return lookup;
         if (Try(lookup, folder, base + ".dll", GaugeFileKind::Module)) return lookup;
         if (Try(lookup, folder, base + ".cab", GaugeFileKind::Cabinet)) return lookup;
-        if (!gauge.empty() && Try(lookup, folder, base + "/" + file + ".xml", GaugeFileKind::XmlFile)) {
+        if (!gauge.empty() && Try(lookup, folder, xml, GaugeFileKind::XmlFile)) {
             return lookup;
         }
     }

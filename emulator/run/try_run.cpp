@@ -104,7 +104,8 @@ int SettleUpdates(const PanelModel& model) {
         if (script.kind != ScriptKind::Update) continue;
         const std::int64_t due = FirstUpdateDue(script.hasFrequency, script.frequency, kGaugeUpdateRate);
         // At most a minute of updates waited for one slow script.
-        updates = std::max<std::int64_t>(updates, std::min<std::int64_t>(due + 1, 60 * 18));
+        constexpr std::int64_t kMostUpdates = std::int64_t{60} * 18;
+        updates = std::max<std::int64_t>(updates, std::min<std::int64_t>(due + 1, kMostUpdates));
     }
     return static_cast<int>(updates);
 }
