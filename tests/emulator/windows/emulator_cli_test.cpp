@@ -510,6 +510,28 @@ TEST(EmulatorCrashes, FaultsTheDllOrWindowsHandleAreNoCrash) {
     EXPECT_EQ(result.output.find("crash"), std::string::npos) << result.output;
 }
 
+// A C++ exception that leaves a call into the DLL: the emulator's own (a
+// host service that failed, say) is its own fault, never the DLL's crash.
+TEST(EmulatorCrashes, TheEmulatorsOwnCxxExceptionIsItsFaultAndTheDllsIsTheDlls) {
+    const ChildResult own = RunChild(Quoted(Beside("crash_guard_probe.exe")) + " own", WorkFolder(),
+                                     kTimeLimitMilliseconds);
+    EXPECT_EQ(own.exitCode, 4u) << own.output;
+    EXPECT_NE(own.output.find("tessel-emulator: internal error: a C++ exception of the emulator's own "
+                              "code during ModuleInit"),
+              std::string::npos)
+        << own.output;
+    EXPECT_NE(own.output.find("not of your files or your DLL. Please report it"), std::string::npos)
+        << own.output;
+    EXPECT_EQ(own.output.find("crash inside the DLL"), std::string::npos) << own.output;
+
+    const ChildResult dll = RunChild(Quoted(Beside("crash_guard_probe.exe")) + " dll " +
+                                         Quoted(Fixture("tq_fixture_throws.dll")),
+                                     WorkFolder(), kTimeLimitMilliseconds);
+    EXPECT_EQ(dll.exitCode, 3u) << dll.output;
+    EXPECT_NE(dll.output.find("ModuleInit"), std::string::npos) << dll.output;
+    EXPECT_EQ(dll.output.find("internal error"), std::string::npos) << dll.output;
+}
+
 TEST(EmulatorDependencies, TheDiagnosisRunsNoCodeOfTheDependencies) {
     // tq_fixture_marker.dll leaves this file in the current folder when its DllMain runs.
     const std::string marker = WorkFolder() + "tq_fixture_marker_ran.txt";
