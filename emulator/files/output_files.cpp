@@ -69,7 +69,7 @@ public:
                 return true;
             }
             if (KindOfPath(candidate) == PathKind::Missing) {
-                problem = "cannot write " + candidate + ": " + openProblem;
+                problem.assign("cannot write ").append(candidate).append(": ").append(openProblem);
                 return false;
             }
         }

@@ -284,6 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Table, OutputPaths, ::testing::ValuesIn(OutputPathCases
 // The temporary files an output of this process may use: PATH.<pid>-<n>.partial.
 std::vector<std::string> TemporaryNames(const std::string& path, int count) {
     std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(count));
     for (int n = 0; n < count; ++n) {
         names.push_back(path + "." + std::to_string(getpid()) + "-" + std::to_string(n) + ".partial");
     }

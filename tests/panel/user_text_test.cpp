@@ -32,7 +32,7 @@ std::string Folder() {
 }
 
 std::string WriteBytes(const std::string& name, const std::string& bytes) {
-    const std::string path = Folder() + name;
+    std::string path = Folder() + name;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
     return path;

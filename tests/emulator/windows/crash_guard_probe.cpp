@@ -20,15 +20,18 @@ void ThrowFromProgram() { throw std::runtime_error("the program's own exception"
 
 int main(int argc, char** argv) {
     const void* routine = reinterpret_cast<const void*>(&ThrowFromProgram);
+    HMODULE dll = nullptr;
     if (argc == 3 && std::strcmp(argv[1], "dll") == 0) {
-        const HMODULE dll = LoadLibraryA(argv[2]);
+        dll = LoadLibraryA(argv[2]);
         if (dll == nullptr) return 2;
         routine = reinterpret_cast<const void*>(GetProcAddress(dll, "ThrowFromDll"));
-        if (routine == nullptr) return 2;
     } else if (argc != 2 || std::strcmp(argv[1], "own") != 0) {
         return 2;
     }
-    InstallCrashGuard(5.0);
-    CallIntoDll(kCallModuleInit, routine, DllCallArguments{});
-    return 0;
+    if (routine != nullptr) {
+        InstallCrashGuard(5.0);
+        CallIntoDll(kCallModuleInit, routine, DllCallArguments{});
+    }
+    if (dll != nullptr) FreeLibrary(dll);
+    return 2;  // the guard ends the program before
 }
