@@ -4,7 +4,9 @@
 #include "emulator/pe/module_file.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "emulator/pe/module_records.h"
 #include "emulator/pe/pe_image.h"
@@ -12,27 +14,37 @@
 
 namespace {
 
-// Far above any gauge DLL; a header that claims more is not followed.
-constexpr std::uint32_t kMaxImageBytes = 256u * 1024 * 1024;
+// As large as the largest file the emulator reads, far above any gauge
+// DLL; a header that claims more is not followed.
+constexpr std::uint32_t kMaxImageBytes = 64u * 1024 * 1024;
+
+// Zeroed memory from calloc: the pages that no section fills are never
+// touched, so a large image of a small file costs little.
+struct FreeImage {
+    void operator()(unsigned char* bytes) const { std::free(bytes); }
+};
+using ImageBytes = std::unique_ptr<unsigned char[], FreeImage>;
 
 // Copies `count` bytes from the file at `from` to the image at `to`, as far
 // as both hold them.
-void CopyIntoImage(const std::vector<unsigned char>& file, std::size_t from,
-                   std::vector<unsigned char>& image, std::size_t to, std::size_t count) {
-    if (from >= file.size() || to >= image.size()) return;
-    count = std::min({count, file.size() - from, image.size() - to});
-    std::memcpy(image.data() + to, file.data() + from, count);
+void CopyIntoImage(const std::vector<unsigned char>& file, std::size_t from, unsigned char* image,
+                   std::size_t imageSize, std::size_t to, std::size_t count) {
+    if (from >= file.size() || to >= imageSize) return;
+    count = std::min({count, file.size() - from, imageSize - to});
+    std::memcpy(image + to, file.data() + from, count);
 }
 
-std::vector<unsigned char> LayOutImage(const std::vector<unsigned char>& file,
-                                       const PeImageFacts& facts) {
-    std::vector<unsigned char> image(facts.imageSize, 0);
-    CopyIntoImage(file, 0, image, 0, facts.headersSize);
+ImageBytes LayOutImage(const std::vector<unsigned char>& file, const PeImageFacts& facts) {
+    ImageBytes image(
+        static_cast<unsigned char*>(std::calloc(std::max<std::size_t>(facts.imageSize, 1), 1)));
+    if (image == nullptr) return image;
+    CopyIntoImage(file, 0, image.get(), facts.imageSize, 0, facts.headersSize);
     for (const PeSection& section : facts.sections) {
         const std::uint32_t count = section.virtualSize != 0
                                         ? std::min(section.rawSize, section.virtualSize)
                                         : section.rawSize;
-        CopyIntoImage(file, section.rawOffset, image, section.virtualAddress, count);
+        CopyIntoImage(file, section.rawOffset, image.get(), facts.imageSize, section.virtualAddress,
+                      count);
     }
     return image;
 }
@@ -66,8 +78,10 @@ std::string GaugeModuleFileProblem(const std::vector<unsigned char>& bytes) {
         return "its headers give an image of " + Hex(facts.imageSize) + " bytes, more than a DLL has";
     }
 
-    const std::vector<unsigned char> laidOut = LayOutImage(bytes, facts);
-    const ImageSpan image{static_cast<std::uintptr_t>(facts.imageBase), facts.imageSize, laidOut.data()};
+    const ImageBytes laidOut = LayOutImage(bytes, facts);
+    if (laidOut == nullptr)
+        return "its image of " + Hex(facts.imageSize) + " bytes does not fit in memory";
+    const ImageSpan image{static_cast<std::uintptr_t>(facts.imageBase), facts.imageSize, laidOut.get()};
     // An export whose address cannot be read is reported as lying outside.
     std::string found = ImportTableProblem(image.At(importTable), image);
     if (!found.empty()) return found;
