@@ -143,7 +143,7 @@ const char* CurrentService() {
     return static_cast<const char*>(TlsGetValue(guard.serviceSlot));
 }
 
-// " (thread 12, started at the_dll.dll+0x1A30)", of the thread that runs this.
+// "thread 12, started at the_dll.dll+0x1A30", of the thread that runs this.
 void DescribeThread(char* text, std::size_t size) {
     void* start = nullptr;
     char where[kWhereLength] = "an unknown address";

@@ -194,6 +194,8 @@ std::vector<CliCase> BadDllCases() {
          3,
          {"crash inside the DLL during a tick of the module's timer: exception 0xC0000005 (access violation) at "
           "tq_fixture_timer_through_get_proc_address.dll+0x"}},
+        // MinGW's linker leaves the delay-load directory empty, so the
+        // delay-load helper asks GetProcAddress, which the emulator answers.
         {"TimerThroughADelayLoadImport",
          run + Quoted(Fixture("tq_fixture_timer_through_delay_load.dll")),
          3,
