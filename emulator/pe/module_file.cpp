@@ -62,7 +62,7 @@ std::uintptr_t ExportAddress(const PeImageFacts& facts, const char* name) {
 
 std::string GaugeModuleFileProblem(const std::vector<unsigned char>& bytes) {
     const PeImageFacts facts = InspectPeImage(bytes);
-    const std::string problem = PeImageProblem(facts);
+    std::string problem = PeImageProblem(facts);
     if (!problem.empty()) return problem;
     const std::uintptr_t importTable = ExportAddress(facts, "ImportTable");
     const std::uintptr_t linkage = ExportAddress(facts, "Linkage");

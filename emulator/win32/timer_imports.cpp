@@ -54,13 +54,15 @@ bool NameIs(const char* name, const char* wanted) {
     return name != nullptr && std::strcmp(name, wanted) == 0;
 }
 
+FARPROC AsFarProc(const void* routine) { return reinterpret_cast<FARPROC>(const_cast<void*>(routine)); }
+
 // GetProcAddress for the DLL: SetTimer and KillTimer of USER32 are the
 // emulator's, and so is GetProcAddress itself, however they are asked for.
 FARPROC WINAPI TimerAwareGetProcAddress(HMODULE module, LPCSTR name) {
     const FARPROC found = GetProcAddress(module, name);
     if (found == nullptr) return found;
-    if (found == redirection.realSetTimer) return reinterpret_cast<FARPROC>(redirection.setTimer);
-    if (found == redirection.realKillTimer) return reinterpret_cast<FARPROC>(redirection.killTimer);
+    if (found == redirection.realSetTimer) return AsFarProc(redirection.setTimer);
+    if (found == redirection.realKillTimer) return AsFarProc(redirection.killTimer);
     if (found == redirection.realGetProcAddress)
         return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&TimerAwareGetProcAddress));
     // A name, not an ordinal in the low word.

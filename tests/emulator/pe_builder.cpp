@@ -100,7 +100,7 @@ std::vector<unsigned char> BuildPeImage(const PeImageLayout& layout) {
         w.U32(data + 16, static_cast<std::uint32_t>(kBuiltDataSize));
         w.U32(data + 20, 2 * kFileAlignment);
         w.U32(data + 36, 0xC0000040u);  // initialised data, read, write
-        std::memcpy(&bytes[2 * kFileAlignment], layout.data.data(),
+        std::memcpy(&bytes[std::size_t{2} * kFileAlignment], layout.data.data(),
                     layout.data.size() < kBuiltDataSize ? layout.data.size() : kBuiltDataSize);
     }
 
