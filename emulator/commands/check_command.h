@@ -1,7 +1,7 @@
 // `tessel-emulator check PANEL_CFG [--gauges DIR]... [--addon ADDON_XML]
 // [--dll FILE]`: its command line and its run, from the arguments after
-// "check" to the exit code. Portable; the Windows program passes a DLL
-// inspector that also loads the DLL.
+// "check" to the exit code. Portable; the DLL is inspected by the function
+// passed in (InspectDllHeaders, which reads the file and never runs it).
 #pragma once
 
 #include <ostream>
@@ -25,5 +25,7 @@ bool ParseCheckOptions(const std::vector<std::string>& arguments, CheckOptions& 
 
 std::string CheckUsageText();
 
+// The whole command; an exception of the emulator's own code ends it with
+// kExitEmulatorFault (see emulator_fault.h).
 int RunCheckCommand(const std::vector<std::string>& arguments, const DllInspector& inspectDll,
                     std::ostream& out, std::ostream& err);

@@ -6,12 +6,8 @@
 #include <string>
 #include <string_view>
 
-// The length of the well-formed UTF-8 sequence at `at` (RFC 3629: no
-// overlong forms, no surrogates, nothing above U+10FFFF), or 0: the one
-// strict UTF-8 check of the emulator.
-std::size_t Utf8SequenceAt(std::string_view bytes, std::size_t at);
-
-// `bytes` with each byte that is not part of a well-formed UTF-8 sequence,
+// `bytes` with each byte that is not part of a well-formed UTF-8 sequence
+// (Utf8SequenceAt, the one strict check),
 // and each control byte but the line feed, written as \xNN: what a console
 // shows of a user's file, readable whatever the file holds.
 std::string EscapedUtf8(std::string_view bytes);

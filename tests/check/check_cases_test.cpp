@@ -268,9 +268,10 @@ std::vector<CheckCase> Cases() {
          "[Window Titles]\r\nWindow00=Main \xA9 Vendor\r\nWindow01=GPS\r\n[Window00]\r\nident=MAIN_PANEL //(DO NOT CHANGE)\r\nvisible=1 ;\r\n"
          "gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\r\ngauge01=Cases!g, 0,0,10,10\r\n[Window01]\r\nident=10002\r\n",
          Gauge("10002 (>L:window_id_00)"), "panel.cfg", 1, "warning:", false},
-        {"BytesThatAreNotUtf8AreEscaped",
+        {"Windows1252NamesAreUtf8InTheOutput",
          replaced("gauge01=Cases!g", "gauge02=Caf\xE9!x, 0,0\ngauge01=Cases!g"), Gauge(""), "panel.cfg",
-         8, "note: 1 gauge is not read, so no script of it is checked or run: 1 not found (Caf\\xE9!x)"},
+         8,
+         "note: 1 gauge is not read, so no script of it is checked or run: 1 not found (Caf\xC3\xA9!x)"},
         {"BrokenGaugeXml", kPanel, "<Gauge>\n<Update>\n1 (>L:window_id_00)\n", "g.xml", 2,
          "warning: <Update> is never closed (the file ends first)"},
     };

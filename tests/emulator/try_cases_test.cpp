@@ -193,7 +193,8 @@ TEST_P(TryCaseTest, GivesItsVerdictAndExitCode) {
     int exitCode = kExitUsage;
     if (const auto panel = LoadTryPanel(options, err)) {
         ResetInProcessModule();
-        exitCode = RunTryAndReport(options, panel, "module", InProcessModule(), out, err);
+        exitCode = RunTryAndReport(options, panel, panel->filesRead, "module", InProcessModule(), out,
+                                   err);
     }
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(folder);
@@ -233,7 +234,8 @@ TEST(TryAddon, FindsTheGaugesOfTheAddonPackage) {
     const auto panel = LoadTryPanel(options, err);
     ASSERT_NE(panel, nullptr) << err.str();
     ResetInProcessModule();
-    const int exitCode = RunTryAndReport(options, panel, "module", InProcessModule(), out, err);
+    const int exitCode = RunTryAndReport(options, panel, panel->filesRead, "module", InProcessModule(),
+                                         out, err);
     std::filesystem::remove_all(folder);
     EXPECT_EQ(exitCode, kExitAllFollowed) << out.str() << err.str();
     EXPECT_NE(out.str().find("2 of 2 windows followed; the module watches 2"), std::string::npos)
