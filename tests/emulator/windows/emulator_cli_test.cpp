@@ -427,7 +427,7 @@ std::vector<CliCase> CheckCases() {
          {"error: not a 64-bit gauge module of this kind: Linkage's module identifier is 0x12, expected 0x13"}},
         // Read from the file: the DllMain that would crash never runs.
         {"DllWhoseDllMainCrashes",
-         "check " + Quoted(examples + "panel.cfg") + " --dll " +
+         "check " + Quoted(examples + "panel.cfg") + " --gauges " + Quoted(Beside(".")) + " --dll " +
              Quoted(Fixture("tq_fixture_crash_in_dll_main.dll")),
          0,
          {"check: 0 errors"}},
