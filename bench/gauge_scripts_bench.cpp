@@ -37,6 +37,7 @@ PanelSetup PanelOfGauges(int count) {
         PanelScriptSetup visible;
         visible.kind = ScriptKind::Visible;
         visible.label = "lamp";
+        visible.showsChanges = true;
         visible.text = "(L:tessel_quorin_" + nn;
         visible.text += ", number) 1 == (L:tessel_quorin_" + nn;
         visible.text += ") 0 != and";

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "emulator/check/variable_uses.h"
+#include "emulator/panel/variable_uses.h"
 #include "emulator/panel/gauge_scripts.h"
 #include "emulator/panel/macro_expansion.h"
 #include "reader_fuzzing.h"

@@ -22,7 +22,7 @@ ALLOWED = {
     "files": {"text"},
     "host": {"text"},
     "script": {"text", "host"},
-    "panel": {"text", "files"},
+    "panel": {"text", "files", "script"},
     "pe": {"text"},
     "run": {"text", "files", "host", "script", "panel"},
     "report": {"text", "run"},

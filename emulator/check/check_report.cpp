@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "emulator/check/module_variable_names.h"
+#include "emulator/panel/module_variable_names.h"
 #include "emulator/check/panel_check.h"
+#include "emulator/text/printable_text.h"
 #include "monitor/state.h"
 
 namespace {
@@ -28,8 +29,10 @@ std::string Plural(int count, const char* word) {
 
 void PrintCheckReport(const CheckReport& report, std::ostream& out) {
     for (const Finding& finding : report.findings) {
-        out << FormatLocation(finding.where) << ": " << SeverityName(finding.severity) << ": "
-            << finding.message << "\n";
+        // Whatever bytes a file or a path holds, the output stays UTF-8.
+        out << EscapedUtf8(FormatLocation(finding.where) + ": " + SeverityName(finding.severity) + ": " +
+                           finding.message)
+            << "\n";
     }
     if (!report.rows.empty()) {
         // Columns as wide as their widest cell.
@@ -55,14 +58,15 @@ void PrintCheckReport(const CheckReport& report, std::ostream& out) {
                 if (i + 1 < line.size()) text.append(widths[i] - line[i].size() + 1, ' ');
             }
             while (!text.empty() && text.back() == ' ') text.pop_back();
-            out << text << "\n";
+            out << EscapedUtf8(text) << "\n";
         }
         out << "\n";
     }
+    out << HiddenWindowViewText(report.hiddenWindows) << "\n";
     out << "check: " << Plural(report.errors, "error") << ", " << Plural(report.warnings, "warning")
         << ", " << Plural(report.notes, "note") << "; ";
     if (report.windowCount > 0) {
-        out << Plural(report.windowCount, "window") << " watched, " << report.countSource;
+        out << Plural(report.windowCount, "window") << " watched, " << EscapedUtf8(report.countSource);
     } else {
         out << "no window count settled";
     }

@@ -8,36 +8,22 @@
 #include <map>
 #include <set>
 
-#include "emulator/check/module_variable_names.h"
-#include "emulator/check/variable_uses.h"
-#include "emulator/pe/module_file.h"
-#include "emulator/text/value_text.h"
-#include "emulator/panel/addon_package.h"
 #include "emulator/files/file_system.h"
 #include "emulator/files/file_text.h"
-#include "emulator/panel/gauge_locator.h"
-#include "emulator/panel/gauge_scripts.h"
-#include "emulator/panel/panel_config.h"
-#include "emulator/text/text_encoding.h"
+#include "emulator/panel/addon_package.h"
+#include "emulator/panel/panel_model.h"
 #include "emulator/panel/window_idents.h"
+#include "emulator/pe/module_file.h"
+#include "emulator/pe/pe_image.h"
+#include "emulator/text/text_encoding.h"
+#include "emulator/text/value_text.h"
 #include "monitor/conversions.h"
 #include "monitor/gauge_service.h"
 #include "monitor/state.h"
 
 namespace {
 
-constexpr char kModuleName[] = "kvr_p3d_tessel_quorin_x64";
-constexpr char kGaugeName[] = "tessel_quorin";
-constexpr char kModuleLine[] = "kvr_p3d_tessel_quorin_x64!tessel_quorin";
-
 std::string Quoted(const std::string& text) { return "\"" + PrintableExcerpt(text) + "\""; }
-
-std::string NumberText(double value) {
-    char text[64];
-    const int written = std::snprintf(text, sizeof text, "%.15g", value);
-    return written > 0 && static_cast<std::size_t>(written) < sizeof text ? std::string(text)
-                                                                          : std::string("?");
-}
 
 // Levenshtein distance on lower-cased text, for the line that comes nearest
 // to the module's gauge line; long inputs are cut, as no near miss is long.
@@ -60,13 +46,15 @@ std::size_t EditDistance(const std::string& a, const std::string& b) {
 
 // What is wrong with a line that comes near the module's gauge line.
 std::string NearMissReason(const PanelGaugeLine& line) {
-    if (EqualsIgnoringCase(line.name, kModuleLine)) return "the gauge's name differs in case";
     const std::string module = LowerAscii(line.module);
     if (module.find("_x86") != std::string::npos || module.find("x32") != std::string::npos) {
-        return "that names a 32-bit module; the 64-bit one is " + std::string(kModuleName);
+        return "that names a 32-bit module; the 64-bit one is " + std::string(kModuleFileName);
     }
-    if (!line.hasBang) return "it has no \"!" + std::string(kGaugeName) + "\" after the module's name";
-    if (!EqualsIgnoringCase(line.module, kModuleName)) return "the module's name is misspelt";
+    if (module.find('/') != std::string::npos || module.find('\\') != std::string::npos)
+        return "the module's name holds a folder; the simulator then looks for the DLL in that folder";
+    if (!line.hasBang)
+        return "it has no \"!" + std::string(kModuleGaugeName) + "\" after the module's name";
+    if (!EqualsIgnoringCase(line.module, kModuleFileName)) return "the module's name is misspelt";
     return "the gauge's name is misspelt";
 }
 
@@ -80,17 +68,6 @@ bool SettleTheSameCount(const PanelGaugeLine& a, const PanelGaugeLine& b) {
     return WindowCountFromText(a.parameterText.c_str()) == WindowCountFromText(b.parameterText.c_str());
 }
 
-struct Placement {
-    const PanelWindow* window;
-    const PanelGaugeLine* line;
-};
-
-struct CountFacts {
-    bool known = false;  // a count the module will settle
-    int count = 0;
-    std::string source;
-};
-
 class Checker {
 public:
     Checker(const CheckRequest& request, CheckReport& report) : request_(request), report_(report) {}
@@ -100,22 +77,15 @@ public:
     }
 
     bool Run(const DllInspector& inspectDll, std::string& fatal) {
-        std::string text;
-        std::string error;
-        if (!ReadFileText(request_.panelPath, text, error)) {
-            fatal = request_.panelPath + ": " + error;
-            return false;
-        }
-        panel_ = ReadPanelConfig(text, request_.panelPath);
-        panelFolder_ = FolderOf(request_.panelPath);
-        if (panelFolder_.empty()) panelFolder_ = ".";
         for (const std::string& folder : request_.gaugeFolders) {
             if (!FolderExists(folder)) {
                 fatal = folder + ": no such folder (given with --gauges)";
                 return false;
             }
         }
-        gaugeFolders_ = request_.gaugeFolders;
+        std::vector<std::string> gaugeFolders = request_.gaugeFolders;
+        std::string text;
+        std::string error;
         if (!request_.addonPath.empty()) {
             if (!ReadFileText(request_.addonPath, text, error)) {
                 fatal = request_.addonPath + ": " + error;
@@ -129,8 +99,12 @@ public:
                     Add(FindingSeverity::Warning, folder.where,
                         "the Gauges folder " + folder.resolved + " does not exist");
                 }
-                gaugeFolders_.push_back(folder.resolved);
+                gaugeFolders.push_back(folder.resolved);
             }
+        }
+        if (!BuildPanelModel(request_.panelPath, gaugeFolders, request_.hiddenWindows, model_, error)) {
+            fatal = request_.panelPath + ": " + error;
+            return false;
         }
         if (!request_.dllPath.empty()) {
             std::string unreadable;
@@ -144,46 +118,73 @@ public:
                     "not a 64-bit gauge module of this kind: " + problem);
             }
         }
-        for (const ReadProblem& problem : panel_.problems)
+        for (const ReadProblem& problem : model_.config.problems)
             Add(FindingSeverity::Warning, problem.where, problem.message);
+        CollectWatched();
         CheckWindows();
         CheckPlacements();
-        ReadGauges();
-        SettleCount();
+        CheckGaugeFiles();
+        CheckCount();
         CheckVariables();
-        if (!request_.addonPath.empty()) CheckModuleFolders();
+        CheckModuleFolders();
         Finish();
         return true;
     }
 
 private:
-    bool Created(const PanelWindow& window) const {
-        return window.isVirtualCockpit || window.number < panel_.createdWindowCount;
+    const PanelConfig& Panel() const { return model_.config; }
+
+    // The idents written as constants into the window_id_NN the module
+    // watches: a window with one of them is a watched window.
+    void CollectWatched() {
+        for (const WindowIdWrite& write : model_.windowIdWrites) {
+            if (!write.name.published || !write.use->constantKnown) continue;
+            if (model_.count.settles && write.name.index >= model_.count.count) continue;
+            watchedIdents_.insert(WindowIdentifierFromValue(write.use->constant));
+        }
+    }
+
+    bool Watched(const PanelWindow& window) const {
+        return window.identKnown && window.identValue >= 0 &&
+               watchedIdents_.count(static_cast<std::uint16_t>(window.identValue & 0xFFFF)) > 0;
+    }
+
+    const PanelWindow* WindowOfNumber(int number) const {
+        for (const PanelWindow& window : Panel().windows) {
+            if (!window.isVirtualCockpit && window.number == number) return &window;
+        }
+        return nullptr;
     }
 
     std::string LastCreatedName() const {
         char name[32];
         const int written = std::snprintf(name, sizeof name, "Window%02d",
-                                          panel_.createdWindowCount - 1);
+                                          Panel().createdWindowCount - 1);
         return written > 0 ? std::string(name) : std::string();
     }
 
     void CheckWindows() {
-        const std::string gap = panel_.createdWindowCount == 0
-                                    ? "[Window Titles] has no Window00, so no 2D window is created"
-                                    : "[Window Titles] stops at the gap after " + LastCreatedName();
-        for (const PanelWindowTitle& title : panel_.titles) {
-            if (title.number >= panel_.createdWindowCount) {
-                Add(FindingSeverity::Warning, title.where,
-                    "window " + std::to_string(title.number) + " (" + Quoted(title.title) +
-                        ") is never created: " + gap);
-            }
+        const PanelConfig& panel = Panel();
+        const std::string gap =
+            panel.createdWindowCount == 0
+                ? "[Window Titles] has no Window00, so the SDK says no 2D window is created"
+                : "[Window Titles] stops at the gap after " + LastCreatedName() +
+                      ", and the SDK says windows past a gap are not created";
+        for (const PanelWindowTitle& title : panel.titles) {
+            if (title.number < panel.createdWindowCount) continue;
+            // Shipped panels rely on windows past a gap: only a watched one is worth a warning.
+            const PanelWindow* window = WindowOfNumber(title.number);
+            const bool watched = window != nullptr && Watched(*window);
+            Add(watched ? FindingSeverity::Warning : FindingSeverity::Note, title.where,
+                "window " + std::to_string(title.number) + " (" + Quoted(title.title) +
+                    ") may not be created: " + gap +
+                    (watched ? "; a gauge watches it, so the module may answer 0 for it" : ""));
         }
         std::map<std::int64_t, const PanelWindow*> idents;
-        for (const PanelWindow& window : panel_.windows) {
+        for (const PanelWindow& window : panel.windows) {
             if (window.isVirtualCockpit) continue;
-            if (!Created(window) && panel_.TitleOf(window.number) == nullptr) {
-                Add(FindingSeverity::Warning, window.where,
+            if (!model_.Created(window) && panel.TitleOf(window.number) == nullptr) {
+                Add(Watched(window) ? FindingSeverity::Warning : FindingSeverity::Note, window.where,
                     "[" + window.section + "] has no title in [Window Titles], so it is never created");
             }
             if (!window.hasIdent) continue;
@@ -200,263 +201,301 @@ private:
                         " is outside 0 to 65535: the module folds an identifier to "
                         "16 bits, so it can never watch this window exactly");
             }
-            if (!Created(window)) continue;
+            if (!model_.Created(window)) continue;
             const auto [entry, fresh] = idents.emplace(window.identValue, &window);
             if (!fresh) {
-                Add(FindingSeverity::Warning, window.identWhere,
+                const bool watched = Watched(window);
+                Add(watched ? FindingSeverity::Warning : FindingSeverity::Note, window.identWhere,
                     "[" + window.section + "] has ident " + window.identText + ", as [" +
                         entry->second->section + "] has (" + FormatLocation(entry->second->identWhere) +
-                        "): the module answers for one of them only");
+                        ")" +
+                        (watched ? ": the module answers for one of them only"
+                                 : "; no gauge watches that ident"));
             }
         }
     }
 
+    const PanelGaugeLine& LineOf(std::size_t index) const { return model_.GaugeOf(model_.lines[index]); }
+    const PanelWindow& WindowOfLine(std::size_t index) const {
+        return model_.WindowOf(model_.lines[index]);
+    }
+
     void CheckPlacements() {
-        std::vector<Placement> all;
-        for (const PanelWindow& window : panel_.windows) {
-            for (const PanelGaugeLine& line : window.gauges) {
-                // The module is a file name, found whatever its case on Windows;
-                // the gauge's name is matched as written.
-                if (EqualsIgnoringCase(line.module, kModuleName) && line.gauge == kGaugeName)
-                    all.push_back({&window, &line});
-            }
+        for (const std::size_t index : model_.placementsNotCreated) {
+            Add(FindingSeverity::Warning, LineOf(index).where,
+                "the module's gauge is in [" + WindowOfLine(index).section +
+                    "], a window the simulator does not create");
         }
-        for (const Placement& placement : all) {
-            if (Created(*placement.window)) {
-                placements_.push_back(placement);
-            } else {
-                Add(FindingSeverity::Warning, placement.line->where,
-                    "the module's gauge is in [" + placement.window->section +
-                        "], a window the simulator never creates");
-            }
-        }
-        if (placements_.empty()) {
-            ReportMissingPlacement(all.empty());
+        if (model_.placements.empty()) {
+            ReportMissingPlacement(model_.placementsNotCreated.empty());
             return;
         }
-        const Placement& first = placements_.front();
-        std::set<const PanelWindow*> windowsSeen;
-        for (const Placement& placement : placements_) {
+        const PanelGaugeLine& chosen = *model_.ChosenLine();
+        std::set<std::size_t> windowsSeen;
+        for (const std::size_t index : model_.placements) {
+            const ModelGaugeLine& placement = model_.lines[index];
+            const PanelWindow& window = WindowOfLine(index);
+            const PanelGaugeLine& line = LineOf(index);
             if (!windowsSeen.insert(placement.window).second) {
-                Add(FindingSeverity::Warning, placement.line->where,
-                    "the module's gauge is placed twice in [" + placement.window->section +
+                Add(FindingSeverity::Warning, line.where,
+                    "the module's gauge is placed twice in [" + window.section +
                         "]: each instance's updates drive the module");
-            } else if (placement.line != first.line &&
-                       !SettleTheSameCount(*placement.line, *first.line)) {
-                Add(FindingSeverity::Warning, placement.line->where,
+            } else if (&line != &chosen && !SettleTheSameCount(line, chosen)) {
+                Add(FindingSeverity::Warning, line.where,
                     "the module's gauge is placed again with the parameter text " +
-                        Quoted(placement.line->parameterText) + ", not " +
-                        Quoted(first.line->parameterText) + " as at " +
-                        FormatLocation(first.line->where) +
+                        (line.hasParameterText ? Quoted(line.parameterText) : std::string("left out")) +
+                        ", not " +
+                        (chosen.hasParameterText ? Quoted(chosen.parameterText)
+                                                 : std::string("left out")) +
+                        " as at " + FormatLocation(chosen.where) +
                         ": the first instance updated settles the count from its own text");
             }
-            if (!placement.window->isVirtualCockpit && placement.window->hasVisible &&
-                !placement.window->visible) {
-                Add(FindingSeverity::Note, placement.line->where,
-                    "[" + placement.window->section +
-                        "] is hidden when the panel loads: the gauge's updates may start only once that "
-                        "window is shown; until then the module's bootstrap timer polls");
-            }
         }
+        const std::string placementWarning = ModulePlacementWarning(model_);
+        if (!placementWarning.empty())
+            Add(FindingSeverity::Warning, LineOf(model_.placements.front()).where, placementWarning);
     }
 
     void ReportMissingPlacement(bool noneAnywhere) {
         const PanelGaugeLine* nearest = nullptr;
         std::size_t best = 0;
-        for (const PanelWindow& window : panel_.windows) {
+        for (const PanelWindow& window : Panel().windows) {
             for (const PanelGaugeLine& line : window.gauges) {
-                const std::size_t distance = std::min(EditDistance(line.name, kModuleLine),
-                                                      EditDistance(line.module, kModuleName) + 1);
+                const std::size_t distance = std::min(EditDistance(line.name, kModuleGaugeLine),
+                                                      EditDistance(line.module, kModuleFileName) + 1);
                 if (nearest == nullptr || distance < best) {
                     nearest = &line;
                     best = distance;
                 }
             }
         }
-        const std::string wanted = "no gauge line places " + std::string(kModuleLine);
+        const std::string wanted = "no gauge line places " + std::string(kModuleGaugeLine);
         if (!noneAnywhere) {
-            Add(FindingSeverity::Error, {panel_.path, 1}, wanted + " in a window the simulator creates");
-        } else if (nearest != nullptr && best <= 12) {
+            Add(FindingSeverity::Error, {Panel().path, 1},
+                wanted + " in a window the simulator creates");
+        } else if (nearest != nullptr && best <= 8) {
             Add(FindingSeverity::Error, nearest->where,
                 wanted + "; this line comes nearest, " + Quoted(nearest->name) + ", but " +
                     NearMissReason(*nearest));
         } else {
-            Add(FindingSeverity::Error, {panel_.path, 1},
-                wanted + ": add gaugeNN=" + kModuleLine +
+            Add(FindingSeverity::Error, {Panel().path, 1},
+                wanted + ": add gaugeNN=" + kModuleGaugeLine +
                     ", 0,0,1,1, N to a window that is always loaded");
         }
     }
 
-    void ReadGauges() {
-        std::set<std::string> read;
-        for (const PanelWindow& window : panel_.windows) {
-            for (const PanelGaugeLine& line : window.gauges) {
-                // The module's own lines, and near misses of them, are judged above.
-                if (LowerAscii(line.module).rfind("kvr_p3d_tessel_quorin", 0) == 0) continue;
-                if (!line.hasBang) continue;  // an old-style or module-only line names no XML gauge
-                // Large panels name the same gauges many times: each is looked up once.
-                const std::string key = LowerAscii(line.module) + "!" + LowerAscii(line.gauge);
-                auto found = lookups_.find(key);
-                if (found == lookups_.end()) {
-                    found = lookups_
-                                .emplace(key, LocateGaugeFile(line.module, line.gauge, panelFolder_,
-                                                              gaugeFolders_))
-                                .first;
-                }
-                const GaugeFileLookup& lookup = found->second;
-                if (lookup.kind != GaugeFileKind::XmlFile) unreadGauges_.insert(key);
-                if (lookup.kind == GaugeFileKind::Cabinet) {
-                    Add(FindingSeverity::Note, line.where,
-                        Quoted(line.gauge + ".xml") + " is inside the cabinet " + lookup.path +
-                            ", which check does not open; its scripts are not checked");
-                } else if (lookup.kind == GaugeFileKind::NotFound) {
-                    std::string looked;
-                    for (std::size_t i = 0; i < lookup.tried.size(); ++i) {
-                        if (i == 6) {
-                            looked += ", ... (" + std::to_string(lookup.tried.size() - i) + " more)";
-                            break;
-                        }
-                        looked += (i == 0 ? "" : ", ") + lookup.tried[i];
-                    }
-                    Add(FindingSeverity::Warning, line.where,
-                        "gauge " + Quoted(line.name) + " not found; looked for " + looked +
-                            (request_.gaugeFolders.empty()
-                                 ? " (give the simulator's Gauges folder with --gauges)"
-                                 : ""));
-                } else if (lookup.kind == GaugeFileKind::XmlFile && read.insert(lookup.path).second) {
-                    ReadGauge(lookup.path);
-                }
+    // Indices of tessel_quorin_NN read below the count that no script a
+    // run executes writes: a gauge that check cannot read may be the writer.
+    std::set<int> UnexplainedReads() const {
+        std::set<int> unexplained;
+        for (const ModelGaugeFile& file : model_.files) {
+            for (const VariableUse& use : file.uses) {
+                const ModuleVariableName name = ReadModuleVariableName(use.name);
+                if (use.isWrite || name.family != ModuleVariableFamily::Status || !name.published)
+                    continue;
+                if (model_.count.settles && name.index >= model_.count.count) continue;
+                if (model_.WritesOf(name.index).empty()) unexplained.insert(name.index);
             }
+        }
+        return unexplained;
+    }
+
+    void CheckGaugeFiles() {
+        for (const ModelGaugeFile& file : model_.files) {
+            ++report_.gaugeFilesRead;
+            for (const ReadProblem& problem : file.gauge.problems)
+                Add(FindingSeverity::Warning, problem.where, problem.message);
+        }
+        for (const std::string& fault : model_.fileErrors) {
+            const std::size_t colon = fault.rfind(": ");
+            Add(FindingSeverity::Warning, {fault.substr(0, colon), 0}, fault.substr(colon + 2));
+        }
+        const std::vector<std::size_t> unread = model_.UnreadableLines();
+        if (unread.empty()) return;
+        Add(FindingSeverity::Note, LineOf(unread.front()).where, UnreadGaugesSummary(model_));
+        const std::set<int> unexplained = UnexplainedReads();
+        if (unexplained.empty()) return;
+        const std::string index = WindowIdName(*unexplained.begin());
+        std::set<std::string> named;
+        for (const std::size_t line : unread) {
+            const PanelGaugeLine& gauge = LineOf(line);
+            if (!named.insert(LowerAscii(gauge.name)).second) continue;
+            const GaugeFileLookup& lookup = model_.lines[line].lookup;
+            const std::string what = lookup.kind == GaugeFileKind::NotFound ? "is not found"
+                                     : lookup.kind == GaugeFileKind::Cabinet
+                                         ? "is inside the cabinet " + lookup.path
+                                         : "is a gauge DLL, " + lookup.path;
+            std::string message = "gauge " + Quoted(gauge.name);
+            message += " " + what;
+            message += ": it may be what writes " + index + ", which no gauge check read writes";
+            Add(FindingSeverity::Warning, gauge.where, message);
         }
     }
 
-    void ReadGauge(const std::string& path) {
-        std::string text;
-        std::string error;
-        if (!ReadFileText(path, text, error)) {
-            Add(FindingSeverity::Warning, {path, 0}, error);
-            return;
-        }
-        const XmlGauge gauge = ReadXmlGauge(text, path);
-        ++report_.gaugeFilesRead;
-        for (const ReadProblem& problem : gauge.problems)
-            Add(FindingSeverity::Warning, problem.where, problem.message);
-        std::vector<VariableUse> found = FindLocalVariableUses(gauge);
-        uses_.insert(uses_.end(), std::make_move_iterator(found.begin()),
-                     std::make_move_iterator(found.end()));
-    }
-
-    void SettleCount() {
-        const VariableUse* countWrite = nullptr;
-        for (const VariableUse& use : uses_) {
-            if (use.isWrite && ReadModuleVariableName(use.name).family == ModuleVariableFamily::Count) {
-                countWrite = &use;
-                break;
-            }
-        }
-        if (placements_.empty()) return;
-        const PanelGaugeLine& line = *placements_.front().line;
+    void CheckCount() {
+        const PanelGaugeLine* line = model_.ChosenLine();
+        if (line == nullptr) return;
+        const ModelCount& count = model_.count;
         const std::string variable = kWindowCountVariableName;
-        if (line.hasParameterText && !line.parameterText.empty()) {
-            const std::int32_t count = WindowCountFromText(line.parameterText.c_str());
-            if (count < 1) {
-                Add(FindingSeverity::Error, line.where,
-                    "the parameter text " + Quoted(line.parameterText) +
+        const VariableUse* countWrite = nullptr;
+        for (const ModelGaugeFile& file : model_.files) {
+            for (const VariableUse& use : file.uses) {
+                if (countWrite == nullptr && use.isWrite &&
+                    ReadModuleVariableName(use.name).family == ModuleVariableFamily::Count)
+                    countWrite = &use;
+            }
+        }
+        if (line->hasParameterText && !line->parameterText.empty()) {
+            if (!count.settles) {
+                Add(FindingSeverity::Error, line->where,
+                    "the parameter text " + Quoted(line->parameterText) +
                         " gives no windows: the module takes its leading number (" +
-                        std::to_string(count) +
+                        std::to_string(WindowCountFromText(line->parameterText.c_str())) +
                         ") and watches nothing; write the number of windows to watch, 1 to 1000");
                 return;
             }
-            count_ = {true, count, "from the parameter text " + Quoted(line.parameterText)};
             if (countWrite != nullptr) {
                 Add(FindingSeverity::Note, countWrite->where,
                     variable +
                         " is written here: it sets the count only if it is set before the module's "
                         "gauge is first updated; otherwise the parameter text's " +
-                        std::to_string(count) + " holds");
+                        std::to_string(count.count) + " holds");
             }
             return;
         }
-        // No number: the count variable, else the default.
-        int count = kDefaultWindowCount;
-        std::string source = "the default of 20, as no gauge sets " + variable;
-        if (countWrite != nullptr && countWrite->constantKnown) {
-            const CountFromValue fromValue = WindowCountFromValue(countWrite->constant);
-            count = fromValue.settles ? fromValue.count : kDefaultWindowCount;
-            source = "from " + variable + " = " + NumberText(countWrite->constant) + " (" +
-                     FormatLocation(countWrite->where) + ")";
-        } else if (countWrite != nullptr) {
-            source = "from " + variable + ", whose value a script computes (" +
-                     FormatLocation(countWrite->where) + "); 20 is assumed";
-        }
-        count_ = {true, count, source};
-        if (line.hasParameterText) {
-            Add(FindingSeverity::Note, line.where,
-                "the parameter text is empty: the module waits five updates, then takes " + variable +
-                    " (20 when it is 0): " + Plural(count, "window", "windows") + ", " + source);
+        if (count.textLeftOut) {
+            Add(FindingSeverity::Warning, line->where, TextLeftOutText(count));
         } else {
-            Add(FindingSeverity::Note, line.where,
-                "this line has no parameter text: the count comes from " + variable +
-                    " if a gauge sets it before the module's first update; if the simulator passes an empty "
-                    "text, 20 after five updates. Checked against " +
-                    Plural(count, "window", "windows") + ", " + source);
+            Add(FindingSeverity::Note, line->where,
+                "the parameter text is empty: the module waits five updates, then takes " + variable +
+                    " (20 when it is 0): " + Plural(count.count, "window", "windows") + ", " +
+                    count.source);
         }
     }
 
     void CheckVariables() {
-        std::set<int> idsWritten;
-        for (const VariableUse& use : uses_) {
-            const ModuleVariableName name = ReadModuleVariableName(use.name);
-            if (use.isWrite && name.family == ModuleVariableFamily::WindowId && name.index >= 0) {
-                idsWritten.insert(name.index);
+        for (const ModelGaugeFile& file : model_.files) {
+            CheckRefusals(file);
+            for (const VariableUse& use : file.uses) {
+                const ModuleVariableName name = ReadModuleVariableName(use.name);
+                if (name.family == ModuleVariableFamily::None ||
+                    name.family == ModuleVariableFamily::Count)
+                    continue;
+                if (!name.published) {
+                    Add(FindingSeverity::Error, use.where, NeverPublishedText(use.name, name));
+                    continue;
+                }
+                const bool beyond = model_.count.settles && name.index >= model_.count.count;
+                Row(name.index);
+                if (beyond) {
+                    Row(name.index).beyondCount = true;
+                    Add(FindingSeverity::Error, use.where,
+                        BeyondCountText(use.name, name, model_.count));
+                }
+                if (name.family == ModuleVariableFamily::Status && !use.isWrite && !beyond &&
+                    model_.WritesOf(name.index).empty()) {
+                    std::string unread;
+                    const std::size_t unreadCount = model_.UnreadableLines().size();
+                    if (unreadCount > 0) unread = " (unless a gauge that check cannot read writes it)";
+                    Add(FindingSeverity::Warning, use.where,
+                        PrintableExcerpt(use.name, 60) + " is read, but " + UnsetWindowText(name.index) +
+                            unread);
+                }
             }
         }
-        for (const VariableUse& use : uses_) {
-            const ModuleVariableName name = ReadModuleVariableName(use.name);
-            if (name.family == ModuleVariableFamily::None || name.family == ModuleVariableFamily::Count)
+        for (const WindowIdWrite& write : model_.windowIdWrites) {
+            if (write.name.published) CheckIdentWrite(write);
+        }
+        CheckWritersRun();
+    }
+
+    // A script that touches the module's variables and that the evaluator
+    // refuses: the word, and for an ident name the number to write.
+    void CheckRefusals(const ModelGaugeFile& file) {
+        for (std::size_t i = 0; i < file.scripts.size(); ++i) {
+            const ModelScript& script = file.scripts[i];
+            // Click and key scripts too: they fail when the pilot acts.
+            if (script.compiles || !script.touchesModule ||
+                file.gauge.scripts[i].kind == ScriptKind::Other)
                 continue;
-            if (!name.published) {
-                ReportUnpublished(use, name);
-                continue;
-            }
-            Row(name.index).beyondCount = count_.known && name.index >= count_.count;
-            if (count_.known && name.index >= count_.count) {
-                const std::string last = name.family == ModuleVariableFamily::WindowId
-                                             ? WindowIdName(count_.count - 1)
-                                             : StatusName(count_.count - 1);
-                Add(FindingSeverity::Error, use.where,
-                    use.name + " is beyond the " + Plural(count_.count, "window", "windows") +
-                        " the module watches (up to " + last + ", " + count_.source + ")");
-            }
-            if (name.family == ModuleVariableFamily::Status && !use.isWrite &&
-                idsWritten.count(name.index) == 0) {
-                std::string unread;
-                if (!unreadGauges_.empty()) {
-                    unread = " (unless a gauge that check cannot read writes it; " +
-                             std::to_string(unreadGauges_.size()) +
-                             " such: in a cabinet, a DLL or not found)";
+            const ScriptRefusal& refusal = script.refusal;
+            std::string message = PrintableExcerpt(refusal.token, 60) + ": " + refusal.reason +
+                                  ", so this script cannot run";
+            for (const VariableUse& use : file.uses) {
+                if (use.script == i && !use.identWord.empty() &&
+                    EqualsIgnoringCase(use.identWord, refusal.token)) {
+                    message = IdentWordText(use) + "; until then this script cannot run";
+                    break;
                 }
-                Add(FindingSeverity::Warning, use.where,
-                    use.name + " is read, but no gauge writes " + WindowIdName(name.index) +
-                        ": it names no window, so it stays 0" + unread);
             }
-            if (name.family == ModuleVariableFamily::WindowId && use.isWrite)
-                CheckIdentWrite(use, name.index);
+            Add(FindingSeverity::Error, {file.path, refusal.line}, message);
         }
     }
 
-    void ReportUnpublished(const VariableUse& use, const ModuleVariableName& name) {
-        const bool ids = name.family == ModuleVariableFamily::WindowId;
-        std::string message = use.name + " is never published by the module; ";
-        if (!name.publishedName.empty()) {
-            message += "its name for window " + std::to_string(name.index) + " is " + name.publishedName;
-        } else {
-            message += "it watches at most 1000 windows, " +
-                       std::string(ids ? "window_id_00 to window_id_999"
-                                       : "tessel_quorin_00 to tessel_quorin_999");
+    // Each watched window whose only writes do not run, or not from the
+    // panel's load, or first run after the module has published.
+    void CheckWritersRun() {
+        std::map<int, std::vector<const WindowIdWrite*>> byIndex;
+        for (const WindowIdWrite& write : model_.windowIdWrites) {
+            if (write.name.published) byIndex[write.name.index].push_back(&write);
         }
-        Add(FindingSeverity::Error, use.where, message);
+        std::map<std::pair<std::size_t, std::size_t>, SlowWrite> slowWrites;
+        for (const auto& [index, writes] : byIndex) {
+            if (model_.count.settles && index >= model_.count.count) continue;
+            bool runsAtLoad = false;
+            bool runs = false;
+            std::int64_t firstDue = 0;
+            for (const WindowIdWrite* write : writes) {
+                runs = runs || write->runs;
+                if (!write->runsAtLoad) continue;
+                runsAtLoad = true;
+                const GaugeScript& script = model_.files[write->file].gauge.scripts[write->use->script];
+                const std::int64_t due = script.kind == ScriptKind::Update
+                                             ? FirstUpdateDue(script.hasFrequency, script.frequency,
+                                                              kGaugeUpdateRate)
+                                             : 1;
+                firstDue = firstDue == 0 ? due : std::min(firstDue, due);
+            }
+            const WindowIdWrite& first = *writes.front();
+            const std::string status = StatusName(index);
+            if (!runs) {
+                // Refused scripts have their error already.
+                if (!model_.files[first.file].scripts[first.use->script].compiles) continue;
+                Add(FindingSeverity::Warning, first.use->where,
+                    WindowIdName(index) + " is written only where no run reaches: " + first.whyNot +
+                        "; so " + status + " follows window 0 (MAIN_PANEL)");
+            } else if (!runsAtLoad) {
+                Add(FindingSeverity::Warning, first.use->where,
+                    WindowIdName(index) + " is written only by a gauge that does not run at load: " +
+                        first.whyNot + "; until then " + status + " follows window 0 (MAIN_PANEL)");
+            } else if (firstDue > model_.count.settledAtUpdate + 1 && model_.count.settles) {
+                SlowWrite& slow = slowWrites[{first.file, first.use->script}];
+                slow.where = first.use->where;
+                slow.firstDue = firstDue;
+                slow.names.push_back(WindowIdName(index));
+            }
+        }
+        // One note a slow Update script, however many windows it names.
+        for (const auto& [script, slow] : slowWrites) {
+            std::string names;
+            for (std::size_t i = 0; i < slow.names.size(); ++i)
+                names += (i == 0 ? "" : i + 1 == slow.names.size() ? " and " : ", ") + slow.names[i];
+            const bool one = slow.names.size() == 1;
+            Add(FindingSeverity::Note, slow.where,
+                names + (one ? " is" : " are") + " first written at update " +
+                    std::to_string(slow.firstDue) +
+                    " (an Update with a Frequency below 18), after the module publishes: until then " +
+                    (one ? "its tessel_quorin_NN follows" : "their tessel_quorin_NN follow") +
+                    " window 0 (MAIN_PANEL), and a lamp that reads " + (one ? "it" : "them") +
+                    " flashes at load; leave the Frequency out");
+        }
     }
+
+    struct SlowWrite {
+        SourceLocation where;
+        std::int64_t firstDue = 0;
+        std::vector<std::string> names;
+    };
 
     WatchedWindowRow& Row(int index) {
         WatchedWindowRow& row = rows_[index];
@@ -465,31 +504,43 @@ private:
     }
 
     const PanelWindow* WindowWithIdent(std::int64_t ident) const {
-        for (const PanelWindow& window : panel_.windows) {
-            if (!window.isVirtualCockpit && Created(window) && window.identKnown &&
+        for (const PanelWindow& window : Panel().windows) {
+            if (!window.isVirtualCockpit && model_.Created(window) && window.identKnown &&
                 window.identValue == ident)
                 return &window;
         }
         return nullptr;
     }
 
-    void CheckIdentWrite(const VariableUse& use, int index) {
+    void CheckIdentWrite(const WindowIdWrite& write) {
+        const VariableUse& use = *write.use;
+        const int index = write.name.index;
         WatchedWindowRow& row = Row(index);
-        const bool firstWrite = row.writtenAt.line == 0;
-        if (firstWrite) row.writtenAt = use.where;
+        if (!write.runs) {
+            if (row.identWritten.empty()) row.identWritten = "(not run)";
+            if (row.writtenAt.line == 0) row.writtenAt = use.where;
+            return;
+        }
+        const bool firstWrite = row.writtenAt.line == 0 || row.identWritten == "(not run)";
+        if (firstWrite) {
+            row.writtenAt = use.where;
+            row.identWritten.clear();
+        }
+        // Every value written, in file order: the last write of a cycle wins.
+        const auto addWritten = [&row](const std::string& written) {
+            if (row.identWritten.find(written) != std::string::npos) return;
+            row.identWritten += (row.identWritten.empty() ? "" : ", ") + written;
+        };
         if (!use.constantKnown) {
-            if (firstWrite) row.identWritten = "(computed)";
+            addWritten("(computed)");
             Add(FindingSeverity::Note, use.where,
                 use.name +
                     " is given a value the script computes; check cannot know which window it names");
             return;
         }
         const std::uint16_t ident = WindowIdentifierFromValue(use.constant);
-        const std::string written = NumberText(use.constant);
-        if (row.identWritten.empty() || row.identWritten == "(computed)")
-            row.identWritten = written;
-        else if (row.identWritten.find(written) == std::string::npos)
-            row.identWritten += ", " + written;
+        const std::string written = FormatValue(use.constant);
+        addWritten(written);
         std::string folded;
         if (static_cast<double>(ident) != use.constant) {
             folded = " (the module reads it as " + std::to_string(ident) + ")";
@@ -498,7 +549,7 @@ private:
         if (window != nullptr) {
             if (row.window.empty()) {
                 row.window = "[" + window->section + "]";
-                const PanelWindowTitle* title = panel_.TitleOf(window->number);
+                const PanelWindowTitle* title = Panel().TitleOf(window->number);
                 row.title = title != nullptr ? title->title : "";
             }
             if (!folded.empty())
@@ -514,17 +565,26 @@ private:
             use.name + " is set to " + written + folded + ", which no window of the panel has as ident");
     }
 
+    // The DLL where the simulator looks for it: the panel's folder, a
+    // --gauges folder or a Gauges folder of the add-on.
     void CheckModuleFolders() {
-        const GaugeFileLookup lookup = LocateGaugeFile(kModuleName, kGaugeName, panelFolder_,
-                                                       gaugeFolders_);
+        if (model_.placements.empty()) return;
+        const GaugeFileLookup lookup = LocateGaugeFile(kModuleFileName, kModuleGaugeName, model_.folder,
+                                                       model_.gaugeFolders);
         if (lookup.kind == GaugeFileKind::Module) return;
-        std::string folders = panelFolder_;
-        for (const std::string& folder : gaugeFolders_) folders += ", " + folder;
-        const SourceLocation where = addon_.gaugeFolders.empty() ? SourceLocation{request_.addonPath, 1}
-                                                                 : addon_.gaugeFolders.front().where;
+        std::string folders = model_.folder;
+        for (const std::string& folder : model_.gaugeFolders) folders += ", " + folder;
+        SourceLocation where = LineOf(model_.placements.front()).where;
+        if (!request_.addonPath.empty()) {
+            where = addon_.gaugeFolders.empty() ? SourceLocation{request_.addonPath, 1}
+                                                : addon_.gaugeFolders.front().where;
+        }
+        std::string hint;
+        if (request_.addonPath.empty() && request_.gaugeFolders.empty())
+            hint = " (give the folder that holds it with --gauges, or its add-on.xml with --addon)";
         Add(FindingSeverity::Error, where,
-            std::string(kModuleName) +
-                ".dll is in none of the folders where the simulator looks for it: " + folders);
+            std::string(kModuleFileName) +
+                ".dll is in none of the folders where the simulator looks for it: " + folders + hint);
     }
 
     void Finish() {
@@ -534,7 +594,7 @@ private:
             report_.rows.push_back(row);
         }
         // The DLL's findings (line 0) and the panel's first, then each file by line.
-        std::map<std::string, std::size_t> fileRank{{request_.dllPath, 0}, {panel_.path, 1}};
+        std::map<std::string, std::size_t> fileRank{{request_.dllPath, 0}, {Panel().path, 1}};
         for (const Finding& finding : report_.findings) {
             fileRank.emplace(finding.where.file, fileRank.size());
         }
@@ -552,22 +612,17 @@ private:
             else
                 ++report_.notes;
         }
-        report_.windowCount = count_.known ? count_.count : 0;
-        report_.countSource = count_.source;
+        report_.windowCount = model_.count.settles ? model_.count.count : 0;
+        report_.countSource = model_.count.source;
+        report_.hiddenWindows = request_.hiddenWindows;
     }
 
     const CheckRequest& request_;
     CheckReport& report_;
-    PanelConfig panel_;
+    PanelModel model_;
     AddonPackage addon_;
-    std::string panelFolder_;
-    std::vector<std::string> gaugeFolders_;
-    std::vector<Placement> placements_;
-    std::vector<VariableUse> uses_;
-    CountFacts count_;
+    std::set<std::uint16_t> watchedIdents_;
     std::map<int, WatchedWindowRow> rows_;
-    std::map<std::string, GaugeFileLookup> lookups_;
-    std::set<std::string> unreadGauges_;  // gauges named by the panel whose scripts are not read
 };
 
 }  // namespace

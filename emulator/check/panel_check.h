@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "emulator/panel/panel_model.h"
 #include "emulator/panel/source_location.h"
 
 enum class FindingSeverity { Error, Warning, Note };
@@ -25,6 +26,7 @@ struct CheckRequest {
     std::vector<std::string> gaugeFolders;  // --gauges, in order
     std::string addonPath;                  // empty: no --addon
     std::string dllPath;                    // empty: no --dll
+    HiddenWindowView hiddenWindows = HiddenWindowView::Strict;
 };
 
 // One watched window the panel's scripts use.
@@ -43,6 +45,7 @@ struct CheckReport {
     int windowCount = 0;      // the count the module will settle (0: none)
     std::string countSource;  // in words
     int gaugeFilesRead = 0;
+    HiddenWindowView hiddenWindows = HiddenWindowView::Strict;
     int errors = 0;
     int warnings = 0;
     int notes = 0;

@@ -2,6 +2,7 @@
 #include "emulator/commands/check_command.h"
 
 #include "emulator/commands/emulator_fault.h"
+#include "emulator/commands/options.h"
 
 bool ParseCheckOptions(const std::vector<std::string>& arguments, CheckOptions& options,
                        std::string& error) {
@@ -10,6 +11,15 @@ bool ParseCheckOptions(const std::vector<std::string>& arguments, CheckOptions& 
         if (argument == "--help" || argument == "-h") {
             options.help = true;
             return true;
+        }
+        if (argument == "--hidden-windows") {
+            if (i + 1 >= arguments.size()) {
+                error = argument + " needs a value";
+                return false;
+            }
+            if (!ParseHiddenWindowView(arguments[++i], options.request.hiddenWindows, error))
+                return false;
+            continue;
         }
         if (argument == "--gauges" || argument == "--addon" || argument == "--dll") {
             if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
@@ -49,6 +59,7 @@ bool ParseCheckOptions(const std::vector<std::string>& arguments, CheckOptions& 
 
 std::string CheckUsageText() {
     return "usage: tessel-emulator check PANEL_CFG [--gauges DIR]... [--addon ADDON_XML] [--dll FILE]\n"
+           "                                [--hidden-windows strict|run]\n"
            "\n"
            "Reads the panel.cfg, the XML gauges its gauge lines name (in the panel's folder, then\n"
            "in each --gauges folder and each Gauges folder of the add-on) and says what will not\n"
@@ -57,6 +68,9 @@ std::string CheckUsageText() {
            "  --gauges DIR       a gauge folder of the simulator (repeatable)\n"
            "  --addon ADDON_XML  the add-on package that installs the module; its Gauges folders are searched\n"
            "  --dll FILE         the module's DLL, checked to be a 64-bit gauge module of this kind\n"
+           "  --hidden-windows strict|run\n"
+           "                     the gauges of a 2D window hidden at load run nothing until it is\n"
+           "                     shown (strict, the default), or run as if shown\n"
            "\n"
            "Exit codes: 0 no error, 1 errors found, 2 an argument or a file cannot be read.\n";
 }

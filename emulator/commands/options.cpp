@@ -18,6 +18,18 @@ bool ParseCallTimeout(const std::string& text, double& seconds, std::string& err
     return false;
 }
 
+bool ParseHiddenWindowView(const std::string& text, HiddenWindowView& view, std::string& error) {
+    if (text == "strict") {
+        view = HiddenWindowView::Strict;
+    } else if (text == "run") {
+        view = HiddenWindowView::Run;
+    } else {
+        error = "--hidden-windows takes strict or run, not \"" + text + "\"";
+        return false;
+    }
+    return true;
+}
+
 bool ParseOptions(const std::vector<std::string>& arguments, EmulatorOptions& options,
                   std::string& error) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {

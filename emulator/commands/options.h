@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "emulator/panel/panel_model.h"
 #include "emulator/run/scenario.h"
 
 struct EmulatorOptions {
@@ -34,6 +35,10 @@ bool ParsePositive(const std::string& text, double maximum, double& value);
 // --call-timeout's value, for every command that loads the DLL: false with
 // `error` set when it is not a number of seconds above 0 and at most 3600.
 bool ParseCallTimeout(const std::string& text, double& seconds, std::string& error);
+
+// --hidden-windows's value, for check and try: "strict" or "run"; false
+// with `error` set for anything else.
+bool ParseHiddenWindowView(const std::string& text, HiddenWindowView& view, std::string& error);
 
 // "tessel-emulator VERSION" and a newline.
 std::string VersionText();

@@ -3,14 +3,35 @@
 
 #include "emulator/commands/console_app.h"
 #include "emulator/commands/emulator_fault.h"
+#include "emulator/files/file_system.h"
+#include "emulator/files/file_text.h"
+#include "emulator/panel/addon_package.h"
 #include "emulator/report/svg_writer.h"
+#include "emulator/text/printable_text.h"
 #include "emulator/report/timeline_text.h"
 #include "emulator/run/try_run.h"
 
 std::shared_ptr<const PanelSetup> LoadTryPanel(const TryOptions& options, std::ostream& err) {
     auto panel = std::make_shared<PanelSetup>();
     std::string error;
-    if (!LoadPanelSetup(options.panelPath, options.gaugeFolders, *panel, error)) {
+    std::vector<std::string> gaugeFolders;
+    for (const std::string& folder : options.gaugeFolders) {
+        if (!FolderExists(folder)) {
+            err << "tessel-emulator try: " << folder << ": no such folder (given with --gauges)\n";
+            return nullptr;
+        }
+        gaugeFolders.push_back(folder);
+    }
+    if (!options.addonPath.empty()) {
+        std::string text;
+        if (!ReadFileText(options.addonPath, text, error)) {
+            err << "tessel-emulator try: cannot read " << options.addonPath << ": " << error << "\n";
+            return nullptr;
+        }
+        for (const AddonGaugeFolder& folder : ReadAddonPackage(text, options.addonPath).gaugeFolders)
+            gaugeFolders.push_back(folder.resolved);
+    }
+    if (!LoadPanelSetup(options.panelPath, gaugeFolders, options.hiddenWindows, *panel, error)) {
         err << "tessel-emulator try: cannot read the panel: " << error << "\n";
         return nullptr;
     }
@@ -25,15 +46,16 @@ int RunTryAndReportUnguarded(const TryOptions& options, const std::shared_ptr<co
     RunSettings settings;
     settings.moduleName = moduleName;
     settings.scenarioName = options.panelPath;
-    out << "tessel-emulator try: " << moduleName << ", panel " << options.panelPath << ", "
-        << panel->windows.size() << " window" << (panel->windows.size() == 1 ? "" : "s")
-        << " with an ident, " << panel->scripts.size() << " gauge script"
-        << (panel->scripts.size() == 1 ? "" : "s") << " to run\n";
+    out << "tessel-emulator try: " << EscapedUtf8(moduleName) << ", panel "
+        << EscapedUtf8(options.panelPath) << ", " << panel->windows.size() << " window"
+        << (panel->windows.size() == 1 ? "" : "s") << " with an ident, " << panel->scripts.size()
+        << " gauge script" << (panel->scripts.size() == 1 ? "" : "s") << " to run\n"
+        << HiddenWindowViewText(options.hiddenWindows) << "\n";
     const TryResult result = RunTry(panel, settings, driver);
     for (const TimelineEvent& event : result.timeline.events) {
-        if (event.kind == EventKind::ScriptReport) out << "note: " << event.detail << "\n";
+        if (event.kind == EventKind::ScriptReport) out << "note: " << EscapedUtf8(event.detail) << "\n";
     }
-    out << FormatTryTable(result) << std::flush;
+    out << EscapedUtf8(FormatTryTable(result)) << std::flush;
     if (!options.svgPath.empty()) {
         if (!WriteOutput(options.svgPath, TimelineSvg(result.timeline), inputs, err)) return kExitUsage;
     }

@@ -8,7 +8,8 @@ bool ParseTryOptions(const std::vector<std::string>& arguments, TryOptions& opti
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool takesValue = argument == "--gauges" || argument == "--svg" || argument == "--dll" ||
-                                argument == "--call-timeout";
+                                argument == "--call-timeout" || argument == "--addon" ||
+                                argument == "--hidden-windows";
         if (takesValue && i + 1 >= arguments.size()) {
             error = argument + " needs a value";
             return false;
@@ -17,6 +18,14 @@ bool ParseTryOptions(const std::vector<std::string>& arguments, TryOptions& opti
             options.help = true;
         } else if (argument == "--gauges") {
             options.gaugeFolders.push_back(arguments[++i]);
+        } else if (argument == "--addon") {
+            if (!options.addonPath.empty()) {
+                error = "--addon is given twice";
+                return false;
+            }
+            options.addonPath = arguments[++i];
+        } else if (argument == "--hidden-windows") {
+            if (!ParseHiddenWindowView(arguments[++i], options.hiddenWindows, error)) return false;
         } else if (argument == "--svg") {
             options.svgPath = arguments[++i];
         } else if (argument == "--dll") {
@@ -49,12 +58,19 @@ std::string TryUsageText() {
            "\n"
            "  --gauges DIR          a gauge folder to look in after the panel's folder\n"
            "                        (may be given more than once)\n"
+           "  --addon ADDON_XML     the add-on package that installs the module; its Gauges\n"
+           "                        folders are searched too\n"
+           "  --hidden-windows strict|run\n"
+           "                        the gauges of a 2D window hidden at load run nothing until\n"
+           "                        it is shown (strict, the default), or run as if shown\n"
            "  --svg FILE            draw the run as an SVG picture\n"
            "  --dll FILE            the gauge DLL (default: kvr_p3d_tessel_quorin_x64.dll\n"
            "                        beside the emulator)\n"
            "  --call-timeout SECS   a call into the DLL that takes longer is a hang (default 5)\n"
            "  --help, -h            this text\n"
            "\n"
-           "Exit codes: 0 every watched window followed; 1 one did not; 2 usage error or\n"
-           "unreadable panel; 3 the DLL cannot be used (or crashed, or hung).\n";
+           "Exit codes: 0 every watched window followed; 1 one did not, was not set or is\n"
+           "unknown, or a gauge writes a window_id_NN the module never reads; 2 usage error,\n"
+           "unreadable panel or add-on, or a --gauges folder that does not exist; 3 the DLL\n"
+           "cannot be used (or crashed, or hung).\n";
 }

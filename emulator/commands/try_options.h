@@ -4,9 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "emulator/panel/panel_model.h"
+
 struct TryOptions {
     std::string panelPath;
     std::vector<std::string> gaugeFolders;  // --gauges, in order
+    std::string addonPath;                  // empty: no --addon
+    HiddenWindowView hiddenWindows = HiddenWindowView::Strict;
     std::string svgPath;
     std::string dllPath;  // empty: the module beside the program
     double callTimeoutSeconds = 5.0;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "emulator/files/file_text.h"
+#include "emulator/text/text_encoding.h"
 
 namespace {
 
@@ -33,14 +34,18 @@ GaugeFileLookup LocateGaugeFile(const std::string& module, const std::string& ga
                                 const std::vector<std::string>& gaugeFolders) {
     GaugeFileLookup lookup;
     const std::string base = WithSlashes(module);
+    // Newer panels name the file itself: FOLDER!name.xml.
+    std::string file = WithSlashes(gauge);
+    if (file.size() > 4 && EqualsIgnoringCase(std::string_view(file).substr(file.size() - 4), ".xml"))
+        file.resize(file.size() - 4);
+    const std::string xml = base + "/" + file + ".xml";
     std::vector<std::string> folders{panelFolder};
     folders.insert(folders.end(), gaugeFolders.begin(), gaugeFolders.end());
     for (const std::string& folder : folders) {
         if (Try(lookup, folder, base + ".gau", GaugeFileKind::Module)) return lookup;
         if (Try(lookup, folder, base + ".dll", GaugeFileKind::Module)) return lookup;
         if (Try(lookup, folder, base + ".cab", GaugeFileKind::Cabinet)) return lookup;
-        if (!gauge.empty() &&
-            Try(lookup, folder, base + "/" + WithSlashes(gauge) + ".xml", GaugeFileKind::XmlFile)) {
+        if (!gauge.empty() && Try(lookup, folder, xml, GaugeFileKind::XmlFile)) {
             return lookup;
         }
     }

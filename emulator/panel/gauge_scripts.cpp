@@ -51,6 +51,7 @@ bool KindOfHolder(std::string_view name, ScriptKind& kind) {
         {"Visibility", ScriptKind::Visible}, {"Value", ScriptKind::Value},
         {"Expression", ScriptKind::Value},   {"Click", ScriptKind::Click},
         {"MouseClick", ScriptKind::Click},   {"CallbackCode", ScriptKind::Click},
+        {"On", ScriptKind::Click},  // <Keys><On Event=...>, <On Key=...>: run when the pilot acts
     };
     for (const Holder& holder : kHolders) {
         if (EqualsIgnoringCase(name, holder.name)) {

@@ -130,10 +130,22 @@ struct Reader {
     void WindowKey(std::string_view key, std::string_view value, int line) {
         if (NumberAfterPrefix(key, "gauge") >= 0 || EqualsIgnoringCase(key, "gauge")) {
             if (!Room(line)) return;
+            const int number = NumberAfterPrefix(key, "gauge");
+            // A gaugeNN key written twice in a section: the first counts, as
+            // for any profile key.
+            for (const PanelGaugeLine& earlier : window->gauges) {
+                if (number >= 0 && earlier.number == number) {
+                    Problem(line, PrintableExcerpt(key) + " is written a second time in [" +
+                                      window->section + "] (first at line " +
+                                      std::to_string(earlier.where.line) +
+                                      "); the simulator reads only the first");
+                    return;
+                }
+            }
             PanelGaugeLine gauge = ParseGaugeLineValue(std::string(value));
             gauge.where = {config.path, line};
             gauge.key = std::string(key);
-            gauge.number = NumberAfterPrefix(key, "gauge");
+            gauge.number = number;
             window->gauges.push_back(std::move(gauge));
         } else if (EqualsIgnoringCase(key, "ident") && !window->isVirtualCockpit) {
             if (window->hasIdent) return;  // the first one counts, as with any profile key

@@ -1,14 +1,16 @@
 // The panel's XML gauges at work (see panel_gauges.h).
 #include "emulator/run/panel_gauges.h"
 
-#include <cmath>
+#include "emulator/host/emulated_host.h"
 
-bool UpdateScriptDue(bool hasFrequency, double frequency, std::int64_t update, double rate) {
-    if (!hasFrequency || frequency >= rate) return true;
-    if (!(frequency > 0.0) || update < 1) return false;
-    // Multiplied before divided, so that whole ratios stay exact.
-    return std::floor(static_cast<double>(update) * frequency / rate) >
-           std::floor(static_cast<double>(update - 1) * frequency / rate);
+bool GateOpen(const PanelGaugeGate& gate) {
+    switch (gate.running) {
+    case GaugeRunning::Always: return true;
+    case GaugeRunning::Never: return false;
+    case GaugeRunning::WhileShown: break;
+    }
+    return gate.hasWindowIdentifier ? EmulatorPanelWindowVisible(gate.windowIdentifier)
+                                    : gate.shownAtLoad;
 }
 
 void PanelGauges::Load(const PanelSetup& setup) {
@@ -21,7 +23,9 @@ void PanelGauges::Load(const PanelSetup& setup) {
         ScriptRefusal refusal;
         script.usable = CompileScript(entry.text, entry.line, variables_, script.compiled, refusal);
         if (!script.usable) {
-            reports_.push_back(entry.file + ":" + DescribeRefusal(refusal) + "; the script is not run");
+            if (entry.reportRefusal)
+                reports_.push_back(entry.file + ":" + DescribeRefusal(refusal) +
+                                   "; the script is not run");
         } else if (entry.kind == ScriptKind::Update && entry.hasFrequency && !(entry.frequency > 0.0)) {
             reports_.push_back(entry.file + ":" + std::to_string(entry.line) +
                                ": Frequency 0 or less: the Update script never runs");
@@ -43,7 +47,7 @@ void PanelGauges::RunUpdateScripts(std::int64_t update, double rate) {
     ScriptRunResult result;
     for (Script& script : scripts_) {
         const PanelScriptSetup& entry = *script.setup;
-        if (!script.usable || entry.kind != ScriptKind::Update) continue;
+        if (!script.usable || entry.kind != ScriptKind::Update || !GateOpen(entry.gate)) continue;
         if (!UpdateScriptDue(entry.hasFrequency, entry.frequency, update, rate)) continue;
         RunOne(script, result);
     }
@@ -53,8 +57,12 @@ void PanelGauges::EvaluateVisibility(std::vector<ElementVisibilityChange>& chang
     changes.clear();
     ScriptRunResult result;
     for (Script& script : scripts_) {
-        if (!script.usable || script.setup->kind != ScriptKind::Visible) continue;
+        const ScriptKind kind = script.setup->kind;
+        if (!script.usable || (kind != ScriptKind::Visible && kind != ScriptKind::Value) ||
+            !GateOpen(script.setup->gate))
+            continue;
         RunOne(script, result);
+        if (!script.setup->showsChanges) continue;
         if (result.fault != ScriptFault::None || !result.hasValue) continue;
         const int shown = result.value != 0.0 ? 1 : 0;
         if (shown == script.shown) continue;

@@ -1,15 +1,16 @@
 // The XML gauges of a panel at work in the emulated host: their Update
 // scripts run at each gauge update cycle, at their Frequency, and their
-// Visible scripts that read a tessel_quorin_NN variable are evaluated after
-// it, so that each element's shown or hidden state can be followed.
+// element scripts (Visible, Value) are evaluated after it, every cycle; a
+// gauge in a 2D window runs only while that window is shown when its set-up
+// says so (the strict view of hidden windows). The changes of the Visible
+// scripts that read a tessel_quorin_NN variable are given, so that each
+// element's shown or hidden state can be followed.
 //
-// Frequency: a script of Frequency f runs f times a second out of the
-// cycle's rate (18 a second by default): at the cycles where f * n / rate
-// passes a whole number. Without a Frequency it runs at every cycle; above
-// the rate, at every cycle; at 0 or below, never (noted when loaded).
+// Frequency: see UpdateScriptDue (panel_model.h).
 //
-// Scripts the evaluator refuses are not run; each is reported once, when
-// loaded. A run that faults is reported the first time it does.
+// Scripts the evaluator refuses are not run; each that its set-up asks to
+// report is reported once, when loaded. A run that faults is reported the
+// first time it does.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,9 @@ struct ElementVisibilityChange {
     bool shown = false;
     bool first = false;  // its first evaluation
 };
+
+// Whether a gauge behind `gate` runs now.
+bool GateOpen(const PanelGaugeGate& gate);
 
 class PanelGauges {
 public:
@@ -42,8 +46,9 @@ public:
     // script has been reported.
     void RunUpdateScripts(std::int64_t update, double rate);
 
-    // Evaluates the visibility scripts; fills `changes` with the elements
-    // whose state differs from the last evaluation.
+    // Evaluates the element scripts; fills `changes` with the elements
+    // whose Visible state, followed for the timeline, differs from the
+    // last evaluation.
     void EvaluateVisibility(std::vector<ElementVisibilityChange>& changes);
 
     // Reports since the last call: refused scripts, faulted runs, notes.
@@ -68,7 +73,3 @@ private:
     ScriptMachine machine_;
     std::vector<std::string> reports_;
 };
-
-// Whether a script of Frequency `frequency` (`hasFrequency` false: none)
-// runs at cycle `update` (1 for the first) of `rate` cycles a second.
-bool UpdateScriptDue(bool hasFrequency, double frequency, std::int64_t update, double rate);

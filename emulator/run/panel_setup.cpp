@@ -1,39 +1,19 @@
-// Reading a panel for the emulator (see panel_setup.h).
+// Setting a panel up for a run from its model (see panel_setup.h).
 #include "emulator/run/panel_setup.h"
 
-#include <cctype>
 #include <map>
 #include <set>
 
-#include "emulator/files/file_text.h"
-#include "emulator/panel/gauge_locator.h"
-#include "emulator/panel/panel_config.h"
 #include "emulator/panel/window_idents.h"
-#include "emulator/script/script_tokenizer.h"
+#include "emulator/text/text_encoding.h"
 
 namespace {
 
-constexpr char kModuleGaugeName[] = "tessel_quorin";
-constexpr char kStatusPrefix[] = "tessel_quorin_";
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool ReadsStatusVariable(const std::string& text) {
-    for (const ScriptToken& token : TokenizeScript(text, 1)) {
-        if (token.kind == ScriptTokenKind::Read && token.variableKind == "L" &&
-            token.name.size() > sizeof kStatusPrefix - 1 &&
-            SameIgnoringCase(token.name.substr(0, sizeof kStatusPrefix - 1), kStatusPrefix)) {
+bool ReadsStatusVariable(const ModelGaugeFile& file, std::size_t script) {
+    for (const VariableUse& use : file.uses) {
+        if (use.script == script && !use.isWrite &&
+            ReadModuleVariableName(use.name).family == ModuleVariableFamily::Status)
             return true;
-        }
     }
     return false;
 }
@@ -42,15 +22,12 @@ void Note(PanelSetup& setup, const SourceLocation& where, const std::string& tex
     setup.notes.push_back(FormatLocation(where) + ": " + text);
 }
 
-void AddWindow(PanelSetup& setup, const PanelConfig& config, const PanelWindow& window) {
-    if (window.isVirtualCockpit || !window.hasIdent) return;
-    if (window.number >= config.createdWindowCount) {
-        Note(setup, window.where, window.section + " lies past the windows the simulator creates");
-        return;
-    }
+void AddWindow(PanelSetup& setup, const PanelModel& model, const PanelWindow& window) {
+    if (window.isVirtualCockpit || !window.hasIdent || !model.Created(window)) return;
     if (!window.identKnown) {
         Note(setup, window.identWhere,
-             "ident " + window.identText + " is not a known name: the window is left out");
+             "ident " + PrintableExcerpt(window.identText) +
+                 " is not a known name: the window is left out");
         return;
     }
     if (window.identValue < 0 || window.identValue > 0xFFFFFFFFll) {
@@ -63,64 +40,59 @@ void AddWindow(PanelSetup& setup, const PanelConfig& config, const PanelWindow& 
     added.identText = window.identText;
     added.section = window.section;
     added.visible = window.hasVisible && window.visible;
-    if (const PanelWindowTitle* title = config.TitleOf(window.number)) added.title = title->title;
+    if (const PanelWindowTitle* title = model.config.TitleOf(window.number)) added.title = title->title;
     setup.windows.push_back(added);
 }
 
-void AddXmlGauge(PanelSetup& setup, const PanelWindow& window, const PanelGaugeLine& line,
-                 const std::string& path) {
-    std::string content;
-    std::string error;
-    if (!ReadFileText(path, content, error)) {
-        Note(setup, line.where, line.name + ": " + error);
-        return;
+PanelGaugeGate GateOf(const PanelModel& model, const ModelGaugeLine& line) {
+    const PanelWindow& window = model.WindowOf(line);
+    PanelGaugeGate gate;
+    gate.running = line.running;
+    gate.shownAtLoad = line.shownAtLoad;
+    if (line.running == GaugeRunning::WhileShown && window.identKnown && window.identValue >= 0 &&
+        window.identValue <= 0xFFFFFFFFll) {
+        gate.hasWindowIdentifier = true;
+        gate.windowIdentifier = static_cast<std::uint32_t>(window.identValue);
     }
-    setup.filesRead.push_back(path);
-    const XmlGauge gauge = ReadXmlGauge(content, path);
-    for (const ReadProblem& problem : gauge.problems) {
-        setup.notes.push_back(FormatLocation(problem.where) + ": " + problem.message);
-    }
-    const std::string gaugeName = line.gauge.empty() ? line.module : line.gauge;
-    for (const GaugeScript& script : gauge.scripts) {
-        const bool run = script.kind == ScriptKind::Update ||
-                         (script.kind == ScriptKind::Visible && ReadsStatusVariable(script.text));
-        if (!run) continue;
+    return gate;
+}
+
+// The scripts of the gauge file on one gauge line, as that placement runs them.
+void AddScripts(PanelSetup& setup, const PanelModel& model, std::size_t lineIndex,
+                std::size_t& refusedElsewhere, std::string& firstRefused) {
+    const ModelGaugeLine& line = model.lines[lineIndex];
+    const ModelGaugeFile& file = model.files[static_cast<std::size_t>(line.file)];
+    const PanelWindow& window = model.WindowOf(line);
+    const PanelGaugeLine& gaugeLine = model.GaugeOf(line);
+    const std::string gaugeName = gaugeLine.gauge.empty() ? gaugeLine.module : gaugeLine.gauge;
+    for (std::size_t i = 0; i < file.gauge.scripts.size(); ++i) {
+        const GaugeScript& script = file.gauge.scripts[i];
+        const ModelScript& judged = file.scripts[i];
+        if (!judged.kindRuns) continue;
+        if (!judged.compiles && !judged.touchesModule) {
+            // Counted once for the file, whichever placement comes first.
+            if (file.lines.front() == lineIndex) {
+                if (refusedElsewhere++ == 0)
+                    firstRefused = script.where.file + ":" + DescribeRefusal(judged.refusal);
+            }
+            continue;
+        }
         PanelScriptSetup added;
-        added.gauge = line.name;
+        added.gauge = gaugeLine.name;
         added.label = script.kind == ScriptKind::Update ? gaugeName : gaugeName + " " + script.owner;
         added.gaugeNameLength = gaugeName.size();
         added.section = window.section;
-        added.placementLine = line.where.line;
+        added.placementLine = gaugeLine.where.line;
         added.file = script.where.file;
         added.line = script.where.line;
         added.kind = script.kind;
         added.hasFrequency = script.hasFrequency;
         added.frequency = script.frequency;
         added.text = script.text;
+        added.gate = GateOf(model, line);
+        added.showsChanges = script.kind == ScriptKind::Visible && ReadsStatusVariable(file, i);
+        added.reportRefusal = true;
         setup.scripts.push_back(added);
-    }
-}
-
-void AddGauge(PanelSetup& setup, const PanelWindow& window, const PanelGaugeLine& line,
-              const std::string& panelFolder, const std::vector<std::string>& gaugeFolders) {
-    if (SameIgnoringCase(line.gauge, kModuleGaugeName)) {
-        setup.hasModuleGauge = true;
-        setup.hasParameterText = line.hasParameterText;
-        setup.parameterText = line.parameterText;
-        return;
-    }
-    const GaugeFileLookup found = LocateGaugeFile(line.module, line.gauge, panelFolder, gaugeFolders);
-    switch (found.kind) {
-    case GaugeFileKind::XmlFile: AddXmlGauge(setup, window, line, found.path); break;
-    case GaugeFileKind::Module:
-        Note(setup, line.where, line.name + ": a gauge DLL other than the module is not run");
-        break;
-    case GaugeFileKind::Cabinet:
-        Note(setup, line.where, line.name + ": gauges inside a .cab archive are not read");
-        break;
-    case GaugeFileKind::NotFound:
-        Note(setup, line.where, line.name + ": not found in the panel folder or a gauge folder");
-        break;
     }
 }
 
@@ -141,25 +113,53 @@ void NameRepeatedPlacements(PanelSetup& setup) {
 }  // namespace
 
 bool LoadPanelSetup(const std::string& panelPath, const std::vector<std::string>& gaugeFolders,
-                    PanelSetup& setup, std::string& error) {
-    std::string content;
-    if (!ReadFileText(panelPath, content, error)) return false;
-    const PanelConfig config = ReadPanelConfig(content, panelPath);
+                    HiddenWindowView view, PanelSetup& setup, std::string& error) {
+    auto model = std::make_shared<PanelModel>();
+    if (!BuildPanelModel(panelPath, gaugeFolders, view, *model, error)) return false;
     setup = PanelSetup{};
     setup.path = panelPath;
+    setup.model = model;
     setup.filesRead.push_back(panelPath);
-    for (const ReadProblem& problem : config.problems) {
+    for (const ReadProblem& problem : model->config.problems) {
         setup.notes.push_back(FormatLocation(problem.where) + ": " + problem.message);
     }
-    const std::string panelFolder = FolderOf(panelPath);
-    for (const PanelWindow& window : config.windows) {
-        AddWindow(setup, config, window);
-        for (const PanelGaugeLine& line : window.gauges)
-            AddGauge(setup, window, line, panelFolder, gaugeFolders);
+    for (const ModelGaugeFile& file : model->files) {
+        setup.filesRead.push_back(file.path);
+        for (const ReadProblem& problem : file.gauge.problems) {
+            setup.notes.push_back(FormatLocation(problem.where) + ": " + problem.message);
+        }
+    }
+    for (const std::string& fault : model->fileErrors) setup.notes.push_back(fault);
+    for (const PanelWindow& window : model->config.windows) AddWindow(setup, *model, window);
+    std::size_t refused = 0;
+    std::string firstRefused;
+    for (std::size_t i = 0; i < model->lines.size(); ++i) {
+        const ModelGaugeLine& line = model->lines[i];
+        if (line.file < 0 || line.running == GaugeRunning::Never) continue;
+        AddScripts(setup, *model, i, refused, firstRefused);
     }
     NameRepeatedPlacements(setup);
-    if (!setup.hasModuleGauge) {
-        setup.notes.push_back(panelPath + ": no gauge line places MODULE!" + kModuleGaugeName +
+    const std::vector<std::size_t> unread = model->UnreadableLines();
+    if (!unread.empty()) {
+        const PanelGaugeLine& first = model->GaugeOf(model->lines[unread.front()]);
+        Note(setup, first.where, UnreadGaugesSummary(*model));
+    }
+    if (refused > 0) {
+        const bool one = refused == 1;
+        setup.notes.push_back(std::to_string(refused) +
+                              (one ? " script that uses" : " scripts that use") +
+                              " none of the module's variables cannot run and " + (one ? "is" : "are") +
+                              " left out (the first: " + firstRefused + ")");
+    }
+    if (const PanelGaugeLine* line = model->ChosenLine()) {
+        setup.hasModuleGauge = true;
+        // A sixth field left out is run as an empty text (see panel_model.h).
+        setup.hasParameterText = true;
+        setup.parameterText = line->parameterText;
+        for (const std::size_t placement : model->placements)
+            setup.moduleGates.push_back(GateOf(*model, model->lines[placement]));
+    } else {
+        setup.notes.push_back(panelPath + ": no gauge line places " + kModuleGaugeLine +
                               ": the module's gauge gets no parameter text and no updates of its own");
     }
     return true;
@@ -167,7 +167,8 @@ bool LoadPanelSetup(const std::string& panelPath, const std::vector<std::string>
 
 const PanelWindowSetup* FindPanelWindow(const PanelSetup& setup, const std::string& name, bool quoted) {
     for (const PanelWindowSetup& window : setup.windows) {
-        if (quoted ? SameIgnoringCase(window.title, name) : SameIgnoringCase(window.identText, name)) {
+        if (quoted ? EqualsIgnoringCase(window.title, name)
+                   : EqualsIgnoringCase(window.identText, name)) {
             return &window;
         }
     }

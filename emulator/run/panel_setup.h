@@ -1,16 +1,19 @@
-// A panel as the emulator runs it, read from a panel.cfg and the XML gauges
-// it places: the windows with their idents and titles (and whether each is
-// shown when the panel loads), the parameter text of the module's gauge, and
-// the Update and Visible scripts of the XML gauges. What cannot be run
-// (gauge DLLs other than the module, cabinets, gauges not found, windows
-// without a usable ident) is noted with its place, not guessed.
+// A panel as the emulator runs it, set up from the panel model: the windows
+// with their idents and titles (and whether each is shown when the panel
+// loads), the parameter text the module's gauge gets, and the scripts of the
+// XML gauges that a run executes, each with the window whose showing lets it
+// run. What cannot be run (gauge DLLs other than the module, cabinets,
+// gauges not found, scripts the evaluator refuses) is noted in proportion:
+// one by one where it concerns the module's variables, else in one note.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "emulator/panel/gauge_scripts.h"
+#include "emulator/panel/panel_model.h"
 
 struct PanelWindowSetup {
     std::uint32_t identifier = 0;
@@ -18,6 +21,15 @@ struct PanelWindowSetup {
     std::string title;      // from [Window Titles], may be empty
     std::string section;    // "Window01"
     bool visible = false;   // visible=1
+};
+
+// When a placed gauge runs: always, never, or while its 2D window is shown
+// (by its identifier; a window without one keeps its state at load).
+struct PanelGaugeGate {
+    GaugeRunning running = GaugeRunning::Always;
+    bool hasWindowIdentifier = false;
+    std::uint32_t windowIdentifier = 0;
+    bool shownAtLoad = true;
 };
 
 struct PanelScriptSetup {
@@ -32,25 +44,29 @@ struct PanelScriptSetup {
     bool hasFrequency = false;
     double frequency = 0.0;  // Update: runs a second
     std::string text;
+    PanelGaugeGate gate;
+    bool showsChanges = false;  // a Visible script reading tessel_quorin_NN: its changes are shown
+    bool reportRefusal = true;  // refused: reported one by one (else counted in a note)
 };
 
 struct PanelSetup {
     std::string path;
+    std::shared_ptr<const PanelModel> model;
     std::vector<PanelWindowSetup> windows;  // the created windows that have an ident
-    bool hasModuleGauge = false;            // a MODULE!tessel_quorin line was found
-    bool hasParameterText = false;
+    bool hasModuleGauge = false;            // a line places the module in a created window
+    bool hasParameterText = false;          // a run gives an empty text for a sixth field left out
     std::string parameterText;
-    std::vector<PanelScriptSetup> scripts;  // Update scripts, and Visible scripts that
-                                            // read a tessel_quorin_NN variable
+    // The module's placements: its gauge is updated while any of them runs.
+    std::vector<PanelGaugeGate> moduleGates;
+    std::vector<PanelScriptSetup> scripts;  // the scripts a run executes
     std::vector<std::string> notes;         // "FILE:LINE: what is not run and why"
     std::vector<std::string> filesRead;     // the panel.cfg and each XML gauge read
 };
 
-// Reads `panelPath` and the XML gauges its lines name, looked up in the
-// panel's folder and then in `gaugeFolders`. False with `error` when the
-// panel.cfg cannot be read; a gauge that cannot be read is a note.
+// Builds the model of `panelPath` and the set-up from it. False with
+// `error` when the panel.cfg cannot be read.
 bool LoadPanelSetup(const std::string& panelPath, const std::vector<std::string>& gaugeFolders,
-                    PanelSetup& setup, std::string& error);
+                    HiddenWindowView view, PanelSetup& setup, std::string& error);
 
 // The window that `name` stands for: its ident as written or as a number
 // (GPS_PANEL, 225, 10002), or its title (only when `quoted`). Null when none.

@@ -18,7 +18,8 @@ bool ResolveScenarioPanel(ParsedScenario& parsed, const std::string& scenarioPat
             }
             auto setup = std::make_shared<PanelSetup>();
             std::string error;
-            if (!LoadPanelSetup(JoinPath(folder, command.path), gaugeFolders, *setup, error)) {
+            if (!LoadPanelSetup(JoinPath(folder, command.path), gaugeFolders, HiddenWindowView::Strict,
+                                *setup, error)) {
                 parsed.errors.push_back({command.line, "cannot read the panel: " + error});
                 continue;
             }

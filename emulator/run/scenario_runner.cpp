@@ -44,6 +44,7 @@ struct Run {
     std::map<int, double> published;
     // The panel's XML gauges, when the scenario names a panel.
     PanelGauges gauges;
+    const PanelSetup* panel = nullptr;
     std::vector<ElementVisibilityChange> visibilityChanges;
     std::map<std::string, std::uint64_t> scriptWritesSeen;  // other kinds: writes shown so far
 };
@@ -176,6 +177,7 @@ void ObserveGauges(Run& run) {
 
 void LoadPanel(Run& run, const ScenarioCommand& command) {
     const PanelSetup& panel = *command.panel;
+    run.panel = &panel;
     for (const PanelWindowSetup& window : panel.windows) {
         EmulatorSetPanelWindow(window.identifier, window.visible);
         run.timeline.panelWindowChanges.push_back(
@@ -215,20 +217,32 @@ void AfterTick(Run& run) {
     ObserveCall(run, CallSource::Tick);
 }
 
+// Whether the module's gauge is updated in this cycle: always without a
+// panel; with one, while one of its placements runs.
+bool ModuleGaugeUpdated(const Run& run) {
+    if (run.panel == nullptr || !run.panel->hasModuleGauge) return true;
+    for (const PanelGaugeGate& gate : run.panel->moduleGates) {
+        if (GateOpen(gate)) return true;
+    }
+    return false;
+}
+
 void SendUpdate(Run& run) {
     ++run.timeline.updates;
     run.timeline.updateTimes.push_back(Now(run));
-    if (run.awaitingTakeOver) {
-        run.awaitingTakeOver = false;
-        TimelineEvent event = NewEvent(run, EventKind::UpdatesTakeOver);
-        event.source = CallSource::Update;
-        event.count = static_cast<int>(run.ticksSinceInit);
-        Emit(run, event);
-    }
     // The panel's gauges update in the same cycle, before the module's.
     WithoutHostLog([&run]() { run.gauges.RunUpdateScripts(run.timeline.updates, run.updateRate); });
-    run.driver.gaugeUpdate();
-    ObserveCall(run, CallSource::Update);
+    if (ModuleGaugeUpdated(run)) {
+        if (run.awaitingTakeOver) {
+            run.awaitingTakeOver = false;
+            TimelineEvent event = NewEvent(run, EventKind::UpdatesTakeOver);
+            event.source = CallSource::Update;
+            event.count = static_cast<int>(run.ticksSinceInit);
+            Emit(run, event);
+        }
+        run.driver.gaugeUpdate();
+        ObserveCall(run, CallSource::Update);
+    }
     ObserveGauges(run);
     // A steady rate: update n is due at its own moment, however late the
     // others came. Through a short stall (a busy machine, a slow update) the
@@ -413,6 +427,7 @@ void RecordWindowIdentifiers(Run& run) {
         const std::string name = IdentifierVariableName(window);
         run.timeline.windowIdentifiers.push_back(
             EmulatorHasVariable(name.c_str()) ? EmulatorVariable(name.c_str()) : std::nan(""));
+        run.timeline.windowIdentifiersWritten.push_back(run.gauges.Variables().LocalWrites(name) > 0);
     }
 }
 

@@ -84,6 +84,9 @@ struct Timeline {
     std::string countSource;
     std::vector<double>
         windowIdentifiers;  // window_id_NN at the end, a watched window each (NaN: unset)
+    // Whether a gauge script wrote window_id_NN during the run, a watched
+    // window each: a variable that exists may still be unwritten.
+    std::vector<bool> windowIdentifiersWritten;
     int expectsHeld = 0;
     int expectsFailed = 0;
     double duration = 0.0;  // seconds from ModuleInit to ModuleDeinit

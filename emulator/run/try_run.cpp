@@ -29,15 +29,16 @@ ScenarioCommand Command(CommandKind kind, int line, const std::string& text) {
     return command;
 }
 
-std::vector<ScenarioCommand> Settling(const std::shared_ptr<const PanelSetup>& panel, int& line) {
+std::vector<ScenarioCommand> Settling(const std::shared_ptr<const PanelSetup>& panel, int updates,
+                                      int& line) {
     std::vector<ScenarioCommand> commands;
     ScenarioCommand load = Command(CommandKind::LoadPanel, line++, "panel \"" + panel->path + "\"");
     load.panel = panel;
     commands.push_back(load);
     commands.push_back(Command(CommandKind::StartUpdates, line++, "updates start"));
     ScenarioCommand wait = Command(CommandKind::WaitUpdates, line++,
-                                   "wait " + std::to_string(kTrySettleUpdates) + " updates");
-    wait.updates = kTrySettleUpdates;
+                                   "wait " + std::to_string(updates) + " updates");
+    wait.updates = updates;
     commands.push_back(wait);
     return commands;
 }
@@ -92,10 +93,95 @@ std::string Pad(std::string text, std::size_t width) {
     return text;
 }
 
+// Long enough for every rule of the count and for every Update script that
+// writes a window_id_NN from the panel's load to have run.
+int SettleUpdates(const PanelModel& model) {
+    std::int64_t updates = kTrySettleUpdates;
+    updates = std::max<std::int64_t>(updates, model.count.updatesUntilRegistered + 1);
+    for (const WindowIdWrite& write : model.windowIdWrites) {
+        if (!write.runsAtLoad) continue;
+        const GaugeScript& script = model.files[write.file].gauge.scripts[write.use->script];
+        if (script.kind != ScriptKind::Update) continue;
+        const std::int64_t due = FirstUpdateDue(script.hasFrequency, script.frequency, kGaugeUpdateRate);
+        // At most a minute of updates waited for one slow script.
+        constexpr std::int64_t kMostUpdates = std::int64_t{60} * 18;
+        updates = std::max<std::int64_t>(updates, std::min<std::int64_t>(due + 1, kMostUpdates));
+    }
+    return static_cast<int>(updates);
+}
+
+std::string Where(const VariableUse& use) { return FormatLocation(use.where) + ": "; }
+
+// Why window_id_NN was not written during the settling.
+void JudgeUnwritten(const PanelModel& model, TryRow& row, int updates) {
+    const std::vector<const WindowIdWrite*> writes = model.WritesOf(row.window);
+    for (const WindowIdWrite* write : writes) {
+        if (write->runs) continue;
+        row.verdict = TryVerdict::Unknown;
+        row.reason = Where(*write->use) + write->whyNot;
+        if (!write->use->identWord.empty()) row.reason += " (" + IdentWordText(*write->use) + ")";
+        return;
+    }
+    for (const WindowIdWrite* write : writes) {
+        if (write->runsAtLoad) continue;
+        row.verdict = TryVerdict::NotSet;
+        row.reason = Where(*write->use) + write->whyNot;
+        return;
+    }
+    if (!writes.empty()) {
+        row.verdict = TryVerdict::NotSet;
+        row.reason = Where(*writes.front()->use) + "the write never ran in " +
+                     Plural(updates, "update", "updates");
+        return;
+    }
+    if (!model.UnreadableLines().empty()) {
+        row.verdict = TryVerdict::Unknown;
+        row.reason = "no gauge that was read writes " + WindowIdName(row.window) +
+                     "; one of those not read may (see the note above)";
+        return;
+    }
+    row.verdict = TryVerdict::NotSet;
+    row.reason = UnsetWindowText(row.window);
+}
+
+// Writes that the module never reads, and faults of the module's line.
+std::vector<std::string> ProblemsOf(const PanelModel& model, int count) {
+    std::vector<std::string> problems;
+    const PanelGaugeLine* line = model.ChosenLine();
+    if (line == nullptr) {
+        problems.push_back(model.path + ": no gauge line places " + kModuleGaugeLine);
+    } else if (model.count.textLeftOut) {
+        problems.push_back(FormatLocation(line->where) + ": " + TextLeftOutText(model.count));
+    }
+
+    for (const WindowIdWrite& write : model.windowIdWrites) {
+        if (!write.name.published) {
+            problems.push_back(Where(*write.use) + NeverPublishedText(write.use->name, write.name));
+        } else if (count > 0 && write.name.index >= count) {
+            ModelCount settled = model.count;
+            settled.count = count;
+            problems.push_back(Where(*write.use) +
+                               BeyondCountText(write.use->name, write.name, settled));
+        }
+    }
+    return problems;
+}
+
+const char* VerdictText(TryVerdict verdict) {
+    switch (verdict) {
+    case TryVerdict::Followed: return "followed";
+    case TryVerdict::NotFollowed: return "NOT FOLLOWED";
+    case TryVerdict::NoSuchWindow: return "no window of the panel has this ident";
+    case TryVerdict::NotSet: return "not set";
+    case TryVerdict::Unknown: break;
+    }
+    return "unknown";
+}
+
 }  // namespace
 
 bool TryResult::AllFollowed() const {
-    if (rows.empty()) return false;
+    if (rows.empty() || !problems.empty()) return false;
     for (const TryRow& row : rows) {
         if (!row.Followed()) return false;
     }
@@ -105,20 +191,41 @@ bool TryResult::AllFollowed() const {
 TryResult RunTry(const std::shared_ptr<const PanelSetup>& panel, const RunSettings& settings,
                  const ModuleDriver& driver) {
     TryResult result;
+    const PanelModel& model = *panel->model;
+    result.settleUpdates = SettleUpdates(model);
     int line = kFirstLine;
-    const Timeline settled = RunScenario(Settling(panel, line), settings, driver, nullptr);
+    const Timeline settled = RunScenario(Settling(panel, result.settleUpdates, line), settings, driver,
+                                         nullptr);
     result.windowCount = settled.windowCount;
+    result.problems = ProblemsOf(model, settled.windowCount);
+    const std::string placement = ModulePlacementWarning(model);
+    if (!placement.empty()) {
+        result.warnings.push_back(
+            FormatLocation(model.GaugeOf(model.lines[model.placements.front()]).where) + ": " +
+            placement);
+    }
 
     line = kFirstLine;
-    std::vector<ScenarioCommand> commands = Settling(panel, line);
+    std::vector<ScenarioCommand> commands = Settling(panel, result.settleUpdates, line);
     std::vector<Step> steps;
     for (int window = 0; window < settled.windowCount; ++window) {
-        const double identifier = settled.windowIdentifiers[static_cast<std::size_t>(window)];
-        if (std::isnan(identifier)) continue;  // no gauge wrote window_id_NN
+        const auto at = static_cast<std::size_t>(window);
+        const bool written = at < settled.windowIdentifiersWritten.size() &&
+                             settled.windowIdentifiersWritten[at];
+        if (!written && model.WritesOf(window).empty() && !model.StatusRead(window)) continue;
         TryRow row;
         row.window = window;
+        row.written = written;
+        if (!written) {
+            row.windowText = "-";
+            JudgeUnwritten(model, row, result.settleUpdates);
+            result.rows.push_back(row);
+            continue;
+        }
+        const double identifier = settled.windowIdentifiers[at];
         row.identifier = identifier;
         row.windowText = FormatValue(identifier);
+        row.verdict = TryVerdict::NoSuchWindow;
         const PanelWindowSetup* found = identifier >= 0.0 && identifier <= 4294967295.0 &&
                                                 identifier == std::trunc(identifier)
                                             ? FindPanelWindow(*panel, FormatValue(identifier), false)
@@ -144,16 +251,25 @@ TryResult RunTry(const std::shared_ptr<const PanelSetup>& panel, const RunSettin
         const int updates = UpdatesToFollow(result.timeline, step, row.window);
         (step.opens ? row.openedAfter : row.closedAfter) = updates;
     }
+    for (TryRow& row : result.rows) {
+        if (row.panelHasWindow)
+            row.verdict = row.openedAfter >= 0 && row.closedAfter >= 0 ? TryVerdict::Followed
+                                                                       : TryVerdict::NotFollowed;
+    }
     return result;
 }
 
 std::string FormatTryTable(const TryResult& result) {
     std::string table;
+    for (const std::string& warning : result.warnings) table += "warning: " + warning + "\n";
+    for (const std::string& problem : result.problems) table += "problem: " + problem + "\n";
     if (result.windowCount == 0) {
-        return "the module settled no window count: no window is watched\n";
+        return table + "the module settled no window count: no window is watched\n";
     }
     if (result.rows.empty()) {
-        return "no gauge wrote a window_id_NN variable: no window to open\n";
+        return table +
+               "no gauge writes or reads a window_id_NN or tessel_quorin_NN below the count: no "
+               "window to open\n";
     }
     // The window column as wide as its longest entry, titles included.
     std::size_t windowWidth = 30;
@@ -166,12 +282,20 @@ std::string FormatTryTable(const TryResult& result) {
         char number[16];
         const int length = std::snprintf(number, sizeof number, "%02d", row.window);
         std::string line = Pad(length > 0 ? std::string(number) : std::to_string(row.window), 5);
-        if (!row.panelHasWindow) {
-            line += Pad(row.windowText, windowWidth) +
-                    "no window of the panel has this ident: not followed";
-        } else {
-            line += Pad(row.windowText, windowWidth) + Pad(Updates(row.openedAfter), 22) +
-                    Pad(Updates(row.closedAfter), 22) + (row.Followed() ? "followed" : "NOT FOLLOWED");
+        line += Pad(row.windowText, windowWidth);
+        switch (row.verdict) {
+        case TryVerdict::Followed:
+        case TryVerdict::NotFollowed:
+            line += Pad(Updates(row.openedAfter), 22) + Pad(Updates(row.closedAfter), 22) +
+                    VerdictText(row.verdict);
+            break;
+        case TryVerdict::NoSuchWindow:
+            line += std::string(VerdictText(row.verdict)) + ": not followed";
+            break;
+        case TryVerdict::NotSet:
+        case TryVerdict::Unknown:
+            line += std::string(VerdictText(row.verdict)) + ": " + row.reason;
+            break;
         }
         if (row.Followed()) ++followed;
         table += line + "\n";

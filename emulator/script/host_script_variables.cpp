@@ -57,16 +57,21 @@ double HostScriptVariables::Read(ScriptSlot slot) {
 
 void HostScriptVariables::Write(ScriptSlot slot, double value) {
     Slot& s = slots_[slot];
+    ++s.writes;
     if (s.hostVariable) {
         EmulatorServices()->WriteVariable(s.id, value);
         return;
     }
     s.value = value;
-    ++s.writes;
 }
 
 void HostScriptVariables::SetOther(const std::string& kind, const std::string& name, double value) {
     slots_[SlotFor(kind, name)].value = value;
+}
+
+std::uint64_t HostScriptVariables::LocalWrites(const std::string& name) const {
+    const auto found = slotsByKey_.find("L:" + Folded(name));
+    return found == slotsByKey_.end() ? 0 : slots_[found->second].writes;
 }
 
 std::vector<HostScriptVariables::OtherWrite> HostScriptVariables::OtherWrites() const {

@@ -30,6 +30,10 @@ public:
         double value;           // the last value written
         std::uint64_t writes;   // how many writes so far
     };
+    // How many times the scripts wrote the L: variable `name` (case ignored):
+    // a variable the host holds may read 0 although no script wrote it.
+    std::uint64_t LocalWrites(const std::string& name) const;
+
     // Every variable of another kind that was written at least once.
     std::vector<OtherWrite> OtherWrites() const;
 
@@ -38,7 +42,7 @@ private:
         bool hostVariable;      // L:
         VariableId id;          // L:, from the host
         double value;           // others
-        std::uint64_t writes;   // others
+        std::uint64_t writes;   // by the scripts
         std::string reference;  // "KIND:name" as first bound
     };
     ScriptSlot SlotFor(const std::string& kind, const std::string& name);

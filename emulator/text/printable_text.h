@@ -4,6 +4,13 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+
+// `bytes` with each byte that is not part of a well-formed UTF-8 sequence
+// (Utf8SequenceAt, the one strict check),
+// and each control byte but the line feed, written as \xNN: what a console
+// shows of a user's file, readable whatever the file holds.
+std::string EscapedUtf8(std::string_view bytes);
 
 // `bytes` as valid UTF-8: each byte that does not belong to a well-formed
 // UTF-8 sequence becomes U+FFFD; control characters (U+0000 to U+001F,

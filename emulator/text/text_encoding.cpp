@@ -1,6 +1,8 @@
 // Trimming, case folding and the Windows-1252 to UTF-8 conversion.
 #include "emulator/text/text_encoding.h"
 
+#include "emulator/text/printable_text.h"
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -135,20 +137,22 @@ std::string Windows1252ToUtf8(std::string_view text) {
 }
 
 std::string PrintableExcerpt(std::string_view text, std::size_t maxLength) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (out.size() >= maxLength) {
-            out += "...";
-            break;
-        }
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            const int written = std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            if (written > 0) out.append(escaped, static_cast<std::size_t>(written));
-        } else {
-            out += text[i];
-        }
+    // Cut at a character's start, never inside one; then escaped.
+    std::size_t cut = 0;
+    while (cut < text.size() && cut < maxLength) {
+        std::uint32_t codePoint = 0;
+        const std::size_t length = Utf8SequenceAt(text, cut, codePoint);
+        cut += length == 0 ? 1 : length;
     }
-    return out;
+    std::string out = EscapedUtf8(text.substr(0, cut));
+    // A line feed stays one line of text too.
+    std::string oneLine;
+    for (const char c : out) {
+        if (c == '\n')
+            oneLine += "\\x0A";
+        else
+            oneLine += c;
+    }
+    if (cut < text.size()) oneLine += "...";
+    return oneLine;
 }

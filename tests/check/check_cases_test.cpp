@@ -39,6 +39,7 @@ struct CheckCase {
     int line;
     const char* finding;  // "error: ...", "warning: ..." or "note: ..." (a part of it)
     bool present = true;  // false: no such finding may appear
+    bool dll = true;      // the module's DLL lies beside the panel
 };
 
 std::vector<CheckCase> Cases() {
@@ -52,8 +53,7 @@ std::vector<CheckCase> Cases() {
         // The module's gauge line.
         {"ModuleInOtherCase",
          replaced("kvr_p3d_tessel_quorin_x64!tessel_quorin", "KVR_P3D_Tessel_Quorin_x64!Tessel_Quorin"),
-         Gauge("1 (>L:window_id_00)"), "panel.cfg", 7,
-         "error: no gauge line places kvr_p3d_tessel_quorin_x64!tessel_quorin; this line comes nearest, \"KVR_P3D_Tessel_Quorin_x64!Tessel_Quorin\", but the gauge's name differs in case"},
+         Gauge("1 (>L:window_id_00)"), "panel.cfg", 7, "error:", false},
         {"ModuleFileInOtherCase",
          replaced("kvr_p3d_tessel_quorin_x64!tessel_quorin", "KVR_P3D_Tessel_Quorin_X64!tessel_quorin"),
          Gauge("1 (>L:window_id_00)"), "panel.cfg", 7, "error:", false},
@@ -70,7 +70,7 @@ std::vector<CheckCase> Cases() {
          replaced("Window01=GPS\n", "Window03=GPS\n") +
              "[Window03]\ngauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\n",
          Gauge(""), "panel.cfg", 12,
-         "warning: the module's gauge is in [Window03], a window the simulator never creates"},
+         "warning: the module's gauge is in [Window03], a window the simulator does not create"},
         {"ParameterTextWithoutNumber", replaced(", 0,0,1,1, 3", ", 0,0,1,1, -4"), Gauge(""), "panel.cfg",
          7,
          "error: the parameter text \"-4\" gives no windows: the module takes its leading number (-4)"},
@@ -86,7 +86,7 @@ std::vector<CheckCase> Cases() {
          Gauge("40 (>L:TesselQuorinWindowCount, number)\n1 (>L:window_id_39)"), "g.xml", 4,
          "error:", false},
         {"NoParameterTextField", replaced(", 0,0,1,1, 3", ", 0,0,1,1"), Gauge(""), "panel.cfg", 7,
-         "note: this line has no parameter text: the count comes from TesselQuorinWindowCount if a gauge sets it before the module's first update"},
+         "warning: this line has no sixth field, the parameter text: the simulator passes the gauge either an empty text (then the module waits five updates and takes TesselQuorinWindowCount, else 20: here 20 windows) or none (then no window is watched at all)"},
         {"CountVariableBesideANumber", kPanel, Gauge("8 (>L:TesselQuorinWindowCount)"), "g.xml", 3,
          "note: TesselQuorinWindowCount is written here: it sets the count only if it is set before the module's gauge is first updated; otherwise the parameter text's 3 holds"},
         // Names of the module's variables in scripts.
@@ -113,11 +113,17 @@ std::vector<CheckCase> Cases() {
          Gauge("(L:window_id_selected) (L:tessel_quorin_enabled) (L:tessel_quorin_00_shown)"), "g.xml",
          3, "error:", false},
         {"StatusReadWithoutItsIdent", kPanel, Gauge("(L:tessel_quorin_02, bool)"), "g.xml", 3,
-         "warning: tessel_quorin_02 is read, but no gauge writes window_id_02: it names no window, so it stays 0\n"},
+         "warning: tessel_quorin_02 is read, but no gauge writes window_id_02, which reads 0: tessel_quorin_02 follows window 0 (MAIN_PANEL)\n"},
         {"StatusReadWithGaugesUnread", kPanel + std::string("gauge00=Vendor!fms, 0,0\n"),
          Gauge("(L:tessel_quorin_02, bool)"), "g.xml", 3,
-         "warning: tessel_quorin_02 is read, but no gauge writes window_id_02: it names no window, so it stays 0 "
-         "(unless a gauge that check cannot read writes it; 1 such: in a cabinet, a DLL or not found)"},
+         "warning: tessel_quorin_02 is read, but no gauge writes window_id_02, which reads 0: tessel_quorin_02 "
+         "follows window 0 (MAIN_PANEL) (unless a gauge that check cannot read writes it)"},
+        {"UnreadGaugeThatMayWriteAWatchedWindow", kPanel + std::string("gauge00=Vendor!fms, 0,0\n"),
+         Gauge("(L:tessel_quorin_02, bool)"), "panel.cfg", 11,
+         "warning: gauge \"Vendor!fms\" is not found: it may be what writes window_id_02"},
+        {"UnreadGaugeThatWritesNoWatchedWindow", kPanel + std::string("gauge00=Vendor!fms, 0,0\n"),
+         Gauge("10002 (>L:window_id_00)\n(L:tessel_quorin_00, bool)"), "panel.cfg", 11, "warning: gauge",
+         false},
         {"IdentNoWindowHas", kPanel, Gauge("10003 (>L:window_id_00)"), "g.xml", 3,
          "warning: window_id_00 is set to 10003, which no window of the panel has as ident"},
         {"IdentOfTheSimulatorsOwnWindows", kPanel, Gauge("225 (>L:window_id_00)"), "g.xml", 3,
@@ -132,23 +138,48 @@ std::vector<CheckCase> Cases() {
         {"ScriptCommentIsNoCode", kPanel, Gauge("(* (L:tessel_quorin_1000) *) 10002 (>L:window_id_00)"),
          "g.xml", 3, "error:", false},
         // The panel's windows.
-        {"TwoWindowsOneIdent",
+        {"TwoWindowsOneWatchedIdent",
+         replaced("Window01=GPS\n", "Window01=GPS\nWindow02=GPS copy\n") + "[Window02]\nident=10002\n",
+         Gauge("10002 (>L:window_id_00)"), "panel.cfg", 13,
+         "warning: [Window02] has ident 10002, as [Window01] has (panel.cfg:11): the module answers for one of them only"},
+        {"TwoWindowsOneUnwatchedIdent",
          replaced("Window01=GPS\n", "Window01=GPS\nWindow02=GPS copy\n") + "[Window02]\nident=10002\n",
          Gauge(""), "panel.cfg", 13,
-         "warning: [Window02] has ident 10002, as [Window01] has (panel.cfg:11)"},
-        {"WindowPastAGap", replaced("Window01=GPS\n", "Window01=GPS\nWindow05=Radios\n"), Gauge(""),
-         "panel.cfg", 4,
-         "warning: window 5 (\"Radios\") is never created: [Window Titles] stops at the gap after Window01"},
+         "note: [Window02] has ident 10002, as [Window01] has (panel.cfg:11); no gauge watches that ident"},
+        {"UnwatchedWindowPastAGap", replaced("Window01=GPS\n", "Window01=GPS\nWindow05=Radios\n"),
+         Gauge(""), "panel.cfg", 4,
+         "note: window 5 (\"Radios\") may not be created: [Window Titles] stops at the gap after Window01, and the SDK says windows past a gap are not created"},
+        {"WatchedWindowPastAGap",
+         replaced("Window01=GPS\n", "Window01=GPS\nWindow05=Radios\n") + "[Window05]\nident=10005\n",
+         Gauge("10005 (>L:window_id_00)"), "panel.cfg", 4,
+         "warning: window 5 (\"Radios\") may not be created: [Window Titles] stops at the gap after Window01, and the SDK says windows past a gap are not created; a gauge watches it"},
         {"WindowWithoutTitle", kPanel + std::string("[Window07]\nident=10007\n"), Gauge(""), "panel.cfg",
-         11, "warning: [Window07] has no title in [Window Titles], so it is never created"},
+         11, "note: [Window07] has no title in [Window Titles], so it is never created"},
         {"UnknownIdentName", replaced("ident=10002", "ident=MINIPANEL"), Gauge(""), "panel.cfg", 10,
          "warning: ident \"MINIPANEL\" is no name the simulator knows"},
         {"EmptyIdent", replaced("ident=10002", "ident= ;none yet"), Gauge(""), "panel.cfg", 10,
          "warning: ident", false},
         {"IdentBeyondSixteenBits", replaced("ident=10002", "ident=70000"), Gauge(""), "panel.cfg", 10,
          "warning: ident 70000 is outside 0 to 65535"},
-        {"ModuleInAHiddenWindow", replaced("visible=1", "visible=0"), Gauge(""), "panel.cfg", 7,
-         "note: [Window00] is hidden when the panel loads"},
+        {"ModuleOnlyInAHiddenWindow", replaced("visible=1", "visible=0"), Gauge(""), "panel.cfg", 7,
+         "warning: the module's gauge is only in 2D windows hidden when the panel loads (no visible=1): it gets no updates until one of them is shown"},
+        {"ModuleOnlyInAVirtualCockpit",
+         replaced("gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\n", "") +
+             "[Vcockpit01]\ngauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\n",
+         Gauge(""), "panel.cfg", 11,
+         "warning: the module's gauge is only in virtual cockpits: in the 2D cockpit it gets no updates"},
+        {"ModuleNotOnTheMainPanel",
+         replaced("gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\n", "") +
+             "visible=1\ngauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\n",
+         Gauge(""), "panel.cfg", 11,
+         "warning: the module's gauge is not on the main panel: while the window that holds it is closed"},
+        {"ModuleOnTheMainPanelAndInAVirtualCockpit",
+         kPanel +
+             std::string("[Vcockpit01]\ngauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\n"),
+         Gauge("10002 (>L:window_id_00)"), "panel.cfg", 12, "warning:", false},
+        {"ModuleWhoseDllIsNowhere", kPanel, Gauge(""), "panel.cfg", 7,
+         "error: kvr_p3d_tessel_quorin_x64.dll is in none of the folders where the simulator looks for it: . (give the folder that holds it with --gauges, or its add-on.xml with --addon)",
+         true, false},
         {"ModuleInTwoWindowsWithOneText",
          kPanel + std::string("gauge01=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\n"),
          Gauge(""), "panel.cfg", 11, "warning: the module's gauge is placed twice in [Window01]", false},
@@ -164,13 +195,83 @@ std::vector<CheckCase> Cases() {
          kPanel + std::string("gauge01=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1,\n"), Gauge(""),
          "panel.cfg", 11,
          "warning: the module's gauge is placed again with the parameter text \"\", not \"3\" as at panel.cfg:7"},
+        {"TextOfTheFirstPlacementShownAtLoad",
+         "[Window Titles]\nWindow00=Main\nWindow01=GPS\n[Window01]\nident=10002\nvisible=0\n"
+         "gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 5\n"
+         "[Window00]\nident=MAIN_PANEL\nvisible=1\n"
+         "gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\ngauge01=Cases!g, 0,0,10,10\n",
+         Gauge("10002 (>L:window_id_04)"), "g.xml", 3,
+         "error: window_id_04 is beyond the 3 windows the module watches (up to window_id_02, from the parameter text \"3\")"},
         {"ModuleTwiceInWindowZero",
          replaced("gauge01=Cases!g",
                   "gauge02=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\ngauge01=Cases!g"),
          Gauge(""), "panel.cfg", 8, "warning: the module's gauge is placed twice in [Window00]"},
         // XML gauges.
-        {"GaugeNotFound", replaced("Cases!g", "Cases!absent"), Gauge(""), "panel.cfg", 8,
-         "warning: gauge \"Cases!absent\" not found; looked for ./Cases.gau, ./Cases.dll, ./Cases.cab, ./Cases/absent.xml"},
+        {"GaugesNotFoundInOneNote",
+         replaced("Cases!g", "Cases!absent") +
+             "gauge01=Other!a, 0,0\ngauge02=Other!b, 0,0\ngauge03=Cases!absent, 0,0\n",
+         Gauge(""), "panel.cfg", 8,
+         "note: 3 gauges are not read, so no script of theirs is checked or run: 3 not found (Cases!absent, Other!a, Other!b); give the simulator's Gauges folder with --gauges\n"},
+        {"GaugeNamedWithItsXmlFile", replaced("Cases!g,", "Cases!g.xml,"),
+         Gauge("10002 (>L:window_id_00)"), "panel.cfg", 8, "note: 1 gauge is not read", false},
+        {"GaugeWithASlashSubPath", replaced("Cases!g,", "./Cases!g,"), Gauge("10002 (>L:window_id_00)"),
+         "panel.cfg", 8, "note: 1 gauge is not read", false},
+        {"OneFieldGaugeLineWithAComment", replaced("Cases!g, 0,0,10,10", "Cases!g //logic only"),
+         Gauge("10002 (>L:window_id_00)"), "panel.cfg", 8, "note: 1 gauge is not read", false},
+        {"DuplicateGaugeKeyTheFirstCounts",
+         replaced("gauge01=Cases!g, 0,0,10,10\n",
+                  "gauge01=Cases!g, 0,0,10,10\ngauge01=Cases!absent, 0,0\n"),
+         Gauge(""), "panel.cfg", 9,
+         "warning: gauge01 is written a second time in [Window00] (first at line 8); the simulator reads only the first"},
+        {"GaugeInAWindowNotCreatedWritesNothing",
+         replaced("gauge01=Cases!g, 0,0,10,10\n", "") +
+             "[Window05]\nident=10005\ngauge00=Cases!g, 0,0\n",
+         Gauge("10002 (>L:window_id_00)\n(L:tessel_quorin_00)"), "g.xml", 3,
+         "warning: window_id_00 is written only where no run reaches: its gauge is only in [Window05], a window the simulator does not create"},
+        // Scripts: which run, and when.
+        {"IdentWordInAScript", kPanel, Gauge("GPS_PANEL (>L:window_id_00)"), "g.xml", 3,
+         "error: GPS_PANEL is an ident name of panel.cfg, which scripts do not know: write 225 instead"},
+        {"UnknownWordBesideTheModulesVariable", kPanel, Gauge("10002 (>L:window_id_00) (L:x) flip"),
+         "g.xml", 3, "error: flip: unknown word, so this script cannot run"},
+        {"IdentWordInAClickScript", kPanel,
+         "<Gauge Name=\"g\">\n<Mouse><Click>\nGPS_PANEL (>L:window_id_00)\n</Click></Mouse>\n</Gauge>\n",
+         "g.xml", 3,
+         "error: GPS_PANEL is an ident name of panel.cfg, which scripts do not know: write 225 instead"},
+        {"UnknownWordElsewhereIsNoError", kPanel, Gauge("(L:x) flip (>L:y)"), "g.xml", 3,
+         "error:", false},
+        {"WriteInAClickScript", kPanel,
+         "<Gauge Name=\"g\">\n<Mouse><Click>\n10002 (>L:window_id_00)\n</Click></Mouse>\n</Gauge>\n",
+         "g.xml", 3,
+         "warning: window_id_00 is written only where no run reaches: a Click script runs only when the pilot acts"},
+        {"WriteInAKeyScript", kPanel,
+         "<Gauge Name=\"g\">\n<Keys><On Key=\"G\">\n10002 (>L:window_id_00)\n</On></Keys>\n</Gauge>\n",
+         "g.xml", 3,
+         "warning: window_id_00 is written only where no run reaches: a key script (<On>) runs only when the pilot acts"},
+        {"WriteInAHiddenWindow", replaced("gauge01=Cases!g, 0,0,10,10\n", "") + "gauge00=Cases!g, 0,0\n",
+         Gauge("10002 (>L:window_id_00)"), "g.xml", 3,
+         "warning: window_id_00 is written only by a gauge that does not run at load: its gauge is only in [Window01], hidden when the panel loads"},
+        {"WriteInAValueScript", kPanel,
+         "<Gauge Name=\"g\">\n<Element><Select><Value>\n10002 (>L:window_id_00) 1\n</Value></Select></Element>\n</Gauge>\n",
+         "g.xml", 3, "warning:", false},
+        {"SlowUpdateFlashesAtLoad", kPanel,
+         "<Gauge Name=\"g\">\n<Update Frequency=\"6\">\n10002 (>L:window_id_00)\n</Update>\n</Gauge>\n",
+         "g.xml", 3,
+         "note: window_id_00 is first written at update 3 (an Update with a Frequency below 18), after the module publishes"},
+        {"SlowAceXmlUpdateFlashesAtLoad", kPanel,
+         "<SimBase.Document Type=\"AceXML\"><SimGauge.Gauge id=\"g\">\n<Update><Frequency>2</Frequency>\n<Script>10002 (>L:window_id_00)</Script></Update>\n</SimGauge.Gauge></SimBase.Document>\n",
+         "g.xml", 3, "note: window_id_00 is first written at update 9"},
+        {"FastAceXmlUpdate", kPanel,
+         "<SimBase.Document Type=\"AceXML\"><SimGauge.Gauge id=\"g\">\n<Update><Frequency>50</Frequency>\n<Script>10002 (>L:window_id_00)</Script></Update>\n</SimGauge.Gauge></SimBase.Document>\n",
+         "g.xml", 3, "note:", false},
+        // What real files hold.
+        {"Windows1252AndCrlf",
+         "[Window Titles]\r\nWindow00=Main \xA9 Vendor\r\nWindow01=GPS\r\n[Window00]\r\nident=MAIN_PANEL //(DO NOT CHANGE)\r\nvisible=1 ;\r\n"
+         "gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\r\ngauge01=Cases!g, 0,0,10,10\r\n[Window01]\r\nident=10002\r\n",
+         Gauge("10002 (>L:window_id_00)"), "panel.cfg", 1, "warning:", false},
+        {"Windows1252NamesAreUtf8InTheOutput",
+         replaced("gauge01=Cases!g", "gauge02=Caf\xE9!x, 0,0\ngauge01=Cases!g"), Gauge(""), "panel.cfg",
+         8,
+         "note: 1 gauge is not read, so no script of it is checked or run: 1 not found (Caf\xC3\xA9!x)"},
         {"BrokenGaugeXml", kPanel, "<Gauge>\n<Update>\n1 (>L:window_id_00)\n", "g.xml", 2,
          "warning: <Update> is never closed (the file ends first)"},
     };
@@ -189,6 +290,8 @@ TEST_P(CheckCaseTest, GivesTheFindingAtItsLine) {
     std::filesystem::create_directories(folder / "Cases");
     std::ofstream(folder / "panel.cfg", std::ios::binary) << c.panel;
     std::ofstream(folder / "Cases" / "g.xml", std::ios::binary) << c.gauge;
+    // The module's DLL beside the panel, where the simulator finds it.
+    if (c.dll) std::ofstream(folder / "kvr_p3d_tessel_quorin_x64.dll", std::ios::binary) << "MZ";
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     std::ostringstream out;

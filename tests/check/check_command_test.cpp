@@ -36,17 +36,20 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
+// Placed as the README says, with the DLL in a gauge folder of the
+// simulator: no error and no warning.
 TEST(CheckCommand, TheExamplePanelHasNoError) {
-    const CheckRun run = RunCheck({kExamples + "/panel.cfg"});
+    const CheckRun run = RunCheck(
+        {kExamples + "/panel.cfg", "--gauges", std::string(TQ_CHECK_FIXTURES) + "/realistic/Gauges"});
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(Occurrences(run.out, ": error:"), 0u) << run.out;
     EXPECT_NE(run.out.find("  00  10002          " + kExamples +
-                           "/TesselPanel/window_lamps.xml:11  [Window01]  GPS"),
+                           "/TesselPanel/window_lamps.xml:13  [Window01]  GPS"),
               std::string::npos)
         << run.out;
     EXPECT_NE(
         run.out.find(
-            "check: 0 errors, 1 warning, 0 notes; 1 window watched, from the parameter text \"1\"; "
+            "check: 0 errors, 0 warnings, 1 note; 1 window watched, from the parameter text \"1\"; "
             "1 XML gauge read"),
         std::string::npos)
         << run.out;
@@ -54,14 +57,15 @@ TEST(CheckCommand, TheExamplePanelHasNoError) {
 
 // A panel written as real ones are (CRLF, Windows-1252 titles, views and
 // colours, a virtual cockpit with the module, both XML schemas, macros with
-// arguments, ident names, a cabinet) gives no error and no warning.
+// arguments, ident names, a cabinet) gives no error, and one warning: the
+// module sits in a virtual cockpit only.
 TEST(CheckCommand, ARealisticPanelGivesNoFalseFinding) {
     const std::string folder = std::string(TQ_CHECK_FIXTURES) + "/realistic";
     const CheckRun run = RunCheck({folder + "/panel/panel.cfg", "--gauges", folder + "/Gauges"});
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_NE(
         run.out.find(
-            "check: 0 errors, 0 warnings, 2 notes; 5 windows watched, from the parameter text \"5\"; "
+            "check: 0 errors, 1 warning, 3 notes; 5 windows watched, from the parameter text \"5\"; "
             "6 XML gauges read"),
         std::string::npos)
         << run.out;
@@ -84,15 +88,17 @@ TEST(CheckCommand, TheBrokenPanelGivesEachFindingOnceAtItsLine) {
     const std::string expected[] = {
         kBroken +
             "/old-build/kvr_p3d_tessel_quorin_x64.dll: error: not a 64-bit gauge module of this kind: not a PE file",
-        panel + "8: warning: window 4 (\"Radios\") is never created",
+        panel + "8: note: window 4 (\"Radios\") may not be created",
         kBroken + "/add-on.xml:6: warning: the Gauges folder " + kBroken + "/Gauges does not exist",
-        panel + "17: warning: gauge \"Missing!gauge\" not found",
-        panel + "18: note: \"fms.xml\" is inside the cabinet",
+        panel +
+            "17: note: 2 gauges are not read, so no script of theirs is checked or run: 1 not found "
+            "(Missing!gauge); 1 in a cabinet, which is not opened (Avionics!fms)",
+        panel + "17: warning: gauge \"Missing!gauge\" is not found: it may be what writes window_id_01",
+        panel + "18: warning: gauge \"Avionics!fms\" is inside the cabinet",
         panel + "19: warning: the module's gauge is placed twice in [Window00]",
         panel +
             "24: warning: the module's gauge is placed again with the parameter text \"3\", not \"2\"",
-        panel + "24: note: [Window01] is hidden when the panel loads",
-        panel + "27: warning: [Window02] has ident 10002, as [Window01] has",
+        panel + "27: note: [Window02] has ident 10002, as [Window01] has",
         panel + "30: warning: ident \"MINIPANEL\" is no name the simulator knows",
         lamps + "4: warning: window_id_00 is set to 10009, which no window of the panel has as ident",
         lamps + "5: error: window_id_02 is beyond the 2 windows the module watches",
@@ -106,7 +112,7 @@ TEST(CheckCommand, TheBrokenPanelGivesEachFindingOnceAtItsLine) {
     for (const std::string& finding : expected) {
         EXPECT_EQ(Occurrences(run.out, finding), 1u) << finding << "\n" << run.out;
     }
-    EXPECT_NE(run.out.find("check: 5 errors, 9 warnings, 3 notes; 2 windows watched"), std::string::npos)
+    EXPECT_NE(run.out.find("check: 5 errors, 8 warnings, 4 notes; 2 windows watched"), std::string::npos)
         << run.out;
 }
 
@@ -194,6 +200,7 @@ TEST(CheckCommand, BadInputGivesFindings) {
     panel += "gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 2\n";
     panel += "gauge02=Bad!deep, 0,0\ngauge03=Bad!cut, 0,0\n";
     std::ofstream(folder / "panel.cfg", std::ios::binary) << panel;
+    std::ofstream(folder / "kvr_p3d_tessel_quorin_x64.dll", std::ios::binary) << "MZ";
     std::string deep = "<Gauge>";
     for (int i = 0; i < 50000; ++i) deep += "<Element>";
     std::ofstream(folder / "Bad" / "deep.xml", std::ios::binary) << deep;

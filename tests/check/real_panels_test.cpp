@@ -34,21 +34,25 @@ std::vector<RealPanel> Panels() {
         {"Airliner",
          "airliner/panel/panel.cfg",
          {"airliner/Gauges"},
-         {"airliner/panel/panel.cfg:40: warning: window 40 (\"Maintenance \u00C9cran\") is never created: [Window Titles] stops at the gap after Window32",
-          "airliner/panel/panel.cfg:74: note: \"gps_500.xml\" is inside the cabinet ",
+         {"airliner/panel/panel.cfg:40: note: window 40 (\"Maintenance \u00C9cran\") may not be created: [Window Titles] stops at the gap after Window32",
+          "airliner/panel/panel.cfg:72: note: 5 gauges are not read, so no script of theirs is checked or run: 2 not found (Clock.Digital, AirspeedInd); 1 in a cabinet, which is not opened (fs9gps!gps_500); 2 gauge DLLs, which are not run (SkyvaleSys.r001.P04!Sound Ctrl, SkyvaleAvionics!Transponder)",
           "airliner/panel/panel.cfg:313: warning: ident \"MINIPANEL\" is no name the simulator knows",
           "airliner/panel/panel.cfg:334: warning: [Window25] has ident 10024, as [Window24] has (",
-          "airliner/panel/B7X7/Window Monitor.xml:29: note: window_id_16 is given a value the script computes"},
-         "check: 0 errors, 3 warnings, 2 notes; 40 windows watched, from the parameter text \"40\\x09; window monitor\"; 7 XML gauges read",
+          "airliner/panel/B7X7/Window Monitor.xml:29: note: window_id_16 is given a value the script computes",
+          "airliner/panel/B7X7/Window Monitor.xml:29: note: window_id_00, window_id_01, window_id_02, window_id_03, window_id_04, window_id_05, window_id_06, window_id_07, window_id_08, window_id_09, window_id_10, window_id_11, window_id_12, window_id_13, window_id_14, window_id_15 and window_id_16 are first written at update 3 (an Update with a Frequency below 18)"},
+         "check: 0 errors, 2 warnings, 4 notes; 40 windows watched, from the parameter text \"40\\x09; window monitor\"; 7 XML gauges read",
          0},
         // A pre-2000 panel carried forward in a variant folder: LF, lower-case
         // titles, Module.Gauge and bare names, the module in a virtual cockpit
-        // only, gauges found in the simulator's folder, titles 00-05 then 17.
+        // only (a warning), gauges found in the simulator's folder, titles 00-05 then 17.
         {"ClassicVariantFolder",
          "classic/panel.IFR/panel.cfg",
          {"classic/Gauges"},
-         {"classic/panel.IFR/panel.cfg:12: warning: window 17 (\"Flight Engineer\") is never created: [Window Titles] stops at the gap after Window05"},
-         "check: 0 errors, 1 warning, 0 notes; 6 windows watched, from the parameter text \"6\"; 3 XML gauges read",
+         {"classic/panel.IFR/panel.cfg:12: note: window 17 (\"Flight Engineer\") may not be created: [Window Titles] stops at the gap after Window05",
+          "classic/panel.IFR/panel.cfg:24: note: 3 gauges are not read, so no script of theirs is checked or run: 3 not found (Classic.Airspeed, Classic.Altimeter, magcompass)",
+          "classic/panel.IFR/panel.cfg:71: warning: the module's gauge is only in virtual cockpits",
+          "classic/panel.IFR/Classic/Window Watch.xml:9: note: window_id_00, window_id_01, window_id_02, window_id_03, window_id_04 and window_id_05 are first written at update 18"},
+         "check: 0 errors, 1 warning, 3 notes; 6 windows watched, from the parameter text \"6\"; 3 XML gauges read",
          0},
     };
 }

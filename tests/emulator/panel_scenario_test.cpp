@@ -85,17 +85,18 @@ TEST(PanelScenario, TheExamplePanelRunsWithoutTranslation) {
     EXPECT_EQ(timeline.expectsHeld, 4);
     EXPECT_EQ(timeline.windowCount, 1);
     EXPECT_EQ(timeline.countSource, "the parameter text \"1\"");
-    // The Update script (Frequency 6) first runs at update 3: until then
-    // window_id_00 is 0, the main panel, which is open, so the lamp is lit
-    // for one update. Then it follows the GPS, opened before update 7 and
-    // closed before update 10.
+    // The Update script runs from the first update, before the module
+    // publishes, so the lamp never lights for the main panel at load: it
+    // follows the GPS only, opened before update 7 and closed before 10.
     EXPECT_EQ(ElementChanges(timeline, "Element[2]"),
-              (std::vector<std::string>{"Element[2] hidden @1", "Element[2] shown @2",
-                                        "Element[2] hidden @3", "Element[2] shown @7",
+              (std::vector<std::string>{"Element[2] hidden @1", "Element[2] shown @7",
                                         "Element[2] hidden @10"}));
     const std::vector<std::string> reports = Lines(timeline, EventKind::ScriptReport);
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_NE(reports[0].find("panel.cfg:33: fs9gps!gps_500: not found"), std::string::npos)
+    EXPECT_NE(reports[0].find(
+                  "panel.cfg:33: 1 gauge is not read, so no script of it is checked or run: 1 "
+                  "not found (fs9gps!gps_500)"),
+              std::string::npos)
         << reports[0];
 }
 
@@ -120,7 +121,10 @@ TEST(PanelScenario, AnAirlinerPanelRunsWithoutTranslation) {
     // The vendor's gauge DLL is not found, said once; every script runs.
     const std::vector<std::string> reports = Lines(timeline, EventKind::ScriptReport);
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_NE(reports[0].find("panel.cfg:21: VendorFMS!CDU: not found"), std::string::npos)
+    EXPECT_NE(reports[0].find(
+                  "panel.cfg:21: 1 gauge is not read, so no script of it is checked or run: 1 "
+                  "not found (VendorFMS!CDU)"),
+              std::string::npos)
         << reports[0];
 }
 
@@ -142,12 +146,16 @@ TEST(PanelScenario, GaugeScriptsReadOtherKindsSendEventsAndAreReportedOnce) {
     const std::vector<std::string> writes = Lines(timeline, EventKind::ScriptWrite);
     ASSERT_EQ(writes.size(), 5u);
     EXPECT_NE(writes[0].find("K:TOGGLE_GPS = 1"), std::string::npos) << writes[0];
-    // The refused script when the panel loads, the fault at its first run:
-    // each once.
+    // The refused script (which uses none of the module's variables, so it
+    // is counted in one note) when the panel loads, the fault at its first
+    // run: each once.
     const std::vector<std::string> reports = Lines(timeline, EventKind::ScriptReport);
     ASSERT_EQ(reports.size(), 2u);
-    EXPECT_NE(reports[0].find("kinds.xml:6: (A:ATC ID, string): text values are not evaluated; "
-                              "the script is not run"),
+    EXPECT_NE(reports[0].find("1 script that uses none of the module's variables cannot run and is left "
+                              "out (the first: "),
+              std::string::npos)
+        << reports[0];
+    EXPECT_NE(reports[0].find("kinds.xml:6: (A:ATC ID, string): text values are not evaluated)"),
               std::string::npos)
         << reports[0];
     EXPECT_NE(reports[1].find("kinds.xml:8: +: takes more values than the stack holds; "

@@ -77,7 +77,8 @@ TEST(TryPanel, AWindowWhoseGaugeWritesTheWrongIdentIsNamed) {
         << outcome.out;
     // The gauge DLL that is not found is noted with its line, not guessed at.
     EXPECT_NE(outcome.out.find("note: " + kFixtures +
-                               "/try_panel/panel.cfg:22: VendorAP!Autopilot: not found"),
+                               "/try_panel/panel.cfg:22: 1 gauge is not read, so no script of it is "
+                               "checked or run: 1 not found (VendorAP!Autopilot)"),
               std::string::npos)
         << outcome.out;
 }
@@ -174,7 +175,8 @@ TEST(TryPanel, APanelWithoutTheModulesGaugeIsNotedAndWatchesNothing) {
     const TryOutcome outcome = Try({path});
     std::remove(path.c_str());
     EXPECT_EQ(outcome.exitCode, kExitNotFollowed);
-    EXPECT_NE(outcome.out.find("note: " + path + ": no gauge line places MODULE!tessel_quorin"),
+    EXPECT_NE(outcome.out.find("problem: " + path +
+                               ": no gauge line places kvr_p3d_tessel_quorin_x64!tessel_quorin"),
               std::string::npos)
         << outcome.out;
     EXPECT_NE(outcome.out.find("the module settled no window count: no window is watched"),

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "emulator/text/printable_text.h"
 #include "emulator/text/text_encoding.h"
 #include "emulator/panel/window_idents.h"
 
@@ -47,6 +48,20 @@ TEST(TextEncoding, Windows1252BecomesUtf8AndUtf8StaysAsItIs) {
     EXPECT_EQ(Windows1252ToUtf8("Caf\xC3\xA9"), "Caf\xC3\xA9");
     EXPECT_EQ(PrintableExcerpt(std::string("a\0b", 3)), "a\\x00b");
     EXPECT_EQ(PrintableExcerpt(std::string(100, 'y'), 10), std::string(10, 'y') + "...");
+}
+
+// Whatever bytes a file holds, an excerpt is valid UTF-8: bytes that are not
+// (a Windows-1252 letter, an overlong form, a lone continuation byte) are
+// written \xNN, and a cut never falls inside a character.
+TEST(TextEncoding, ExcerptsAreValidUtf8) {
+    EXPECT_EQ(PrintableExcerpt("Caf\xE9 \xC0\x80 \x80"), "Caf\\xE9 \\xC0\\x80 \\x80");
+    EXPECT_EQ(PrintableExcerpt("ab\xC3\xA9"
+                               "cd",
+                               3),
+              "ab\xC3\xA9...");
+    EXPECT_EQ(PrintableExcerpt("\xE2\x80\x93\xE2\x80\x93", 1), "\xE2\x80\x93...");
+    EXPECT_EQ(PrintableExcerpt("a\nb"), "a\\x0Ab");
+    EXPECT_EQ(EscapedUtf8("\xEF\xBF\xBD ok\n\x01\xFF"), "\xEF\xBF\xBD ok\n\\x01\\xFF");
 }
 
 }  // namespace

@@ -392,13 +392,18 @@ std::vector<CliCase> CheckCases() {
     const std::string examples = Fixture("examples\\");
     const std::string broken = examples + "broken-panel\\";
     return {
+        // Placed as the README says, the DLL in a gauge folder of the simulator.
         {"ExamplePanel",
-         "check " + Quoted(examples + "panel.cfg"),
+         "check " + Quoted(examples + "panel.cfg") + " --gauges " + Quoted(Beside(".")),
          0,
-         {"window_lamps.xml:11", "check: 0 errors, 1 warning, 0 notes; 1 window watched"}},
+         {"window_lamps.xml:13", "check: 0 errors, 0 warnings, 1 note; 1 window watched"}},
+        {"ExamplePanelWithoutItsDll",
+         "check " + Quoted(examples + "panel.cfg"),
+         1,
+         {"error: kvr_p3d_tessel_quorin_x64.dll is in none of the folders where the simulator looks for it"}},
         // Our DLL is loaded and its records checked.
         {"ExamplePanelWithOurDll",
-         "check " + Quoted(examples + "panel.cfg") + " --dll " +
+         "check " + Quoted(examples + "panel.cfg") + " --gauges " + Quoted(Beside(".")) + " --dll " +
              Quoted(Beside("kvr_p3d_tessel_quorin_x64.dll")),
          0,
          {"check: 0 errors"}},
@@ -409,7 +414,7 @@ std::vector<CliCase> CheckCases() {
          {"lamps.xml:6: error: window_id_7 is never published by the module; its name for window 7 is window_id_07",
           "add-on.xml:6: error: kvr_p3d_tessel_quorin_x64.dll is in none of the folders",
           "kvr_p3d_tessel_quorin_x64.dll: error: not a 64-bit gauge module of this kind: not a PE file",
-          "check: 5 errors, 9 warnings, 3 notes"}},
+          "check: 5 errors, 8 warnings, 4 notes"}},
         {"DllWithoutTheModulesRecords",
          "check " + Quoted(examples + "panel.cfg") + " --dll " +
              Quoted(Fixture("tq_fixture_no_exports.dll")),
@@ -422,7 +427,7 @@ std::vector<CliCase> CheckCases() {
          {"error: not a 64-bit gauge module of this kind: Linkage's module identifier is 0x12, expected 0x13"}},
         // Read from the file: the DllMain that would crash never runs.
         {"DllWhoseDllMainCrashes",
-         "check " + Quoted(examples + "panel.cfg") + " --dll " +
+         "check " + Quoted(examples + "panel.cfg") + " --gauges " + Quoted(Beside(".")) + " --dll " +
              Quoted(Fixture("tq_fixture_crash_in_dll_main.dll")),
          0,
          {"check: 0 errors"}},

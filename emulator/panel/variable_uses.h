@@ -1,7 +1,10 @@
 // The L: variables an XML gauge's scripts read and write, each with its
-// line, and for a write the constant the script pushes just before it.
+// line, and for a write the constant the script pushes just before it (or
+// the panel.cfg ident name written there in its place).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,8 +17,13 @@ struct VariableUse {
     bool isWrite = false;
     bool constantKnown = false;  // a write right after a number
     double constant = 0.0;
+    // A write right after a word that is a panel.cfg ident name
+    // (GPS_PANEL): scripts know no such word; `identWordValue` is the number.
+    std::string identWord;
+    std::int64_t identWordValue = 0;
     ScriptKind kind = ScriptKind::Other;
-    std::string owner;  // the script's enclosing element, for display
+    std::string owner;       // the script's enclosing element, for display
+    std::size_t script = 0;  // index in the gauge's scripts
 };
 
 // Every L: read and write of every script of `gauge`, in file order.

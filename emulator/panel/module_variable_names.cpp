@@ -1,6 +1,6 @@
 // The module's naming rule comes from monitor/state; this file only reads
 // names back against it.
-#include "emulator/check/module_variable_names.h"
+#include "emulator/panel/module_variable_names.h"
 
 #include <cstring>
 

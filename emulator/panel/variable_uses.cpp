@@ -1,13 +1,15 @@
 // L: variable uses through the scripts' tokenizer: a Write token right
 // after a Number token writes that constant; any other value is unknown
 // before the script runs.
-#include "emulator/check/variable_uses.h"
+#include "emulator/panel/variable_uses.h"
 
+#include "emulator/panel/window_idents.h"
 #include "emulator/script/script_tokenizer.h"
 
 std::vector<VariableUse> FindLocalVariableUses(const XmlGauge& gauge) {
     std::vector<VariableUse> uses;
-    for (const GaugeScript& script : gauge.scripts) {
+    for (std::size_t index = 0; index < gauge.scripts.size(); ++index) {
+        const GaugeScript& script = gauge.scripts[index];
         const std::vector<ScriptToken> tokens = TokenizeScript(script.text, script.where.line);
         for (std::size_t i = 0; i < tokens.size(); ++i) {
             const ScriptToken& token = tokens[i];
@@ -20,9 +22,16 @@ std::vector<VariableUse> FindLocalVariableUses(const XmlGauge& gauge) {
             use.isWrite = write;
             use.kind = script.kind;
             use.owner = script.owner;
+            use.script = index;
             if (write && i > 0 && tokens[i - 1].kind == ScriptTokenKind::Number) {
                 use.constantKnown = true;
                 use.constant = tokens[i - 1].number;
+            } else if (write && i > 0 && tokens[i - 1].kind == ScriptTokenKind::Word) {
+                const IdentReading ident = ReadIdent(tokens[i - 1].text);
+                if (ident.known && !ident.isNumber) {
+                    use.identWord = tokens[i - 1].text;
+                    use.identWordValue = ident.value;
+                }
             }
             uses.push_back(std::move(use));
         }

@@ -1,0 +1,511 @@
+// Building the panel model (see panel_model.h for the rules it applies).
+// The count is settled by the monitor's own conversions; scripts are judged
+// by the evaluator's own compiler, so that what the model says cannot run is
+// exactly what a run refuses.
+#include "emulator/panel/panel_model.h"
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "emulator/files/file_text.h"
+#include "emulator/text/text_encoding.h"
+#include "emulator/text/value_text.h"
+#include "monitor/conversions.h"
+#include "monitor/gauge_service.h"
+#include "monitor/state.h"
+
+namespace {
+
+// Binds every named reference to a slot of its own: the model only asks
+// whether a script compiles, never runs it.
+class BindingRecorder : public ScriptVariables {
+public:
+    bool Bind(const ScriptToken& reference, ScriptSlot& slot, std::string& refusal) override {
+        if (reference.name.empty()) {
+            refusal = "a variable without a name";
+            return false;
+        }
+        slot = next_++;
+        return true;
+    }
+    double Read(ScriptSlot) override { return 0.0; }
+    void Write(ScriptSlot, double) override {}
+
+private:
+    ScriptSlot next_ = 0;
+};
+
+bool PlacesModule(const PanelGaugeLine& line) {
+    return line.hasBang && EqualsIgnoringCase(line.module, kModuleFileName) &&
+           EqualsIgnoringCase(line.gauge, kModuleGaugeName);
+}
+
+bool TouchesModule(const std::vector<VariableUse>& uses, std::size_t script) {
+    for (const VariableUse& use : uses) {
+        if (use.script != script) continue;
+        const ModuleVariableFamily family = ReadModuleVariableName(use.name).family;
+        if (use.isWrite &&
+            (family == ModuleVariableFamily::WindowId || family == ModuleVariableFamily::Count))
+            return true;
+        if (!use.isWrite && family == ModuleVariableFamily::Status) return true;
+    }
+    return false;
+}
+
+class Builder {
+public:
+    explicit Builder(PanelModel& model) : model_(model) {}
+
+    void Run() {
+        ReadLines();
+        ChoosePlacement();
+        FindWrites();
+        SettleCount();
+    }
+
+private:
+    void ReadLines() {
+        const PanelConfig& config = model_.config;
+        std::map<std::string, int> filesByPath;
+        for (std::size_t w = 0; w < config.windows.size(); ++w) {
+            const PanelWindow& window = config.windows[w];
+            for (std::size_t g = 0; g < window.gauges.size(); ++g) {
+                const PanelGaugeLine& gauge = window.gauges[g];
+                ModelGaugeLine line;
+                line.window = w;
+                line.line = g;
+                line.created = model_.Created(window);
+                line.shownAtLoad = window.isVirtualCockpit || (window.hasVisible && window.visible);
+                if (!line.created)
+                    line.running = GaugeRunning::Never;
+                else if (window.isVirtualCockpit || model_.view == HiddenWindowView::Run)
+                    line.running = GaugeRunning::Always;
+                else
+                    line.running = GaugeRunning::WhileShown;
+                line.isModule = PlacesModule(gauge);
+                const std::size_t index = model_.lines.size();
+                if (line.isModule) {
+                    (line.created ? model_.placements : model_.placementsNotCreated).push_back(index);
+                } else {
+                    line.lookup = Locate(gauge);
+                    if (line.lookup.kind == GaugeFileKind::XmlFile) {
+                        line.file = FileFor(line.lookup.path, filesByPath);
+                        if (line.file >= 0) {
+                            ModelGaugeFile& file = model_.files[static_cast<std::size_t>(line.file)];
+                            file.lines.push_back(index);
+                            if (line.created) file.runs = true;
+                        }
+                    }
+                }
+                model_.lines.push_back(std::move(line));
+            }
+        }
+    }
+
+    // Large panels name the same gauges many times: each is looked up once.
+    GaugeFileLookup Locate(const PanelGaugeLine& gauge) {
+        const std::string key = LowerAscii(gauge.module) + "!" + LowerAscii(gauge.gauge);
+        auto found = lookups_.find(key);
+        if (found == lookups_.end()) {
+            found = lookups_
+                        .emplace(key, LocateGaugeFile(gauge.module, gauge.hasBang ? gauge.gauge : "",
+                                                      model_.folder, model_.gaugeFolders))
+                        .first;
+        }
+        return found->second;
+    }
+
+    int FileFor(const std::string& path, std::map<std::string, int>& filesByPath) {
+        const auto known = filesByPath.find(path);
+        if (known != filesByPath.end()) return known->second;
+        std::string content;
+        std::string error;
+        if (!ReadFileText(path, content, error)) {
+            model_.fileErrors.push_back(path + ": " + error);
+            filesByPath.emplace(path, -1);
+            return -1;
+        }
+        ModelGaugeFile file;
+        file.path = path;
+        file.gauge = ReadXmlGauge(content, path);
+        file.uses = FindLocalVariableUses(file.gauge);
+        for (std::size_t i = 0; i < file.gauge.scripts.size(); ++i) {
+            const GaugeScript& text = file.gauge.scripts[i];
+            ModelScript script;
+            BindingRecorder variables;
+            CompiledScript compiled;
+            script.compiles = CompileScript(text.text, text.where.line, variables, compiled,
+                                            script.refusal);
+            script.kindRuns = text.kind == ScriptKind::Visible || text.kind == ScriptKind::Value ||
+                              (text.kind == ScriptKind::Update &&
+                               FirstUpdateDue(text.hasFrequency, text.frequency, kGaugeUpdateRate) > 0);
+            script.touchesModule = TouchesModule(file.uses, i);
+            file.scripts.push_back(std::move(script));
+        }
+        const int index = static_cast<int>(model_.files.size());
+        model_.files.push_back(std::move(file));
+        filesByPath.emplace(path, index);
+        return index;
+    }
+
+    void ChoosePlacement() {
+        for (const std::size_t index : model_.placements) {
+            if (model_.lines[index].shownAtLoad || model_.view == HiddenWindowView::Run) {
+                model_.chosenPlacement = static_cast<int>(index);
+                return;
+            }
+        }
+        if (!model_.placements.empty())
+            model_.chosenPlacement = static_cast<int>(model_.placements.front());
+    }
+
+    // Where the gauge file runs: from load, only once shown, or never.
+    void JudgeRunning(const ModelGaugeFile& file, WindowIdWrite& write) const {
+        bool any = false;
+        std::string hiddenIn;
+        std::string notCreatedIn;
+        for (const std::size_t index : file.lines) {
+            const ModelGaugeLine& line = model_.lines[index];
+            const std::string section = "[" + model_.WindowOf(line).section + "]";
+            if (line.running == GaugeRunning::Never) {
+                if (notCreatedIn.empty()) notCreatedIn = section;
+                continue;
+            }
+            any = true;
+            if (line.running == GaugeRunning::Always || line.shownAtLoad)
+                write.runsAtLoad = true;
+            else if (hiddenIn.empty())
+                hiddenIn = section;
+        }
+        write.runs = any;
+        if (!any) {
+            write.whyNot = "its gauge is only in " + notCreatedIn +
+                           ", a window the simulator does not create";
+        } else if (!write.runsAtLoad) {
+            write.whyNot =
+                "its gauge is only in " + hiddenIn +
+                ", hidden when the panel loads: under the strict view of hidden windows it runs "
+                "only once that window is shown";
+        }
+    }
+
+    void FindWrites() {
+        for (std::size_t f = 0; f < model_.files.size(); ++f) {
+            const ModelGaugeFile& file = model_.files[f];
+            for (const VariableUse& use : file.uses) {
+                if (!use.isWrite) continue;
+                WindowIdWrite write;
+                write.name = ReadModuleVariableName(use.name);
+                if (write.name.family != ModuleVariableFamily::WindowId) continue;
+                write.use = &use;
+                write.file = f;
+                const ModelScript& script = file.scripts[use.script];
+                const std::string why = WhyScriptDoesNotRun(script, file.gauge.scripts[use.script]);
+                if (!why.empty()) {
+                    write.whyNot = why;
+                } else {
+                    JudgeRunning(file, write);
+                }
+                model_.windowIdWrites.push_back(std::move(write));
+            }
+        }
+    }
+
+    // The first constant written to TesselQuorinWindowCount by a script that
+    // runs from the panel's load by the update at which an empty text
+    // consults it; `computed` when such a write computes its value.
+    const VariableUse* CountWriteByUpdate(std::int64_t update, bool& computed) const {
+        for (const ModelGaugeFile& file : model_.files) {
+            for (const VariableUse& use : file.uses) {
+                if (!use.isWrite ||
+                    ReadModuleVariableName(use.name).family != ModuleVariableFamily::Count)
+                    continue;
+                const GaugeScript& text = file.gauge.scripts[use.script];
+                WindowIdWrite probe;
+                if (!WhyScriptDoesNotRun(file.scripts[use.script], text).empty()) continue;
+                JudgeRunning(file, probe);
+                if (!probe.runsAtLoad) continue;
+                if (text.kind == ScriptKind::Update &&
+                    FirstUpdateDue(text.hasFrequency, text.frequency, kGaugeUpdateRate) > update)
+                    continue;
+                computed = !use.constantKnown;
+                return &use;
+            }
+        }
+        return nullptr;
+    }
+
+    void SettleCount() {
+        ModelCount& count = model_.count;
+        const PanelGaugeLine* line = model_.ChosenLine();
+        if (line == nullptr) return;
+        count.placed = true;
+        count.textLeftOut = !line->hasParameterText;
+        if (line->hasParameterText && !line->parameterText.empty()) {
+            const std::int32_t fromText = WindowCountFromText(line->parameterText.c_str());
+            if (fromText < 1) return;
+            count.settles = true;
+            count.count = fromText;
+            count.settledAtUpdate = 1;
+            count.source = "from the parameter text \"" + PrintableExcerpt(line->parameterText) + "\"";
+        } else {
+            const std::int64_t consulted = kEmptyParameterUpdatesWaited + 1;
+            const std::string variable = kWindowCountVariableName;
+            bool computed = false;
+            const VariableUse* write = CountWriteByUpdate(consulted, computed);
+            count.settles = true;
+            count.settledAtUpdate = static_cast<int>(consulted);
+            count.count = kDefaultWindowCount;
+            count.source = "the default of 20, as no gauge sets " + variable;
+            if (write != nullptr && !computed) {
+                const CountFromValue fromValue = WindowCountFromValue(write->constant);
+                if (fromValue.settles) count.count = fromValue.count;
+                count.source = "from " + variable + " = " + FormatValue(write->constant) + " (" +
+                               FormatLocation(write->where) + ")";
+            } else if (write != nullptr) {
+                count.source = "from " + variable + ", whose value a script computes (" +
+                               FormatLocation(write->where) + "); 20 is assumed";
+            }
+        }
+        count.updatesUntilRegistered = count.settledAtUpdate + 1 + count.count;
+    }
+
+    PanelModel& model_;
+    std::map<std::string, GaugeFileLookup> lookups_;
+};
+
+}  // namespace
+
+std::string HiddenWindowViewText(HiddenWindowView view) {
+    return view == HiddenWindowView::Strict
+               ? "hidden 2D windows: their gauges run nothing until shown (the strict view; "
+                 "--hidden-windows run for the other)"
+               : "hidden 2D windows: their gauges run as if shown (--hidden-windows run)";
+}
+
+const PanelGaugeLine* PanelModel::ChosenLine() const {
+    if (chosenPlacement < 0) return nullptr;
+    return &GaugeOf(lines[static_cast<std::size_t>(chosenPlacement)]);
+}
+
+bool PanelModel::Created(const PanelWindow& window) const {
+    return window.isVirtualCockpit || window.number < config.createdWindowCount;
+}
+
+std::vector<std::size_t> PanelModel::UnreadableLines() const {
+    std::vector<std::size_t> unreadable;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const ModelGaugeLine& line = lines[i];
+        // A near miss of the module's own line is judged as such, not as a gauge.
+        const bool nearModule = LowerAscii(GaugeOf(line).module).rfind("kvr_p3d_tessel_quorin", 0) == 0;
+        if (!line.isModule && !nearModule && line.file < 0 && line.created) unreadable.push_back(i);
+    }
+    return unreadable;
+}
+
+std::vector<const WindowIdWrite*> PanelModel::WritesOf(int index) const {
+    std::vector<const WindowIdWrite*> found;
+    for (const WindowIdWrite& write : windowIdWrites) {
+        if (write.name.published && write.name.index == index) found.push_back(&write);
+    }
+    return found;
+}
+
+bool PanelModel::StatusRead(int index) const {
+    for (const ModelGaugeFile& file : files) {
+        for (const VariableUse& use : file.uses) {
+            if (use.isWrite) continue;
+            const ModuleVariableName name = ReadModuleVariableName(use.name);
+            if (name.family == ModuleVariableFamily::Status && name.published && name.index == index)
+                return true;
+        }
+    }
+    return false;
+}
+
+std::string NeverPublishedText(const std::string& written, const ModuleVariableName& name) {
+    const bool ids = name.family == ModuleVariableFamily::WindowId;
+    std::string text = PrintableExcerpt(written, 60) + " is never published by the module; ";
+    if (!name.publishedName.empty())
+        return text + "its name for window " + std::to_string(name.index) + " is " + name.publishedName;
+    return text + "it watches at most 1000 windows, " +
+           (ids ? "window_id_00 to window_id_999" : "tessel_quorin_00 to tessel_quorin_999");
+}
+
+std::string BeyondCountText(const std::string& written, const ModuleVariableName& name,
+                            const ModelCount& count) {
+    const std::string last = name.family == ModuleVariableFamily::WindowId
+                                 ? WindowIdName(count.count - 1)
+                                 : StatusName(count.count - 1);
+    return PrintableExcerpt(written, 60) + " is beyond the " + Plural(count.count, "window", "windows") +
+           " the module watches (up to " + last + ", " + count.source + ")";
+}
+
+std::string TextLeftOutText(const ModelCount& count) {
+    return "this line has no sixth field, the parameter text: the simulator passes the gauge either an "
+           "empty text (then the module waits five updates and takes " +
+           std::string(kWindowCountVariableName) + ", else 20: here " +
+           Plural(count.count, "window", "windows") +
+           ") or none (then no window is watched at all); which one is not documented, and runs "
+           "here take the empty text: write the number of windows to watch";
+}
+
+std::string IdentWordText(const VariableUse& use) {
+    return PrintableExcerpt(use.identWord, 60) +
+           " is an ident name of panel.cfg, which scripts do not know: write " +
+           std::to_string(use.identWordValue) + " instead";
+}
+
+namespace {
+
+bool IsMainPanel(const PanelModel& model, const PanelWindow& window) {
+    bool anyZero = false;
+    for (const PanelWindow& other : model.config.windows) {
+        if (!other.isVirtualCockpit && model.Created(other) && other.identKnown && other.identValue == 0)
+            anyZero = true;
+    }
+    if (anyZero) return window.identKnown && window.identValue == 0;
+    return window.number == 0;
+}
+
+}  // namespace
+
+std::string ModulePlacementWarning(const PanelModel& model) {
+    if (model.placements.empty()) return "";
+    bool inVirtualCockpit = false;
+    bool inShownWindow = false;
+    bool onMainPanel = false;
+    for (const std::size_t index : model.placements) {
+        const ModelGaugeLine& placement = model.lines[index];
+        const PanelWindow& window = model.WindowOf(placement);
+        if (window.isVirtualCockpit) {
+            inVirtualCockpit = true;
+            continue;
+        }
+        if (placement.shownAtLoad || model.view == HiddenWindowView::Run) inShownWindow = true;
+        if (IsMainPanel(model, window)) onMainPanel = true;
+    }
+    if (!inShownWindow && !inVirtualCockpit) {
+        return "the module's gauge is only in 2D windows hidden when the panel loads (no visible=1): it "
+               "gets no updates until one of them is shown, so until then only the bootstrap timer can "
+               "settle a count (from " +
+               std::string(kWindowCountVariableName) +
+               ") and no parameter text is read; place it on the main panel as well";
+    }
+    if (!inShownWindow && !onMainPanel) {
+        return "the module's gauge is only in virtual cockpits: in the 2D cockpit it gets no updates, and "
+               "the tessel_quorin_NN values stop; place it on the main panel as well";
+    }
+    if (!onMainPanel) {
+        return "the module's gauge is not on the main panel: while the window that holds it is closed or "
+               "not drawn, it gets no updates and the tessel_quorin_NN values stop; place it on the main "
+               "panel as well";
+    }
+    return "";
+}
+
+std::string UnsetWindowText(int index) {
+    return "no gauge writes " + WindowIdName(index) + ", which reads 0: " + StatusName(index) +
+           " follows window 0 (MAIN_PANEL)";
+}
+
+std::string UnreadGaugesSummary(const PanelModel& model) {
+    constexpr std::size_t kNamesShown = 4;
+    struct Kind {
+        GaugeFileKind kind;
+        const char* one;
+        const char* many;
+        std::vector<std::string> names;
+    };
+    Kind kinds[] =
+        {{GaugeFileKind::NotFound, "not found", "not found", {}},
+         {GaugeFileKind::Cabinet,
+          "in a cabinet, which is not opened",
+          "in cabinets, which are not opened",
+          {}},
+         {GaugeFileKind::Module, "a gauge DLL, which is not run", "gauge DLLs, which are not run", {}}};
+    std::set<std::string> seen;
+    std::size_t total = 0;
+    for (const std::size_t index : model.UnreadableLines()) {
+        const ModelGaugeLine& line = model.lines[index];
+        const PanelGaugeLine& gauge = model.GaugeOf(line);
+        if (!seen.insert(LowerAscii(gauge.name)).second) continue;
+        for (Kind& kind : kinds) {
+            if (kind.kind == line.lookup.kind) kind.names.push_back(PrintableExcerpt(gauge.name, 60));
+        }
+        ++total;
+    }
+    if (total == 0) return "";
+    std::string text = Plural(static_cast<long long>(total), "gauge", "gauges") +
+                       (total == 1 ? " is" : " are") + " not read, so no script of " +
+                       (total == 1 ? "it" : "theirs") + " is checked or run:";
+    bool first = true;
+    for (const Kind& kind : kinds) {
+        if (kind.names.empty()) continue;
+        text += std::string(first ? " " : "; ") + std::to_string(kind.names.size()) + " " +
+                (kind.names.size() == 1 ? kind.one : kind.many) + " (";
+        for (std::size_t i = 0; i < kind.names.size() && i < kNamesShown; ++i)
+            text += (i == 0 ? "" : ", ") + kind.names[i];
+        if (kind.names.size() > kNamesShown) text += ", ...";
+        text += ")";
+        first = false;
+    }
+    if (!model.gaugeFoldersGiven) text += "; give the simulator's Gauges folder with --gauges";
+    return text;
+}
+
+std::string WhyScriptDoesNotRun(const ModelScript& script, const GaugeScript& text) {
+    switch (text.kind) {
+    case ScriptKind::Click:
+        return (EqualsIgnoringCase(text.element, "On") ? std::string("a key script (<On>)")
+                                                       : "a " + text.element + " script") +
+               " runs only when the pilot acts, never by itself";
+    case ScriptKind::Other:
+        return "a text block (" + text.element + "), which only formats what is drawn";
+    case ScriptKind::Update:
+        if (!script.kindRuns) return "its Frequency is 0 or less: the Update never runs";
+        break;
+    case ScriptKind::Visible:
+    case ScriptKind::Value: break;
+    }
+    if (!script.compiles) return "the script cannot run: " + DescribeRefusal(script.refusal);
+    return "";
+}
+
+bool BuildPanelModel(const std::string& path, const std::vector<std::string>& gaugeFolders,
+                     HiddenWindowView view, PanelModel& model, std::string& error) {
+    std::string content;
+    if (!ReadFileText(path, content, error)) return false;
+    model = PanelModel{};
+    model.path = path;
+    model.folder = FolderOf(path);
+    if (model.folder.empty()) model.folder = ".";
+    model.gaugeFolders = gaugeFolders;
+    model.gaugeFoldersGiven = !gaugeFolders.empty();
+    model.view = view;
+    model.config = ReadPanelConfig(content, path);
+    Builder(model).Run();
+    return true;
+}
+
+bool UpdateScriptDue(bool hasFrequency, double frequency, std::int64_t update, double rate) {
+    if (!hasFrequency || frequency >= rate) return true;
+    if (!(frequency > 0.0) || update < 1) return false;
+    // Multiplied before divided, so that whole ratios stay exact.
+    return std::floor(static_cast<double>(update) * frequency / rate) >
+           std::floor(static_cast<double>(update - 1) * frequency / rate);
+}
+
+std::int64_t FirstUpdateDue(bool hasFrequency, double frequency, double rate) {
+    if (!hasFrequency || frequency >= rate) return 1;
+    if (!(frequency > 0.0)) return 0;
+    // Beyond any run's length: a script that runs once in years.
+    if (rate / frequency > 1e12) return static_cast<std::int64_t>(1e12);
+    std::int64_t update = static_cast<std::int64_t>(std::ceil(rate / frequency));
+    if (update < 1) update = 1;
+    while (update > 1 && UpdateScriptDue(true, frequency, update - 1, rate)) --update;
+    while (!UpdateScriptDue(true, frequency, update, rate)) ++update;
+    return update;
+}

@@ -1,0 +1,189 @@
+// One model of a panel as the simulator loads it, behind `check`, `try` and
+// a scenario's `panel` line alike: which gauge lines place the module and
+// which one's parameter text it gets, the window count that settles and at
+// which update, which gauge writes which window_id_NN and how, and which
+// scripts run in a run, when, and why the others do not. Portable.
+//
+// The rules, written once here:
+// - The module is placed by a line `MODULE!GAUGE` whose MODULE is
+//   kvr_p3d_tessel_quorin_x64 and whose GAUGE is tessel_quorin, both in any
+//   case (Windows finds the file whatever its case; the simulator matches
+//   the gauge's name alike). Other spellings (`_x86`, a sub-path, a missing
+//   `!tessel_quorin`) name another file or gauge: they place nothing.
+// - Only windows the simulator creates hold gauges that run: every
+//   [VcockpitNN], and the [WindowNN] that [Window Titles] numbers from
+//   Window00 up to its first gap.
+// - Placed more than once, the module gets the parameter text of the first
+//   placement in file order whose gauge is updated when the panel loads (a
+//   virtual cockpit, or a 2D window shown at load), else of the first one.
+// - The sixth field left out: the simulator passes an empty text or none.
+//   A run takes the empty text (20 windows, or TesselQuorinWindowCount,
+//   after five updates); with none no window would be watched. Both are
+//   said.
+// - Update scripts run at every gauge update cycle at their Frequency (at
+//   most once a cycle); element scripts (Visible/Visibility, Value/
+//   Expression, Select/Value) every cycle; click and key scripts never.
+//   Gauges in a 2D window run only while it is shown under the strict view
+//   of hidden windows (the default), always under the other.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "emulator/panel/gauge_locator.h"
+#include "emulator/panel/gauge_scripts.h"
+#include "emulator/panel/module_variable_names.h"
+#include "emulator/panel/panel_config.h"
+#include "emulator/panel/variable_uses.h"
+#include "emulator/script/script_program.h"
+
+constexpr char kModuleFileName[] = "kvr_p3d_tessel_quorin_x64";
+constexpr char kModuleGaugeName[] = "tessel_quorin";
+constexpr char kModuleGaugeLine[] = "kvr_p3d_tessel_quorin_x64!tessel_quorin";
+
+// Gauge update cycles a second.
+constexpr double kGaugeUpdateRate = 18.0;
+
+// Whether the gauges of a 2D window hidden at load run before it is shown.
+enum class HiddenWindowView {
+    Strict,  // they run nothing until shown (the default)
+    Run,     // they run as if shown
+};
+
+// The sentence both tools print about the view in force.
+std::string HiddenWindowViewText(HiddenWindowView view);
+
+// When the gauges of a window run.
+enum class GaugeRunning {
+    Always,      // a virtual cockpit, or any created window under the Run view
+    WhileShown,  // a 2D window, under the strict view
+    Never,       // a window the simulator does not create
+};
+
+// One gauge line of the panel, in file order.
+struct ModelGaugeLine {
+    std::size_t window = 0;  // index in config.windows
+    std::size_t line = 0;    // index in that window's gauges
+    bool created = false;    // its window is created
+    GaugeRunning running = GaugeRunning::Never;
+    bool shownAtLoad = false;  // a virtual cockpit, or visible=1
+    bool isModule = false;     // it places the module
+    GaugeFileLookup lookup;    // not looked up for the module's lines
+    int file = -1;             // index in files when an XML gauge was read
+};
+
+// One script of an XML gauge file, as a run treats it.
+struct ModelScript {
+    bool compiles = false;
+    ScriptRefusal refusal;       // when it does not compile
+    bool kindRuns = false;       // Update (Frequency above 0), Visible, Value
+    bool touchesModule = false;  // writes window_id_NN or the count, reads tessel_quorin_NN
+};
+
+struct ModelGaugeFile {
+    std::string path;
+    XmlGauge gauge;
+    std::vector<std::size_t> lines;    // the gauge lines that place it (model.lines)
+    std::vector<ModelScript> scripts;  // parallel to gauge.scripts
+    std::vector<VariableUse> uses;
+    bool runs = false;  // placed in at least one created window
+};
+
+// How the window count settles.
+struct ModelCount {
+    bool placed = false;   // a line places the module in a created window
+    bool settles = false;  // a count settles
+    int count = 0;
+    int settledAtUpdate = 0;   // the gauge update that settles it (1 = the first)
+    bool textLeftOut = false;  // the line has no sixth field (a run takes an empty text)
+    std::string source;        // in words: `from the parameter text "3"`
+    // Updates after which every window is published and its variables
+    // registered: the update after the settling, then one window an update.
+    int updatesUntilRegistered = 0;
+};
+
+// A write to window_id_NN, with what a run makes of it.
+struct WindowIdWrite {
+    const VariableUse* use = nullptr;
+    std::size_t file = 0;
+    ModuleVariableName name;
+    bool runs = false;        // a run executes it (its script compiles, its kind runs, a window runs it)
+    bool runsAtLoad = false;  // ... from the first update on
+    std::string whyNot;       // when it does not run, or not from the start
+};
+
+struct PanelModel {
+    std::string path;
+    std::string folder;
+    std::vector<std::string> gaugeFolders;
+    bool gaugeFoldersGiven = false;
+    HiddenWindowView view = HiddenWindowView::Strict;
+    PanelConfig config;
+    std::vector<ModelGaugeLine> lines;
+    std::vector<ModelGaugeFile> files;
+    std::vector<std::string> fileErrors;  // "PATH: why" for gauge files found but unreadable
+    std::vector<std::size_t> placements;  // lines placing the module in created windows
+    std::vector<std::size_t> placementsNotCreated;
+    int chosenPlacement = -1;  // index in lines: whose parameter text the module gets
+    ModelCount count;
+    std::vector<WindowIdWrite> windowIdWrites;  // every write to a window_id name, file order
+
+    const PanelWindow& WindowOf(const ModelGaugeLine& line) const { return config.windows[line.window]; }
+    const PanelGaugeLine& GaugeOf(const ModelGaugeLine& line) const {
+        return config.windows[line.window].gauges[line.line];
+    }
+    // The parameter text the module gets; null when it gets none.
+    const PanelGaugeLine* ChosenLine() const;
+    // Whether a window of that number is created (virtual cockpits always).
+    bool Created(const PanelWindow& window) const;
+    // Lines in created windows whose gauge a run cannot read: not found, in
+    // a cabinet, a C gauge.
+    std::vector<std::size_t> UnreadableLines() const;
+    // Writes of published window_id_NN at `index` that a run executes.
+    std::vector<const WindowIdWrite*> WritesOf(int index) const;
+    // Whether any script reads tessel_quorin_NN at `index`.
+    bool StatusRead(int index) const;
+};
+
+// The gauges of UnreadableLines() in one sentence: how many (each name
+// once), by kind, the first few names, and the hint to give --gauges when
+// none was given.
+std::string UnreadGaugesSummary(const PanelModel& model);
+
+// Sentences both tools print alike.
+// "window_id_7 is never published by the module; its name for window 7 is window_id_07"
+std::string NeverPublishedText(const std::string& written, const ModuleVariableName& name);
+// "window_id_20 is beyond the 20 windows the module watches (up to window_id_19, SOURCE)"
+std::string BeyondCountText(const std::string& written, const ModuleVariableName& name,
+                            const ModelCount& count);
+// What the simulator may do with a gauge line without a sixth field.
+std::string TextLeftOutText(const ModelCount& count);
+// "GPS_PANEL is a panel.cfg name, which scripts do not know: write 225 instead"
+std::string IdentWordText(const VariableUse& use);
+// What the module's placements mean for its updates, when they are not on
+// the main panel (the created window with ident MAIN_PANEL, else Window00)
+// shown at load: only in hidden 2D windows, only in virtual cockpits, or in
+// another window. Empty when placed on the main panel, or not placed.
+std::string ModulePlacementWarning(const PanelModel& model);
+// What an unset window_id_NN makes the module do.
+std::string UnsetWindowText(int index);
+
+// Why a script does not run in a run (empty when it does).
+std::string WhyScriptDoesNotRun(const ModelScript& script, const GaugeScript& text);
+
+// Reads the panel.cfg at `path`, the XML gauges its lines name (in its
+// folder, then in `gaugeFolders`), and builds the model. False with `error`
+// when the panel.cfg cannot be read.
+bool BuildPanelModel(const std::string& path, const std::vector<std::string>& gaugeFolders,
+                     HiddenWindowView view, PanelModel& model, std::string& error);
+
+// Whether a script of Frequency `frequency` (`hasFrequency` false: none)
+// runs at cycle `update` (1 for the first) of `rate` cycles a second: at the
+// cycles where frequency * n / rate passes a whole number, every cycle at or
+// above the rate, never at 0 or below.
+bool UpdateScriptDue(bool hasFrequency, double frequency, std::int64_t update, double rate);
+
+// The first cycle at which such a script runs; 0 when never.
+std::int64_t FirstUpdateDue(bool hasFrequency, double frequency, double rate);
