@@ -67,7 +67,7 @@ bool KindOfHolder(std::string_view name, ScriptKind& kind) {
 }
 
 // A gauge holds far fewer scripts; beyond this the rest are not read.
-constexpr std::size_t kMaxGaugeScripts = 100000;
+constexpr std::size_t kMaxGaugeScripts = 50000;
 // Problems about macros listed a gauge; more are summed up in one.
 constexpr std::size_t kMaxMacroProblems = 50;
 // An element's name or label within an owner's description.
@@ -272,6 +272,9 @@ private:
                          "macros expand beyond any real script's size; the expansion is cut short");
         }
         script.text = std::move(expansion.text);
+        // Expansion grows the text by doubling; what is kept is its size.
+        if (script.text.capacity() > script.text.size() + script.text.size() / 8)
+            script.text.shrink_to_fit();
         gauge_.scripts.push_back(std::move(script));
     }
 

@@ -15,10 +15,11 @@ namespace {
 
 constexpr std::size_t kMaxProblems = 50;
 constexpr std::size_t kMaxLineLength = std::size_t{64} * 1024;
-// Far above real panels (a few hundred windows and gauges); a file beyond
-// them is read up to the limit, so memory stays bounded whatever it holds.
+// Far above real panels (a few hundred windows and gauges, a few thousand
+// in the largest); a file beyond them is read up to the limit, so memory
+// stays bounded whatever it holds (a gauge line costs some hundred bytes).
 constexpr std::size_t kMaxWindows = 10000;
-constexpr std::size_t kMaxItems = 200000;
+constexpr std::size_t kMaxItems = 50000;
 
 enum class SectionKind { Other, WindowTitles, Window, Vcockpit };
 

@@ -5,6 +5,7 @@
 #include "emulator/panel/xml_document.h"
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "emulator/text/text_encoding.h"
 
@@ -212,6 +213,13 @@ private:
         Advance(i + 1);
     }
 
+    // Closes the innermost open element.
+    void Close() {
+        const auto named = openNames_.find(doc_.elements[open_.back()].name);
+        if (--named->second == 0) openNames_.erase(named);
+        open_.pop_back();
+    }
+
     std::string_view Name() {
         const std::size_t start = pos_;
         while (pos_ < text_.size() && IsNameChar(text_[pos_])) ++pos_;
@@ -235,14 +243,16 @@ private:
             return;
         }
         Advance(close + 1);
-        for (std::size_t i = open_.size(); i-- > 1;) {
+        // Which open element it closes is sought only when one has its name.
+        const auto named = openNames_.find(std::string(name));
+        for (std::size_t i = open_.size(); named != openNames_.end() && i-- > 1;) {
             if (doc_.elements[open_[i]].name != name) continue;
             for (std::size_t k = open_.size(); k-- > i + 1 && Reporting();) {
                 const XmlElement& unclosed = doc_.elements[open_[k]];
                 Problem(unclosed.line, "<" + NameExcerpt(unclosed.name) + "> is not closed before </" +
                                            NameExcerpt(name) + "> at line " + std::to_string(tagLine));
             }
-            open_.resize(i);
+            while (open_.size() > i) Close();
             return;
         }
         if (Reporting()) Problem(tagLine, "</" + NameExcerpt(name) + "> closes no open element");
@@ -305,7 +315,10 @@ private:
         const std::size_t index = doc_.elements.size();
         doc_.elements[open_.back()].children.push_back(index);
         doc_.elements.push_back(std::move(element));
-        if (!selfClosing) open_.push_back(index);
+        if (!selfClosing) {
+            open_.push_back(index);
+            ++openNames_[doc_.elements[index].name];
+        }
     }
 
     // Reads one attribute of the current start tag and keeps it, while the
@@ -366,6 +379,7 @@ private:
     bool attributesFull_ = false;
     XmlDocument doc_;
     std::vector<std::size_t> open_;
+    std::unordered_map<std::string, std::size_t> openNames_;  // how many open elements have each name
 };
 
 }  // namespace
