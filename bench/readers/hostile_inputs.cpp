@@ -1,6 +1,7 @@
 // The hostile inputs of the readers' bench and fuzz seeds.
 #include "hostile_inputs.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -123,12 +124,14 @@ std::string StrayLessThan(std::size_t size) {
 
 // A long name, then bytes that are no attribute: each is a fault of the tag.
 std::string LongNameWithFaults(std::size_t size) {
-    return Repeat(size, "<Gauge><" + std::string(60000, 'n') + " ", "!", "/></Gauge>");
+    return Repeat(size, "<Gauge><" + std::string(std::min<std::size_t>(60000, size / 4), 'n') + " ", "!",
+                  "/></Gauge>");
 }
 
 std::string EndTagsClosingNothing(std::size_t size) {
     std::string head = "<Gauge>";
-    for (int i = 0; i < 250; ++i) head += "<E" + std::string(200, 'e') + ">";
+    for (int i = 0; i < 250; ++i)
+        head += "<E" + std::string(std::min<std::size_t>(200, size / 1024), 'e') + ">";
     return Repeat(size, head, "</F>", "</Gauge>");
 }
 
@@ -140,7 +143,8 @@ std::string ManyScriptsInOneUpdate(std::size_t size) {
 // --- panel.cfg ---
 
 std::string LongGaugeLines(std::size_t size) {
-    return Repeat(size, "[Window00]\n", "gauge00=a!b," + std::string(60000, ',') + "\n", "");
+    return Repeat(size, "[Window00]\n",
+                  "gauge00=a!b," + std::string(std::min<std::size_t>(60000, size / 4), ',') + "\n", "");
 }
 
 std::string OverlongLines(std::size_t size) {

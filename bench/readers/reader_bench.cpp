@@ -82,8 +82,11 @@ int WriteSeeds(const std::string& folder, std::size_t size) {
     for (const HostileInput& input : HostileInputs()) {
         const std::string path = folder + "/" + HostileReaderName(input.reader) + "/hostile-" +
                                  input.name + Extension(input.reader);
-        std::ofstream out(path, std::ios::binary);
         const std::string content = input.make(size);
+        // A pattern that needs a long unit (a line beyond the length a
+        // panel.cfg line may have) makes no small seed.
+        if (content.size() > 4 * size) continue;
+        std::ofstream out(path, std::ios::binary);
         out.write(content.data(), static_cast<std::streamsize>(content.size()));
         if (!out) {
             std::fprintf(stderr, "%s: cannot be written\n", path.c_str());

@@ -252,6 +252,7 @@ bool CompileScript(std::string_view text, int firstLine, ScriptVariables& variab
     const std::vector<ScriptToken> tokens = TokenizeScript(text, firstLine);
     script = CompiledScript{};
     script.tokens.reserve(tokens.size());
+    script.code.reserve(tokens.size());
     for (const ScriptToken& token : tokens) script.tokens.push_back({token.text, token.line});
     Compiler compiler(tokens, script, refusal);
     if (!compiler.Compile() || !compiler.Bind(variables)) {
