@@ -168,6 +168,8 @@ std::string ManyGaugeLines(std::size_t size) {
         "");
 }
 
+std::string StrayLines(std::size_t size) { return Repeat(size, "[Window00]\n", "x\n", ""); }
+
 std::string ManyTitles(std::size_t size) {
     return Fill(
         size, "[Window Titles]\n",
@@ -241,6 +243,7 @@ const std::vector<HostileInput>& HostileInputs() {
         {"many-sections", R::PanelConfig, ManySections},
         {"many-gauge-lines", R::PanelConfig, ManyGaugeLines},
         {"many-titles", R::PanelConfig, ManyTitles},
+        {"stray-lines", R::PanelConfig, StrayLines},
         {"trailing-comments", R::PanelConfig, TrailingComments},
         {"many-components", R::Addon, ManyComponents},
         {"long-script-token", R::Script, LongScriptToken},

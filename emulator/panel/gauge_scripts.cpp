@@ -260,6 +260,7 @@ private:
         script.owner = OwnerOf(holder);
         MacroExpansion expansion = expander_.Expand(body);
         for (const std::string& name : expansion.undefined) {
+            if (macroProblems_ > kMaxMacroProblems) break;
             MacroProblem(script.where, "the macro @" + PrintableExcerpt(name, 60) +
                                            " is defined nowhere in this gauge");
         }

@@ -70,6 +70,10 @@ struct Reader {
         return false;
     }
 
+    // False once the problems are too many to list: their words need not be
+    // made then (a file of stray lines would make them a line each).
+    bool Reporting() const { return config.problems.size() <= kMaxProblems; }
+
     void Problem(int line, std::string message) {
         if (config.problems.size() < kMaxProblems) {
             config.problems.push_back({{config.path, line}, std::move(message)});
@@ -99,9 +103,11 @@ struct Reader {
         const auto [known, isNew] = sectionIndex.emplace(LowerAscii(name), config.windows.size());
         if (!isNew) {
             window = &config.windows[known->second];
-            Problem(line, "[" + PrintableExcerpt(name) + "] is written a second time (first at line " +
-                              std::to_string(window->where.line) +
-                              "); the simulator may read only the first one's keys");
+            if (Reporting())
+                Problem(line, "[" + PrintableExcerpt(name) +
+                                  "] is written a second time (first at line " +
+                                  std::to_string(window->where.line) +
+                                  "); the simulator may read only the first one's keys");
             return;
         }
         if (!Room(line)) {
@@ -122,7 +128,8 @@ struct Reader {
         if (!Room(line)) return;
         const int number = NumberAfterPrefix(key, "window");
         if (number < 0) {
-            Problem(line, "\"" + PrintableExcerpt(key) + "\" in [Window Titles] is not WindowNN");
+            if (Reporting())
+                Problem(line, "\"" + PrintableExcerpt(key) + "\" in [Window Titles] is not WindowNN");
             return;
         }
         config.titles.push_back({{config.path, line}, number, Windows1252ToUtf8(value)});
@@ -158,7 +165,8 @@ struct Reader {
 
     void Line(std::string_view raw, int line) {
         if (raw.size() > kMaxLineLength) {
-            Problem(line, "a line of " + std::to_string(raw.size()) + " bytes; it is ignored");
+            if (Reporting())
+                Problem(line, "a line of " + std::to_string(raw.size()) + " bytes; it is ignored");
             return;
         }
         // The simulator reads lines as C strings: a NUL byte ends the line.
@@ -167,8 +175,9 @@ struct Reader {
         if (trimmed[0] == '[') {
             const std::size_t close = trimmed.find(']');
             if (close == std::string_view::npos) {
-                Problem(line, "a section header without its closing ']': \"" +
-                                  PrintableExcerpt(trimmed) + "\"");
+                if (Reporting())
+                    Problem(line, "a section header without its closing ']': \"" +
+                                      PrintableExcerpt(trimmed) + "\"");
                 section = SectionKind::Other;
                 window = nullptr;
                 return;
@@ -178,7 +187,7 @@ struct Reader {
         }
         const std::size_t equals = trimmed.find('=');
         if (equals == std::string_view::npos) {
-            if (section != SectionKind::Other) {
+            if (section != SectionKind::Other && Reporting()) {
                 Problem(line, "neither a section, a key=value line nor a comment: \"" +
                                   PrintableExcerpt(trimmed) + "\"");
             }

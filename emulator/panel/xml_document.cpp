@@ -122,7 +122,7 @@ private:
         }
         int unknown = 0;
         AppendDecodedEntities(raw, owner.text, unknown);
-        if (unknown > 0) {
+        if (unknown > 0 && Reporting()) {
             Problem(line_, "an unknown or malformed entity (write '&' as &amp;)");
         }
     }
@@ -180,7 +180,7 @@ private:
             StartTag();
         } else {
             // A '<' that starts no markup: gauges must write it as &lt;.
-            Problem(line_, "a '<' that starts no element (write it as &lt;)");
+            if (Reporting()) Problem(line_, "a '<' that starts no element (write it as &lt;)");
             AddText("<", false);
             Advance(pos_ + 1);
         }
