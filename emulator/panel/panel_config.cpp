@@ -205,10 +205,29 @@ struct Reader {
 }  // namespace
 
 const PanelWindowTitle* PanelConfig::TitleOf(int number) const {
-    for (const PanelWindowTitle& title : titles) {
-        if (title.number == number) return &title;
+    if (!indexed_ || titlesIndexed_ != titles.size()) {
+        titleByNumber_.clear();
+        for (std::size_t i = titles.size(); i-- > 0;) {
+            // Titles read from a file have at most four digits; others are
+            // sought one by one.
+            const int titleNumber = titles[i].number;
+            if (titleNumber < 0 || titleNumber > 9999) continue;
+            const auto slot = static_cast<std::size_t>(titleNumber);
+            if (titleByNumber_.size() <= slot) titleByNumber_.resize(slot + 1, 0);
+            titleByNumber_[slot] = i + 1;
+        }
+        titlesIndexed_ = titles.size();
+        indexed_ = true;
     }
-    return nullptr;
+    if (number < 0 || number > 9999) {
+        for (const PanelWindowTitle& title : titles) {
+            if (title.number == number) return &title;
+        }
+        return nullptr;
+    }
+    if (static_cast<std::size_t>(number) >= titleByNumber_.size()) return nullptr;
+    const std::size_t position = titleByNumber_[static_cast<std::size_t>(number)];
+    return position == 0 ? nullptr : &titles[position - 1];
 }
 
 PanelGaugeLine ParseGaugeLineValue(const std::string& value) {
