@@ -4,7 +4,7 @@
 // must keep: at least kMinRate, and at most kMemoryPerByte times the input
 // plus kFixedMemory. Exit 1 when any input breaks a ceiling.
 //
-//   reader_bench [--size-mib N]              the table (N: 16 by default)
+//   reader_bench [--size-mib N] [--only NAME] the table (N: 16 by default), or one row
 //   reader_bench --write-seeds DIR [--size-kib K]
 //                                            small copies as fuzz seeds in DIR/NAME
 #include <algorithm>
@@ -96,11 +96,12 @@ int WriteSeeds(const std::string& folder, std::size_t size) {
     return 0;
 }
 
-int RunTable(std::size_t size) {
+int RunTable(std::size_t size, const std::string& only) {
     std::printf("%-28s %-13s %8s %8s %9s %9s %9s  %s\n", "input", "reader", "MiB", "seconds", "MiB/s",
                 "peak MiB", "limit MiB", "verdict");
     int broken = 0;
     for (const HostileInput& input : HostileInputs()) {
+        if (!only.empty() && only != input.name) continue;
         // A script is refused unread beyond its bound: it is measured there.
         const bool script = input.reader == HostileReader::Script;
         const std::string content = input.make(script ? std::min(size, kMaxScriptLength - 64) : size);
@@ -136,6 +137,7 @@ int main(int argc, char** argv) {
     std::size_t sizeMiB = 16;
     std::size_t seedKiB = 24;
     std::string seedFolder;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -143,10 +145,13 @@ int main(int argc, char** argv) {
             sizeMiB = std::strtoul(argv[++i], nullptr, 10);
         } else if (option == "--size-kib" && hasValue) {
             seedKiB = std::strtoul(argv[++i], nullptr, 10);
+        } else if (option == "--only" && hasValue) {
+            only = argv[++i];
         } else if (option == "--write-seeds" && hasValue) {
             seedFolder = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--size-mib N] | --write-seeds DIR [--size-kib K]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--size-mib N] [--only NAME] | --write-seeds DIR [--size-kib K]\n",
                          argv[0]);
             return 2;
         }
@@ -156,5 +161,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "--size-mib: 1 to 64 (the largest file the emulator reads)\n");
         return 2;
     }
-    return RunTable(sizeMiB * 1024 * 1024);
+    return RunTable(sizeMiB * 1024 * 1024, only);
 }

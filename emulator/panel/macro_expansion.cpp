@@ -24,7 +24,7 @@ bool IsDigits(std::string_view name) {
 MacroExpander::MacroExpander(std::vector<GaugeMacro> macros, std::size_t fileSize)
     : macros_(std::move(macros)),
       workLeft_(kMacroWorkFixed + kMacroWorkPerByte * fileSize),
-      outputLeft_(kMaxMacroOutputGrowth + fileSize) {
+      outputLeft_(kMacroOutputFixed + kMacroOutputPerByte * fileSize) {
     for (const GaugeMacro& macro : macros_) byName_.emplace(macro.name, &macro);
 }
 

@@ -26,13 +26,14 @@ struct MacroExpansion {
 // deeper than the call), and a script grows to at most this size.
 constexpr int kMaxMacroDepth = 16;
 constexpr std::size_t kMaxExpandedScript = std::size_t{1024} * 1024;
-// Over all the scripts of one gauge file, expansion writes at most the
-// file's size plus this much, and looks at most at this many characters plus
-// kMacroWorkPerByte a byte of the file: macros that use each other many
-// times, or many calls whose argument list is never closed, cannot make a
-// small file slow or large.
-constexpr std::size_t kMaxMacroOutputGrowth = std::size_t{8} * 1024 * 1024;
-constexpr std::size_t kMacroWorkFixed = std::size_t{8} * 1024 * 1024;
+// Over all the scripts of one gauge file, expansion writes at most
+// kMacroOutputFixed plus kMacroOutputPerByte bytes a byte of the file, and
+// looks at most at kMacroWorkFixed plus kMacroWorkPerByte characters a byte
+// of the file: macros that use each other many times, or many calls whose
+// argument list is never closed, cannot make a small file slow or large.
+constexpr std::size_t kMacroOutputFixed = std::size_t{2} * 1024 * 1024;
+constexpr std::size_t kMacroOutputPerByte = 4;
+constexpr std::size_t kMacroWorkFixed = std::size_t{4} * 1024 * 1024;
 constexpr std::size_t kMacroWorkPerByte = 8;
 // Undefined names listed a script; more are only counted.
 constexpr std::size_t kMaxUndefinedMacrosListed = 10;
