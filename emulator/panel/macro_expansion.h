@@ -31,9 +31,9 @@ constexpr std::size_t kMaxExpandedScript = std::size_t{1024} * 1024;
 // looks at most at kMacroWorkFixed plus kMacroWorkPerByte characters a byte
 // of the file: macros that use each other many times, or many calls whose
 // argument list is never closed, cannot make a small file slow or large.
-constexpr std::size_t kMacroOutputFixed = std::size_t{2} * 1024 * 1024;
+constexpr std::size_t kMacroOutputFixed = std::size_t{1024} * 1024;
 constexpr std::size_t kMacroOutputPerByte = 4;
-constexpr std::size_t kMacroWorkFixed = std::size_t{4} * 1024 * 1024;
+constexpr std::size_t kMacroWorkFixed = std::size_t{2} * 1024 * 1024;
 constexpr std::size_t kMacroWorkPerByte = 8;
 // Undefined names listed a script; more are only counted.
 constexpr std::size_t kMaxUndefinedMacrosListed = 10;
