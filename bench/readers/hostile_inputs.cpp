@@ -50,14 +50,16 @@ std::string LongAttributeValues(std::size_t size) {
 // finding each script's owner once meant reading all of them.
 std::string OwnersUnderWideAncestors(std::size_t size) {
     std::string head = "<Gauge>";
-    std::string tail = "</Gauge>";
+    std::string tail;
     const std::size_t attributes = size / 4 / 250 / 6;
     for (int depth = 0; depth < 250; ++depth) {
         head += "<E";
-        for (std::size_t i = 0; i < attributes; ++i) head += " x" + std::to_string(i % 100) + "=\"\"";
+        for (std::size_t i = 0; i < attributes; ++i)
+            head.append(" x").append(std::to_string(i % 100)).append("=\"\"");
         head += ">";
-        tail = "</E>" + tail;
+        tail += "</E>";
     }
+    tail += "</Gauge>";
     return Fill(
         size, head, [](std::string& out, std::size_t) { out += "<Value>1</Value>"; }, tail);
 }

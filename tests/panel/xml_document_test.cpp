@@ -63,7 +63,7 @@ TEST(XmlDocument, AttributesBeyondTheDocumentsBoundsAreNotKept) {
     EXPECT_EQ(counted.elements.size(), 3u);
 
     // Too many bytes of attribute values likewise.
-    const std::string value(1024 * 1024, 'v');
+    const std::string value(std::size_t{1024} * 1024, 'v');
     std::string large = "<g>";
     for (std::size_t i = 0; i < kMaxXmlAttributeBytes / value.size() + 2; ++i)
         large += "<e a='" + value + "'/>";
