@@ -234,7 +234,7 @@ const std::vector<HostileInput>& HostileInputs() {
         {"many-formatted-blocks", R::XmlGauge, ManyFormattedBlocks},
         {"many-macros-used", R::XmlGauge, ManyMacrosUsed},
         {"undefined-macros", R::XmlGauge, UndefinedMacros},
-        {"macro-bomb-in-every-script", R::XmlGauge, MacroBombInEveryScript},
+        {"macro-bomb-in-every-script", R::XmlGauge, MacroBombInEveryScript, false},
         {"nested-macro-arguments", R::XmlGauge, NestedMacroArguments},
         {"stray-less-than", R::XmlGauge, StrayLessThan},
         {"long-name-with-faults", R::XmlGauge, LongNameWithFaults},

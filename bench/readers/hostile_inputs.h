@@ -17,6 +17,10 @@ struct HostileInput {
     const char* name;  // a file name's stem: "unclosed-macro-calls"
     HostileReader reader;
     std::string (*make)(std::size_t size);  // about `size` bytes, never much more
+    // Whether a small copy seeds the fuzzer. A macro bomb costs a small copy
+    // the whole of a gauge's fixed expansion allowance: the fuzzer would
+    // spend its runs there.
+    bool seedsTheFuzzer = true;
 };
 
 const std::vector<HostileInput>& HostileInputs();

@@ -80,6 +80,7 @@ const char* Extension(HostileReader reader) {
 
 int WriteSeeds(const std::string& folder, std::size_t size) {
     for (const HostileInput& input : HostileInputs()) {
+        if (!input.seedsTheFuzzer) continue;
         const std::string path = folder + "/" + HostileReaderName(input.reader) + "/hostile-" +
                                  input.name + Extension(input.reader);
         const std::string content = input.make(size);
@@ -135,7 +136,7 @@ int RunTable(std::size_t size, const std::string& only) {
 
 int main(int argc, char** argv) {
     std::size_t sizeMiB = 16;
-    std::size_t seedKiB = 24;
+    std::size_t seedKiB = 4;
     std::string seedFolder;
     std::string only;
     for (int i = 1; i < argc; ++i) {

@@ -44,6 +44,9 @@ class MacroExpander {
 public:
     // `fileSize`: the size of the file that holds the scripts and macros.
     MacroExpander(std::vector<GaugeMacro> macros, std::size_t fileSize);
+    // The name index points into the macros held: not to be copied.
+    MacroExpander(const MacroExpander&) = delete;
+    MacroExpander& operator=(const MacroExpander&) = delete;
 
     // Expands every `@name` of `text`. Line ends inside a macro's body or
     // arguments become blanks, so that the lines of the script's own text
