@@ -1,6 +1,8 @@
 // The check command's arguments and exit codes.
 #include "emulator/commands/check_command.h"
 
+#include "emulator/commands/emulator_fault.h"
+
 bool ParseCheckOptions(const std::vector<std::string>& arguments, CheckOptions& options,
                        std::string& error) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -59,8 +61,10 @@ std::string CheckUsageText() {
            "Exit codes: 0 no error, 1 errors found, 2 an argument or a file cannot be read.\n";
 }
 
-int RunCheckCommand(const std::vector<std::string>& arguments, const DllInspector& inspectDll,
-                    std::ostream& out, std::ostream& err) {
+namespace {
+
+int RunCheckUnguarded(const std::vector<std::string>& arguments, const DllInspector& inspectDll,
+                      std::ostream& out, std::ostream& err) {
     CheckOptions options;
     std::string error;
     if (!ParseCheckOptions(arguments, options, error)) {
@@ -79,4 +83,12 @@ int RunCheckCommand(const std::vector<std::string>& arguments, const DllInspecto
     }
     PrintCheckReport(report, out);
     return report.errors > 0 ? kCheckFoundErrors : kCheckClean;
+}
+
+}  // namespace
+
+int RunCheckCommand(const std::vector<std::string>& arguments, const DllInspector& inspectDll,
+                    std::ostream& out, std::ostream& err) {
+    return RunGuardingOwnFaults(err,
+                                [&]() { return RunCheckUnguarded(arguments, inspectDll, out, err); });
 }

@@ -25,5 +25,7 @@ bool ParseCheckOptions(const std::vector<std::string>& arguments, CheckOptions& 
 
 std::string CheckUsageText();
 
+// The whole command; an exception of the emulator's own code ends it with
+// kExitEmulatorFault (see emulator_fault.h).
 int RunCheckCommand(const std::vector<std::string>& arguments, const DllInspector& inspectDll,
                     std::ostream& out, std::ostream& err);
