@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "emulator/commands/check_command.h"
-#include "emulator/win32/check_dll_loader.h"
 #include "emulator/commands/console_app.h"
 #include "emulator/commands/emulator_fault.h"
 #include "emulator/win32/crash_guard.h"
@@ -126,7 +125,7 @@ int RunCommand() {
     const std::vector<std::string> arguments = Utf8Arguments();
     if (!arguments.empty() && arguments.front() == "check") {
         const std::vector<std::string> checkArguments(arguments.begin() + 1, arguments.end());
-        return RunCheckCommand(checkArguments, InspectDllByLoading, std::cout, std::cerr);
+        return RunCheckCommand(checkArguments, InspectDllHeaders, std::cout, std::cerr);
     }
     if (!arguments.empty() && arguments.front() == "try") {
         const std::vector<std::string> tryArguments(arguments.begin() + 1, arguments.end());
