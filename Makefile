@@ -2,7 +2,8 @@
 #
 #   make test    build everything and run every test
 #   make demo    the module at work in the emulated host, and `try` on the example panel
-#   make bench   the cost of one gauge update against the bare host calls
+#   make bench   the cost of one gauge update against the bare host calls, and the
+#                readers' rate and memory on hostile inputs (bench-readers-windows: under Wine)
 #   make fuzz    fuzz the monitor, each file reader and the script evaluator, FUZZ_SECONDS each (default 300)
 #   make coverage  line and branch coverage of monitor/ by the native tests
 #   make dll     the Windows DLL, build/mingw/kvr_p3d_tessel_quorin_x64.dll
@@ -23,7 +24,7 @@ COVERAGE_PACKAGES := gcovr
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest
 LINT_PACKAGES := clang-tidy cppcheck clang-format
 
-.PHONY: all test native-deps test-native test-sanitize bench fuzz-build fuzz-short fuzz coverage \
+.PHONY: all test native-deps test-native test-sanitize bench bench-readers-windows fuzz-build fuzz-short fuzz coverage \
 	windows-deps dll windows-build test-windows soak kit-deps emulator demo test-demo package test-package \
 	lint-deps lint format format-check reproducible clean
 
@@ -82,10 +83,12 @@ FUZZ_TARGETS := monitor panel_config xml_gauge addon scenario pe_image script
 FUZZ_SECONDS ?= 300
 FUZZ_SHORT_RUNS := 5000
 FUZZ_BIN := build/fuzz/fuzz
-FUZZ_FLAGS := -timeout=60 -print_final_stats=1 -artifact_prefix=build/fuzz/crashes/
+# An input that takes two seconds is a finding: every reader is linear.
+FUZZ_FLAGS := -timeout=2 -print_final_stats=1 -artifact_prefix=build/fuzz/crashes/
 FUZZ_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# The monitor's inputs are event scripts: short. The readers' are files.
-fuzz_max_len = $(if $(filter monitor,$(1)),512,65536)
+# The monitor's inputs are event scripts: short. The readers' are files;
+# gauges and panel.cfg files are read at up to 1 MiB, so that long ones are tried.
+fuzz_max_len = $(if $(filter monitor,$(1)),512,$(if $(filter xml_gauge panel_config,$(1)),1048576,65536))
 fuzz_seeds = $(if $(filter monitor,$(1)),fuzz/corpus,fuzz/seeds/$(1))
 
 fuzz-build: native-deps
@@ -131,6 +134,19 @@ bench: native-deps
 	cmake --build --preset bench
 	build/bench/bench/monitor_bench $(BENCH_FLAGS)
 	python3 bench/summarize.py $(BENCH_RESULTS)
+	build/bench/bench/readers/reader_bench --size-mib $(READER_BENCH_MIB)
+
+# The readers' table of hostile inputs, each READER_BENCH_MIB large (up to
+# 64, the largest file read), exit 1 when one breaks its rate or memory
+# ceiling; the same program cross-built runs under Wine.
+READER_BENCH_MIB ?= 16
+
+bench-readers-windows: windows-deps
+	cmake --preset mingw
+	cmake --build --preset mingw --target reader_bench
+	$(WINE_START)
+	$(WINE_ENV) $(WINE) build/mingw/bench/readers/reader_bench.exe --size-mib $(READER_BENCH_MIB); \
+		status=$$?; $(WINE_STOP); exit $$status
 
 # The Windows DLL is cross-built with MinGW-w64; its test program loads it
 # under Wine, in a Wine prefix of its own inside the build folder (made on the

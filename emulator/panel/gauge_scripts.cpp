@@ -1,10 +1,15 @@
 // Script extraction from a parsed XML gauge. Elements that hold a script as
 // their text: Update, Visible/Visibility, Value/Expression, Click/
 // CallbackCode, and the new schema's Script (whose kind is its parent's). Formatted text (String,
-// GaugeString, tooltips) holds scripts in %( ... )% blocks.
+// GaugeString, tooltips) holds scripts in %( ... )% blocks. What each
+// element inherits from its ancestors (being inside a comment, the nearest
+// labelled owner) is worked out once, parents before children, so the work
+// grows with the file, not with its depth times its breadth.
 #include "emulator/panel/gauge_scripts.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -62,6 +67,13 @@ bool KindOfHolder(std::string_view name, ScriptKind& kind) {
     return false;
 }
 
+// A gauge holds far fewer scripts; beyond this the rest are not read.
+constexpr std::size_t kMaxGaugeScripts = 50000;
+// Problems about macros listed a gauge; more are summed up in one.
+constexpr std::size_t kMaxMacroProblems = 50;
+// An element's name or label within an owner's description.
+constexpr std::size_t kOwnerExcerpt = 60;
+
 bool IsFormattedText(std::string_view name) {
     static const char* const kNames[] = {"String", "GaugeString", "Tooltip", "TooltipText", "TooltipID"};
     for (const char* candidate : kNames) {
@@ -72,14 +84,15 @@ bool IsFormattedText(std::string_view name) {
 
 class Extractor {
 public:
-    Extractor(const XmlDocument& doc, XmlGauge& gauge) : doc_(doc), gauge_(gauge) {}
+    Extractor(const XmlDocument& doc, XmlGauge& gauge, std::size_t fileSize)
+        : doc_(doc), gauge_(gauge), expander_(CollectMacros(doc), fileSize) {}
 
     void Run() {
         DetectSchema();
-        CollectMacros();
-        for (std::size_t i = 1; i < doc_.elements.size(); ++i) {
+        ComputeInherited();
+        for (std::size_t i = 1; i < doc_.elements.size() && !full_; ++i) {
             const XmlElement& element = doc_.elements[i];
-            if (element.textLine == 0 || IsBlankText(element.text) || InsideComment(i)) continue;
+            if (element.textLine == 0 || hidden_[i] || IsBlankText(element.text)) continue;
             ScriptKind kind = ScriptKind::Other;
             if (NameIs(element, "Script")) {
                 KindOfHolder(doc_.elements[element.parent].name, kind);
@@ -98,38 +111,57 @@ private:
             const XmlElement& root = doc_.elements[child];
             if (NameIs(root, "Gauge")) {
                 gauge_.schema = GaugeSchema::Old;
-                if (const std::string* name = root.Attribute("Name")) gauge_.name = *name;
+                if (const auto name = doc_.Attribute(root, "Name")) gauge_.name = std::string(*name);
             } else if (NameIs(root, "SimBase.Document")) {
                 gauge_.schema = GaugeSchema::New;
                 for (const std::size_t inner : root.children) {
                     const XmlElement& element = doc_.elements[inner];
                     if (!NameIs(element, "SimGauge.Gauge")) continue;
-                    if (const std::string* name = element.Attribute("id")) gauge_.name = *name;
+                    if (const auto name = doc_.Attribute(element, "id"))
+                        gauge_.name = std::string(*name);
                 }
             }
         }
     }
 
-    void CollectMacros() {
-        for (const XmlElement& element : doc_.elements) {
+    static std::vector<GaugeMacro> CollectMacros(const XmlDocument& doc) {
+        std::vector<GaugeMacro> macros;
+        for (const XmlElement& element : doc.elements) {
             if (!NameIs(element, "Macro")) continue;
-            const std::string* name = element.Attribute("Name");
-            if (name == nullptr) name = element.Attribute("id");
-            if (name == nullptr) continue;
-            std::string body = element.text;
+            auto name = doc.Attribute(element, "Name");
+            if (!name) name = doc.Attribute(element, "id");
+            if (!name) continue;
+            const std::string* body = &element.text;
             for (const std::size_t child : element.children) {
-                if (NameIs(doc_.elements[child], "MacroValue")) body = doc_.elements[child].text;
+                if (NameIs(doc.elements[child], "MacroValue")) body = &doc.elements[child].text;
             }
-            macros_.push_back({*name, std::string(TrimBlanks(body))});
+            macros.push_back({std::string(*name), std::string(TrimBlanks(*body))});
         }
+        return macros;
     }
 
-    bool InsideComment(std::size_t index) const {
-        for (std::size_t i = index; i != 0; i = doc_.elements[i].parent) {
+    // For every element, parents first: whether it lies inside a <Comment>
+    // or a <Macro> (whose text is no script of its own), and its nearest
+    // ancestor-or-self with an id or Name other than the root, with that
+    // label.
+    void ComputeInherited() {
+        const std::size_t count = doc_.elements.size();
+        hidden_.assign(count, false);
+        labelled_.assign(count, 0);
+        labels_.assign(count, std::string_view());
+        for (std::size_t i = 1; i < count; ++i) {
             const XmlElement& element = doc_.elements[i];
-            if (NameIs(element, "Comment") || NameIs(element, "Macro")) return true;
+            hidden_[i] = hidden_[element.parent] || NameIs(element, "Comment") ||
+                         NameIs(element, "Macro");
+            labelled_[i] = labelled_[element.parent];
+            if (IsRoot(element)) continue;
+            auto label = doc_.Attribute(element, "id");
+            if (!label) label = doc_.Attribute(element, "Name");
+            if (label) {
+                labelled_[i] = static_cast<std::uint32_t>(i);
+                labels_[i] = *label;
+            }
         }
-        return false;
     }
 
     // Each element's 1-based position among its parent's children of the
@@ -157,19 +189,15 @@ private:
     // path of the holder's parent ("Gauge/Element[3]/Select").
     std::string OwnerOf(std::size_t holder) {
         const std::size_t start = doc_.elements[holder].parent;
-        for (std::size_t i = start; i != 0; i = doc_.elements[i].parent) {
-            const XmlElement& element = doc_.elements[i];
-            const std::string* label = element.Attribute("id");
-            if (label == nullptr) label = element.Attribute("Name");
-            if (label != nullptr && !IsRoot(element)) {
-                return element.name + " \"" + PrintableExcerpt(*label, 60) + "\"";
-            }
+        if (const std::uint32_t owner = labelled_[start]; owner != 0) {
+            return PrintableExcerpt(doc_.elements[owner].name, kOwnerExcerpt) + " \"" +
+                   PrintableExcerpt(labels_[owner], kOwnerExcerpt) + "\"";
         }
         if (positions_.empty()) ComputePositions();
         // Steps from the holder's parent up, joined from the top down.
         std::vector<std::string> steps;
         for (std::size_t i = start; i != 0 && steps.size() < 12; i = doc_.elements[i].parent) {
-            std::string step = doc_.elements[i].name;
+            std::string step = PrintableExcerpt(doc_.elements[i].name, kOwnerExcerpt);
             if (sameNamed_[i] > 1) step.append("[").append(std::to_string(positions_[i])).append("]");
             steps.push_back(std::move(step));
         }
@@ -181,46 +209,84 @@ private:
         return path.empty() ? "(the document)" : path;
     }
 
-    // An Update's rate: a Frequency attribute (old schema) or element (new).
-    void ReadFrequency(const XmlElement& update, GaugeScript& script) const {
-        const std::string* frequency = update.Attribute("Frequency");
-        for (const std::size_t child : update.children) {
-            if (NameIs(doc_.elements[child], "Frequency")) frequency = &doc_.elements[child].text;
+    struct Frequency {
+        bool present = false;
+        double value = 0.0;
+    };
+
+    // An Update's rate: a Frequency attribute (old schema) or child element
+    // (new; the last one counts). Read once an Update, however many scripts
+    // it holds.
+    Frequency FrequencyOf(std::size_t update) {
+        const auto known = frequencies_.find(update);
+        if (known != frequencies_.end()) return known->second;
+        const XmlElement& element = doc_.elements[update];
+        std::optional<std::string_view> written = doc_.Attribute(element, "Frequency");
+        for (const std::size_t child : element.children) {
+            if (NameIs(doc_.elements[child], "Frequency")) written = doc_.elements[child].text;
         }
-        if (frequency == nullptr) return;
-        const std::string text(TrimBlanks(*frequency));
-        char* end = nullptr;
-        const double value = std::strtod(text.c_str(), &end);
-        if (end != text.c_str()) {
-            script.hasFrequency = true;
-            script.frequency = value;
+        Frequency frequency;
+        if (written) {
+            // A number is short; the rest of a long text is no part of it.
+            const std::string text(TrimBlanks(*written).substr(0, 40));
+            char* end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            if (end != text.c_str()) frequency = {true, value};
         }
+        frequencies_.emplace(update, frequency);
+        return frequency;
     }
 
     // `raw` begins on `line`; the script starts at its first character that
     // is not blank.
     void AddScript(std::size_t holder, ScriptKind kind, std::string_view raw, int line) {
+        if (gauge_.scripts.size() >= kMaxGaugeScripts) {
+            full_ = true;
+            gauge_.problems.push_back(
+                {{gauge_.path, line},
+                 "more scripts than any gauge holds; the rest of the file is not read"});
+            return;
+        }
         const std::string_view body = SkipLeadingBlanks(raw, line);
         const XmlElement& element = doc_.elements[holder];
         GaugeScript script;
         script.where = {gauge_.path, line};
         script.kind = kind;
-        script.element = element.name;
-        const XmlElement& update = NameIs(element, "Script") ? doc_.elements[element.parent] : element;
-        if (kind == ScriptKind::Update) ReadFrequency(update, script);
+        script.element = element.name;  // one of the few names that hold scripts
+        if (kind == ScriptKind::Update) {
+            const Frequency frequency = FrequencyOf(NameIs(element, "Script") ? element.parent : holder);
+            script.hasFrequency = frequency.present;
+            script.frequency = frequency.value;
+        }
         script.owner = OwnerOf(holder);
-        MacroExpansion expansion = ExpandMacros(body, macros_);
+        MacroExpansion expansion = expander_.Expand(body);
         for (const std::string& name : expansion.undefined) {
-            gauge_.problems.push_back({script.where, "the macro @" + PrintableExcerpt(name, 60) +
-                                                         " is defined nowhere in this gauge"});
+            if (macroProblems_ > kMaxMacroProblems) break;
+            MacroProblem(script.where, "the macro @" + PrintableExcerpt(name, 60) +
+                                           " is defined nowhere in this gauge");
+        }
+        if (expansion.moreUndefined) {
+            MacroProblem(script.where,
+                         "more macros are used here that are defined nowhere in this gauge");
         }
         if (expansion.limited) {
-            gauge_.problems.push_back({script.where,
-                                       "macros expand beyond any real script's size; "
-                                       "the expansion is cut short"});
+            MacroProblem(script.where,
+                         "macros expand beyond any real script's size; the expansion is cut short");
         }
         script.text = std::move(expansion.text);
+        // Expansion grows the text by doubling; what is kept is its size.
+        if (script.text.capacity() > script.text.size() + script.text.size() / 8)
+            script.text.shrink_to_fit();
         gauge_.scripts.push_back(std::move(script));
+    }
+
+    void MacroProblem(const SourceLocation& where, std::string message) {
+        if (macroProblems_ < kMaxMacroProblems) {
+            gauge_.problems.push_back({where, std::move(message)});
+        } else if (macroProblems_ == kMaxMacroProblems) {
+            gauge_.problems.push_back({where, "more faults with macros follow; they are not listed"});
+        }
+        ++macroProblems_;
     }
 
     // Each %( ... )% block of a formatted text is a script of its own.
@@ -229,7 +295,7 @@ private:
         const std::string_view text = ElementScriptText(element);
         std::size_t from = 0;
         int line = element.textLine;
-        while (true) {
+        while (!full_) {
             const std::size_t open = text.find("%(", from);
             if (open == std::string_view::npos) return;
             std::size_t close = text.find(")%", open + 2);
@@ -244,9 +310,15 @@ private:
 
     const XmlDocument& doc_;
     XmlGauge& gauge_;
-    std::vector<GaugeMacro> macros_;
+    MacroExpander expander_;
+    std::vector<bool> hidden_;
+    std::vector<std::uint32_t> labelled_;  // 0: no labelled ancestor
+    std::vector<std::string_view> labels_;
+    std::unordered_map<std::size_t, Frequency> frequencies_;  // by Update element
     std::vector<std::size_t> positions_;
     std::vector<std::size_t> sameNamed_;
+    std::size_t macroProblems_ = 0;
+    bool full_ = false;
 };
 
 }  // namespace
@@ -268,7 +340,7 @@ XmlGauge ReadXmlGauge(const std::string& content, const std::string& path) {
     const XmlDocument doc = ParseXml(content);
     for (const XmlProblem& problem : doc.problems)
         gauge.problems.push_back({{path, problem.line}, problem.message});
-    Extractor(doc, gauge).Run();
+    Extractor(doc, gauge, content.size()).Run();
     if (gauge.schema == GaugeSchema::Unknown) {
         gauge.problems.push_back({{path, 1}, "neither a <Gauge> nor a <SimBase.Document> gauge"});
     }

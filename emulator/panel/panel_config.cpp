@@ -15,10 +15,11 @@ namespace {
 
 constexpr std::size_t kMaxProblems = 50;
 constexpr std::size_t kMaxLineLength = std::size_t{64} * 1024;
-// Far above real panels (a few hundred windows and gauges); a file beyond
-// them is read up to the limit, so memory stays bounded whatever it holds.
+// Far above real panels (a few hundred windows and gauges, a few thousand
+// in the largest); a file beyond them is read up to the limit, so memory
+// stays bounded whatever it holds (a gauge line costs some hundred bytes).
 constexpr std::size_t kMaxWindows = 10000;
-constexpr std::size_t kMaxItems = 200000;
+constexpr std::size_t kMaxItems = 50000;
 
 enum class SectionKind { Other, WindowTitles, Window, Vcockpit };
 
@@ -69,6 +70,10 @@ struct Reader {
         return false;
     }
 
+    // False once the problems are too many to list: their words need not be
+    // made then (a file of stray lines would make them a line each).
+    bool Reporting() const { return config.problems.size() <= kMaxProblems; }
+
     void Problem(int line, std::string message) {
         if (config.problems.size() < kMaxProblems) {
             config.problems.push_back({{config.path, line}, std::move(message)});
@@ -98,9 +103,11 @@ struct Reader {
         const auto [known, isNew] = sectionIndex.emplace(LowerAscii(name), config.windows.size());
         if (!isNew) {
             window = &config.windows[known->second];
-            Problem(line, "[" + PrintableExcerpt(name) + "] is written a second time (first at line " +
-                              std::to_string(window->where.line) +
-                              "); the simulator may read only the first one's keys");
+            if (Reporting())
+                Problem(line, "[" + PrintableExcerpt(name) +
+                                  "] is written a second time (first at line " +
+                                  std::to_string(window->where.line) +
+                                  "); the simulator may read only the first one's keys");
             return;
         }
         if (!Room(line)) {
@@ -121,7 +128,8 @@ struct Reader {
         if (!Room(line)) return;
         const int number = NumberAfterPrefix(key, "window");
         if (number < 0) {
-            Problem(line, "\"" + PrintableExcerpt(key) + "\" in [Window Titles] is not WindowNN");
+            if (Reporting())
+                Problem(line, "\"" + PrintableExcerpt(key) + "\" in [Window Titles] is not WindowNN");
             return;
         }
         config.titles.push_back({{config.path, line}, number, std::string(value)});
@@ -169,7 +177,8 @@ struct Reader {
 
     void Line(std::string_view raw, int line) {
         if (raw.size() > kMaxLineLength) {
-            Problem(line, "a line of " + std::to_string(raw.size()) + " bytes; it is ignored");
+            if (Reporting())
+                Problem(line, "a line of " + std::to_string(raw.size()) + " bytes; it is ignored");
             return;
         }
         // The simulator reads lines as C strings: a NUL byte ends the line.
@@ -178,8 +187,9 @@ struct Reader {
         if (trimmed[0] == '[') {
             const std::size_t close = trimmed.find(']');
             if (close == std::string_view::npos) {
-                Problem(line, "a section header without its closing ']': \"" +
-                                  PrintableExcerpt(trimmed) + "\"");
+                if (Reporting())
+                    Problem(line, "a section header without its closing ']': \"" +
+                                      PrintableExcerpt(trimmed) + "\"");
                 section = SectionKind::Other;
                 window = nullptr;
                 return;
@@ -189,7 +199,7 @@ struct Reader {
         }
         const std::size_t equals = trimmed.find('=');
         if (equals == std::string_view::npos) {
-            if (section != SectionKind::Other) {
+            if (section != SectionKind::Other && Reporting()) {
                 Problem(line, "neither a section, a key=value line nor a comment: \"" +
                                   PrintableExcerpt(trimmed) + "\"");
             }
@@ -207,10 +217,29 @@ struct Reader {
 }  // namespace
 
 const PanelWindowTitle* PanelConfig::TitleOf(int number) const {
-    for (const PanelWindowTitle& title : titles) {
-        if (title.number == number) return &title;
+    if (!indexed_ || titlesIndexed_ != titles.size()) {
+        titleByNumber_.clear();
+        for (std::size_t i = titles.size(); i-- > 0;) {
+            // Titles read from a file have at most four digits; others are
+            // sought one by one.
+            const int titleNumber = titles[i].number;
+            if (titleNumber < 0 || titleNumber > 9999) continue;
+            const auto slot = static_cast<std::size_t>(titleNumber);
+            if (titleByNumber_.size() <= slot) titleByNumber_.resize(slot + 1, 0);
+            titleByNumber_[slot] = i + 1;
+        }
+        titlesIndexed_ = titles.size();
+        indexed_ = true;
     }
-    return nullptr;
+    if (number < 0 || number > 9999) {
+        for (const PanelWindowTitle& title : titles) {
+            if (title.number == number) return &title;
+        }
+        return nullptr;
+    }
+    if (static_cast<std::size_t>(number) >= titleByNumber_.size()) return nullptr;
+    const std::size_t position = titleByNumber_[static_cast<std::size_t>(number)];
+    return position == 0 ? nullptr : &titles[position - 1];
 }
 
 PanelGaugeLine ParseGaugeLineValue(const std::string& value) {

@@ -62,8 +62,16 @@ struct PanelConfig {
     std::vector<PanelWindow> windows;  // [WindowNN] and [VcockpitNN], in file order
     std::vector<ReadProblem> problems;
 
-    // The title of window `number`, or nothing.
+    // The title of window `number` (the first, when written twice), or
+    // nothing. Looked up in an index of the titles by number, made at the
+    // first call and again when titles are added, so that asking for every
+    // window's title stays linear.
     const PanelWindowTitle* TitleOf(int number) const;
+
+private:
+    mutable std::vector<std::size_t> titleByNumber_;  // 1 + index in titles; 0: none
+    mutable std::size_t titlesIndexed_ = 0;
+    mutable bool indexed_ = false;
 };
 
 // At most 64 2D windows are created.

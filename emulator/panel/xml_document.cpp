@@ -1,14 +1,23 @@
 // The XML reader: a single pass over the bytes, with an explicit stack of
-// open elements (no recursion, so any depth is safe).
+// open elements (no recursion, so any depth is safe). Each search for a
+// terminator starts where the last one stopped or is bounded in length, so
+// no byte is read again and again.
 #include "emulator/panel/xml_document.h"
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "emulator/text/text_encoding.h"
 
 namespace {
 
 constexpr std::size_t kMaxProblems = 50;
+// The longest reference: "&#x10FFFF;" and its like, well within this.
+constexpr std::size_t kMaxReferenceLength = 12;
+// Element names within a problem's words.
+constexpr std::size_t kNameExcerpt = 60;
+
+std::string NameExcerpt(std::string_view name) { return PrintableExcerpt(name, kNameExcerpt); }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -66,14 +75,19 @@ public:
             else
                 Text();
         }
-        for (std::size_t i = open_.size(); i-- > 1;) {
+        for (std::size_t i = open_.size(); i-- > 1 && Reporting();) {
             const XmlElement& element = doc_.elements[open_[i]];
-            Problem(element.line, "<" + element.name + "> is never closed (the file ends first)");
+            Problem(element.line,
+                    "<" + NameExcerpt(element.name) + "> is never closed (the file ends first)");
         }
         return std::move(doc_);
     }
 
 private:
+    // False once the problems are too many to list: their words need not be
+    // made then.
+    bool Reporting() const { return doc_.problems.size() <= kMaxProblems; }
+
     void Problem(int line, std::string message) {
         if (doc_.problems.size() < kMaxProblems) {
             doc_.problems.push_back({line, std::move(message)});
@@ -107,8 +121,8 @@ private:
             return;
         }
         int unknown = 0;
-        owner.text += DecodeEntities(raw, unknown);
-        if (unknown > 0) {
+        AppendDecodedEntities(raw, owner.text, unknown);
+        if (unknown > 0 && Reporting()) {
             Problem(line_, "an unknown or malformed entity (write '&' as &amp;)");
         }
     }
@@ -166,7 +180,7 @@ private:
             StartTag();
         } else {
             // A '<' that starts no markup: gauges must write it as &lt;.
-            Problem(line_, "a '<' that starts no element (write it as &lt;)");
+            if (Reporting()) Problem(line_, "a '<' that starts no element (write it as &lt;)");
             AddText("<", false);
             Advance(pos_ + 1);
         }
@@ -199,6 +213,13 @@ private:
         Advance(i + 1);
     }
 
+    // Closes the innermost open element.
+    void Close() {
+        const auto named = openNames_.find(doc_.elements[open_.back()].name);
+        if (--named->second == 0) openNames_.erase(named);
+        open_.pop_back();
+    }
+
     std::string_view Name() {
         const std::size_t start = pos_;
         while (pos_ < text_.size() && IsNameChar(text_[pos_])) ++pos_;
@@ -214,25 +235,27 @@ private:
     void EndTag() {
         const int tagLine = line_;
         pos_ += 2;
-        const std::string name(Name());
+        const std::string_view name = Name();
         const std::size_t close = text_.find('>', pos_);
         if (close == std::string_view::npos) {
-            Problem(tagLine, "the end tag </" + name + " is never closed");
+            Problem(tagLine, "the end tag </" + NameExcerpt(name) + " is never closed");
             Advance(text_.size());
             return;
         }
         Advance(close + 1);
-        for (std::size_t i = open_.size(); i-- > 1;) {
+        // Which open element it closes is sought only when one has its name.
+        const auto named = openNames_.find(std::string(name));
+        for (std::size_t i = open_.size(); named != openNames_.end() && i-- > 1;) {
             if (doc_.elements[open_[i]].name != name) continue;
-            for (std::size_t k = open_.size(); k-- > i + 1;) {
+            for (std::size_t k = open_.size(); k-- > i + 1 && Reporting();) {
                 const XmlElement& unclosed = doc_.elements[open_[k]];
-                Problem(unclosed.line, "<" + unclosed.name + "> is not closed before </" + name +
-                                           "> at line " + std::to_string(tagLine));
+                Problem(unclosed.line, "<" + NameExcerpt(unclosed.name) + "> is not closed before </" +
+                                           NameExcerpt(name) + "> at line " + std::to_string(tagLine));
             }
-            open_.resize(i);
+            while (open_.size() > i) Close();
             return;
         }
-        Problem(tagLine, "</" + name + "> closes no open element");
+        if (Reporting()) Problem(tagLine, "</" + NameExcerpt(name) + "> closes no open element");
     }
 
     void StartTag() {
@@ -242,6 +265,7 @@ private:
         element.name = std::string(Name());
         element.line = tagLine;
         element.parent = open_.back();
+        element.firstAttribute = static_cast<std::uint32_t>(doc_.attributes.size());
         bool selfClosing = false;
         bool closed = false;
         while (pos_ < text_.size()) {
@@ -259,15 +283,21 @@ private:
                 break;
             }
             if (!IsNameStart(c)) {
-                Problem(line_, "an unexpected '" + PrintableExcerpt(std::string_view(&text_[pos_], 1)) +
-                                   "' in the tag <" + element.name + ">");
+                if (Reporting()) {
+                    Problem(line_, "an unexpected '" +
+                                       PrintableExcerpt(std::string_view(&text_[pos_], 1)) +
+                                       "' in the tag <" + NameExcerpt(element.name) + ">");
+                }
                 Advance(pos_ + 1);
                 continue;
             }
-            Attribute(element);
+            Attribute();
         }
+        element.attributeCount = static_cast<std::uint32_t>(doc_.attributes.size() -
+                                                            element.firstAttribute);
         if (!closed) {
-            Problem(tagLine, "the tag <" + element.name + " is never closed (the file ends first)");
+            Problem(tagLine,
+                    "the tag <" + NameExcerpt(element.name) + " is never closed (the file ends first)");
             stopped_ = true;
             return;
         }
@@ -285,12 +315,17 @@ private:
         const std::size_t index = doc_.elements.size();
         doc_.elements[open_.back()].children.push_back(index);
         doc_.elements.push_back(std::move(element));
-        if (!selfClosing) open_.push_back(index);
+        if (!selfClosing) {
+            open_.push_back(index);
+            ++openNames_[doc_.elements[index].name];
+        }
     }
 
-    void Attribute(XmlElement& element) {
-        XmlAttribute attribute;
-        attribute.name = std::string(Name());
+    // Reads one attribute of the current start tag and keeps it, while the
+    // document's attributes stay within their bounds.
+    void Attribute() {
+        const std::string_view name = Name();
+        std::string_view raw;
         SkipSpaces();
         if (pos_ < text_.size() && text_[pos_] == '=') {
             Advance(pos_ + 1);
@@ -299,8 +334,7 @@ private:
                 const char quote = text_[pos_];
                 const std::size_t end = text_.find(quote, pos_ + 1);
                 const std::size_t stop = end == std::string_view::npos ? text_.size() : end;
-                int unknown = 0;
-                attribute.value = DecodeEntities(text_.substr(pos_ + 1, stop - pos_ - 1), unknown);
+                raw = text_.substr(pos_ + 1, stop - pos_ - 1);
                 Advance(stop == text_.size() ? stop : stop + 1);
             } else {
                 // Unquoted: up to a blank or the tag's end.
@@ -309,34 +343,59 @@ private:
                        text_[end] != '/') {
                     ++end;
                 }
-                int unknown = 0;
-                attribute.value = DecodeEntities(text_.substr(pos_, end - pos_), unknown);
+                raw = text_.substr(pos_, end - pos_);
                 Advance(end);
             }
         }
-        element.attributes.push_back(std::move(attribute));
+        KeepAttribute(name, raw);
+    }
+
+    void KeepAttribute(std::string_view name, std::string_view raw) {
+        std::string& store = doc_.attributeText;
+        // A decoded value is never longer than its raw text.
+        if (doc_.attributes.size() >= kMaxXmlAttributes ||
+            store.size() + name.size() + raw.size() > kMaxXmlAttributeBytes) {
+            if (!attributesFull_) {
+                attributesFull_ = true;
+                Problem(line_, "more attributes than any gauge holds; the rest are not kept");
+            }
+            return;
+        }
+        XmlAttribute attribute;
+        attribute.nameStart = static_cast<std::uint32_t>(store.size());
+        attribute.nameSize = static_cast<std::uint32_t>(name.size());
+        store.append(name);
+        attribute.valueStart = static_cast<std::uint32_t>(store.size());
+        int unknown = 0;
+        AppendDecodedEntities(raw, store, unknown);
+        attribute.valueSize = static_cast<std::uint32_t>(store.size() - attribute.valueStart);
+        doc_.attributes.push_back(attribute);
     }
 
     std::string_view text_;
     std::size_t pos_ = 0;
     int line_ = 1;
     bool stopped_ = false;
+    bool attributesFull_ = false;
     XmlDocument doc_;
     std::vector<std::size_t> open_;
+    std::unordered_map<std::string, std::size_t> openNames_;  // how many open elements have each name
 };
 
 }  // namespace
 
-const std::string* XmlElement::Attribute(std::string_view attributeName) const {
-    for (const XmlAttribute& attribute : attributes) {
-        if (EqualsIgnoringCase(attribute.name, attributeName)) return &attribute.value;
+std::optional<std::string_view> XmlDocument::Attribute(const XmlElement& element,
+                                                       std::string_view name) const {
+    const std::string_view store(attributeText);
+    for (std::uint32_t i = 0; i < element.attributeCount; ++i) {
+        const XmlAttribute& attribute = attributes[element.firstAttribute + i];
+        if (EqualsIgnoringCase(store.substr(attribute.nameStart, attribute.nameSize), name))
+            return store.substr(attribute.valueStart, attribute.valueSize);
     }
-    return nullptr;
+    return std::nullopt;
 }
 
-std::string DecodeEntities(std::string_view text, int& unknown) {
-    std::string out;
-    out.reserve(text.size());
+void AppendDecodedEntities(std::string_view text, std::string& out, int& unknown) {
     std::size_t i = 0;
     while (i < text.size()) {
         const std::size_t amp = text.find('&', i);
@@ -345,9 +404,10 @@ std::string DecodeEntities(std::string_view text, int& unknown) {
             break;
         }
         out.append(text.substr(i, amp - i));
-        const std::size_t semicolon = text.find(';', amp + 1);
         // Entity names are short; a far ';' belongs to something else.
-        if (semicolon == std::string_view::npos || semicolon - amp > 12) {
+        const std::size_t near = text.substr(amp + 1, kMaxReferenceLength).find(';');
+        const std::size_t semicolon = near == std::string_view::npos ? near : amp + 1 + near;
+        if (semicolon == std::string_view::npos) {
             ++unknown;
             out += '&';
             i = amp + 1;
@@ -373,7 +433,6 @@ std::string DecodeEntities(std::string_view text, int& unknown) {
         }
         i = semicolon + 1;
     }
-    return out;
 }
 
 XmlDocument ParseXml(std::string_view content) { return Parser(content).Run(); }

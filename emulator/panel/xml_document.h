@@ -5,33 +5,40 @@
 // position inside a script maps back to the file. Declarations in a DOCTYPE
 // are skipped, never expanded, so no entity can multiply the input. Faults
 // (an element never closed, a stray '<', an unknown entity) become problems
-// with their line, and reading goes on where it can.
+// with their line, and reading goes on where it can. Every byte is looked at
+// a bounded number of times, and attributes are kept back to back in one
+// buffer, so time and memory grow in step with the input.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "emulator/panel/source_location.h"
 
+// One attribute: its name and its value (entities decoded) as spans of
+// XmlDocument::attributeText.
 struct XmlAttribute {
-    std::string name;
-    std::string value;  // entities decoded
+    std::uint32_t nameStart = 0;
+    std::uint32_t nameSize = 0;
+    std::uint32_t valueStart = 0;
+    std::uint32_t valueSize = 0;
 };
 
 struct XmlElement {
     std::string name;
     int line = 0;  // of the start tag's '<'
-    std::vector<XmlAttribute> attributes;
+    // The element's attributes: XmlDocument::attributes[firstAttribute,
+    // firstAttribute + attributeCount).
+    std::uint32_t firstAttribute = 0;
+    std::uint32_t attributeCount = 0;
     std::size_t parent = 0;             // index in XmlDocument::elements; the root's is itself
     std::vector<std::size_t> children;  // indices, in document order
     std::string text;                   // the element's own character data, decoded
     int textLine = 0;                   // line where `text` begins (0 when there is none)
-
-    // The value of the attribute `name` (compared without regard to case),
-    // or nullptr.
-    const std::string* Attribute(std::string_view attributeName) const;
 };
 
 struct XmlProblem {
@@ -44,14 +51,27 @@ struct XmlDocument {
     // in document order, so a parent always comes before its children.
     std::vector<XmlElement> elements;
     std::vector<XmlProblem> problems;
+    std::vector<XmlAttribute> attributes;  // every element's, in document order
+    std::string attributeText;             // their names and values, back to back
+
+    // The value of `element`'s attribute `name` (compared without regard to
+    // case), or nothing.
+    std::optional<std::string_view> Attribute(const XmlElement& element, std::string_view name) const;
 };
 
-// Limits that keep any input within bounded time and memory.
+// Limits that keep any input within bounded time and memory: nesting depth,
+// elements, attributes and the bytes of their names and values, a document.
+// Real gauges stay far below each (a large one holds some thousands of
+// elements and attributes).
 constexpr std::size_t kMaxXmlDepth = 256;
 constexpr std::size_t kMaxXmlElements = 200000;
+constexpr std::size_t kMaxXmlAttributes = 500000;
+constexpr std::size_t kMaxXmlAttributeBytes = std::size_t{16} * 1024 * 1024;
 
 XmlDocument ParseXml(std::string_view content);
 
-// Decodes the five named entities and numeric character references; an
-// unknown or malformed one is kept as written and counted in `unknown`.
-std::string DecodeEntities(std::string_view text, int& unknown);
+// Decodes the five named entities and numeric character references onto
+// the end of `out`; an unknown or malformed one is kept as written and
+// counted in `unknown`. A reference is short: a ';' is looked for only in
+// the few bytes after each '&'.
+void AppendDecodedEntities(std::string_view text, std::string& out, int& unknown);

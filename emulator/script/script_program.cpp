@@ -240,9 +240,19 @@ private:
 
 bool CompileScript(std::string_view text, int firstLine, ScriptVariables& variables,
                    CompiledScript& script, ScriptRefusal& refusal) {
+    script = CompiledScript{};
+    if (text.size() > kMaxScriptLength) {
+        refusal.line = firstLine;
+        refusal.token = std::string(text.substr(0, 20)) + "...";
+        refusal.reason = "a script of " + std::to_string(text.size()) +
+                         " bytes, longer than any gauge's (" + std::to_string(kMaxScriptLength / 1024) +
+                         " KiB at most)";
+        return false;
+    }
     const std::vector<ScriptToken> tokens = TokenizeScript(text, firstLine);
     script = CompiledScript{};
     script.tokens.reserve(tokens.size());
+    script.code.reserve(tokens.size());
     for (const ScriptToken& token : tokens) script.tokens.push_back({token.text, token.line});
     Compiler compiler(tokens, script, refusal);
     if (!compiler.Compile() || !compiler.Bind(variables)) {

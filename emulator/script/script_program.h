@@ -78,6 +78,10 @@ struct ScriptTokenPlace {
 constexpr std::uint32_t kScriptRegisters = 50;
 // `if{` blocks may nest this deep.
 constexpr std::size_t kScriptMaxNesting = 32;
+// A longer script is refused whole: real ones stay far below, and each
+// token costs some hundred bytes while the script is compiled, so this
+// bounds that memory.
+constexpr std::size_t kMaxScriptLength = std::size_t{256} * 1024;
 
 struct CompiledScript {
     std::vector<ScriptInstruction> code;

@@ -173,10 +173,25 @@ bool ReadNumber(std::string_view text, double& value) {
     return true;
 }
 
+// The words of `script` (runs between blanks): about its tokens, so that
+// the list is allocated once rather than grown by copying, which costs most
+// where allocation is slow (under Wine).
+std::size_t CountWords(std::string_view script) {
+    std::size_t words = 0;
+    bool inWord = false;
+    for (const char c : script) {
+        const bool blank = IsBlank(c);
+        words += !blank && !inWord ? 1u : 0u;
+        inWord = !blank;
+    }
+    return words;
+}
+
 }  // namespace
 
 std::vector<ScriptToken> TokenizeScript(std::string_view script, int firstLine) {
     std::vector<ScriptToken> tokens;
+    tokens.reserve(CountWords(script));
     Cursor cursor(script, firstLine);
     while (!cursor.AtEnd()) {
         if (IsBlank(cursor.Peek())) {

@@ -146,6 +146,106 @@ TEST(GaugeScriptReader, MacrosExpandAsTextAndKeepTheScriptsLines) {
     EXPECT_EQ(gauge.problems[0].message, "the macro @Missing is defined nowhere in this gauge");
 }
 
+TEST(GaugeScriptReader, AnUpdatesFrequencyIsItsAttributeOrItsChildElement) {
+    struct Case {
+        const char* name;
+        std::string content;
+        bool hasFrequency;
+        double frequency;
+    };
+    const std::string aceHead = "<SimBase.Document Type=\"AceXML\"><SimGauge.Gauge id=\"g\">";
+    const std::string aceTail = "</SimGauge.Gauge></SimBase.Document>";
+    const Case cases[] = {
+        {"old attribute", "<Gauge><Update Frequency=\"6\">1 (>L:a)</Update></Gauge>", true, 6.0},
+        {"child element above 18",
+         aceHead + "<Update><Frequency>50</Frequency><Script>1 (>L:a)</Script></Update>" + aceTail, true,
+         50.0},
+        {"child element after the script",
+         aceHead + "<Update><Script>1 (>L:a)</Script><Frequency> 30\n</Frequency></Update>" + aceTail,
+         true, 30.0},
+        {"child element in the old schema",
+         "<Gauge><Update>1 (>L:a)<Frequency>4</Frequency></Update></Gauge>", true, 4.0},
+        {"none", aceHead + "<Update><Script>1 (>L:a)</Script></Update>" + aceTail, false, 0.0},
+        {"not a number",
+         aceHead + "<Update><Frequency>often</Frequency><Script>1 (>L:a)</Script></Update>" + aceTail,
+         false, 0.0},
+    };
+    for (const Case& c : cases) {
+        const XmlGauge gauge = ReadXmlGauge(c.content, "f.xml");
+        ASSERT_EQ(gauge.scripts.size(), 1u) << c.name;
+        EXPECT_EQ(gauge.scripts[0].kind, ScriptKind::Update) << c.name;
+        EXPECT_EQ(gauge.scripts[0].hasFrequency, c.hasFrequency) << c.name;
+        EXPECT_EQ(gauge.scripts[0].frequency, c.frequency) << c.name;
+    }
+}
+
+TEST(GaugeScriptReader, MacrosInsideMacroArgumentsExpand) {
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* expanded;
+    };
+    const Case cases[] = {
+        {"plain", "@Outer(@Inner)", "[ 225 ]"},
+        {"inner with arguments", "@Outer(@Add(1, 2))", "[ 1 2 + ]"},
+        {"several, trimmed", "@Pair( @Inner , @Add(3,4) )", "225 3 4 +"},
+        {"an argument passed on", "@Wrap(7)", "[ 7 ]"},
+        {"nested three deep", "@Outer(@Outer(@Outer(@Inner)))", "[ [ [ 225 ] ] ]"},
+        {"an argument over two lines", "@Outer(@Add(1,\n2)) 5", "[ 1 2 + ]\n 5"},
+        {"a list never closed", "@Outer( 1", "[ @1 ]( 1"},
+    };
+    for (const Case& c : cases) {
+        const std::string content =
+            "<Gauge>"
+            "<Macro Name=\"Inner\">225</Macro>"
+            "<Macro Name=\"Outer\">[ @1 ]</Macro>"
+            "<Macro Name=\"Add\">@1 @2 +</Macro>"
+            "<Macro Name=\"Pair\">@1 @2</Macro>"
+            "<Macro Name=\"Wrap\">@Outer(@1)</Macro>"
+            "<Update>" +
+            std::string(c.script) + "</Update></Gauge>";
+        const XmlGauge gauge = ReadXmlGauge(content, "m.xml");
+        ASSERT_EQ(gauge.scripts.size(), 1u) << c.name;
+        EXPECT_EQ(gauge.scripts[0].text, c.expanded) << c.name;
+        EXPECT_TRUE(gauge.problems.empty()) << c.name << ": " << gauge.problems.front().message;
+    }
+}
+
+TEST(GaugeScriptReader, MacroArgumentsNestOnlyAsDeepAsMacros) {
+    std::string calls;
+    for (int i = 0; i < 40; ++i) calls += "@Outer(";
+    calls += "1";
+    for (int i = 0; i < 40; ++i) calls += ")";
+    const XmlGauge gauge = ReadXmlGauge("<Gauge><Macro Name=\"Outer\">[@1]</Macro><Update>" + calls +
+                                            " @Missing</Update></Gauge>",
+                                        "n.xml");
+    ASSERT_EQ(gauge.scripts.size(), 1u);
+    EXPECT_NE(gauge.scripts[0].text.find("@Outer("),
+              std::string::npos);  // the call too deep stays as written
+    bool cutShort = false;
+    for (const ReadProblem& problem : gauge.problems)
+        cutShort = cutShort || problem.message.find("the expansion is cut short") != std::string::npos;
+    EXPECT_TRUE(cutShort);
+}
+
+TEST(GaugeScriptReader, ManyUndefinedMacrosAreListedUpToABound) {
+    std::string script;
+    for (int i = 0; i < 30; ++i) script += "@u" + std::to_string(i) + " ";
+    std::string content = "<Gauge>";
+    for (int i = 0; i < 10; ++i) content += "<Update>" + script + "</Update>";
+    content += "</Gauge>";
+    const XmlGauge gauge = ReadXmlGauge(content, "u.xml");
+    ASSERT_EQ(gauge.scripts.size(), 10u);
+    EXPECT_EQ(gauge.scripts[0].text, script);
+    // Ten names and a word about more for each script, until fifty
+    // problems and a last word.
+    ASSERT_EQ(gauge.problems.size(), 51u);
+    EXPECT_EQ(gauge.problems[0].message, "the macro @u0 is defined nowhere in this gauge");
+    EXPECT_EQ(gauge.problems[10].message,
+              "more macros are used here that are defined nowhere in this gauge");
+    EXPECT_EQ(gauge.problems[50].message, "more faults with macros follow; they are not listed");
+}
+
 TEST(GaugeScriptReader, DeepNestingAndMacroBombsStayBounded) {
     std::string deep = "<Gauge>";
     for (int i = 0; i < 100000; ++i) deep += "<E>";

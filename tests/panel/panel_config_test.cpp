@@ -37,6 +37,21 @@ TEST(PanelConfigReader, TitlesStopAtTheFirstGapAndReadAsUtf8) {
     EXPECT_EQ(config.TitleOf(5), nullptr);
 }
 
+TEST(PanelConfigReader, ATitleWrittenTwiceIsTheFirstAndTitlesAddedLaterAreFound) {
+    PanelConfig config =
+        ReadPanelConfig("[Window Titles]\nWindow02=First\nwindow2=Second\nWindow9999=Last\n", "p.cfg");
+    ASSERT_EQ(config.titles.size(), 3u);
+    EXPECT_EQ(config.TitleOf(2)->title, "First");
+    EXPECT_EQ(config.TitleOf(9999)->title, "Last");
+    EXPECT_EQ(config.TitleOf(3), nullptr);
+    EXPECT_EQ(config.TitleOf(-1), nullptr);
+    config.titles.push_back({{"p.cfg", 9}, 3, "Added"});
+    config.titles.push_back({{"p.cfg", 10}, 12345, "Beyond four digits"});
+    EXPECT_EQ(config.TitleOf(3)->title, "Added");
+    EXPECT_EQ(config.TitleOf(12345)->title, "Beyond four digits");
+    EXPECT_EQ(config.TitleOf(2)->title, "First");
+}
+
 TEST(PanelConfigReader, WindowsKeepIdentVisibilityAndLines) {
     const PanelConfig config = ReadFixture("quirks_panel.cfg");
     ASSERT_EQ(config.windows.size(), 5u);

@@ -159,6 +159,21 @@ INSTANTIATE_TEST_SUITE_P(Scripts, RefusedScripts, testing::ValuesIn(kRefusals),
                              return std::string(param.param.name);
                          });
 
+TEST(ScriptEvaluator, AScriptBeyondTheLengthBoundIsRefusedWhole) {
+    std::string longest;
+    while (longest.size() + 2 <= kMaxScriptLength) longest += "1 ";
+    ScriptTestVariables variables;
+    CompiledScript script;
+    ScriptRefusal refusal;
+    EXPECT_TRUE(CompileScript(longest, 10, variables, script, refusal)) << DescribeRefusal(refusal);
+    const std::string tooLong = longest + "1 1 ";
+    EXPECT_FALSE(CompileScript(tooLong, 10, variables, script, refusal));
+    EXPECT_EQ(DescribeRefusal(refusal), "10: 1 1 1 1 1 1 1 1 1 1 ...: a script of " +
+                                            std::to_string(tooLong.size()) +
+                                            " bytes, longer than any gauge's (256 KiB at most)");
+    EXPECT_TRUE(script.code.empty());
+}
+
 // --- Runs that stop with a fault ----------------------------------------
 
 struct FaultCase {
