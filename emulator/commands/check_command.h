@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "emulator/check/panel_check.h"
+#include "emulator/commands/option_reader.h"
 
 constexpr int kCheckClean = 0;  // no error (warnings and notes allowed)
 constexpr int kCheckFoundErrors = 1;
@@ -18,6 +19,9 @@ struct CheckOptions {
     CheckRequest request;
     bool help = false;
 };
+
+// check's table of options, each writing into `options`.
+CommandSyntax CheckSyntax(CheckOptions& options);
 
 // False with `error` set for a usage error.
 bool ParseCheckOptions(const std::vector<std::string>& arguments, CheckOptions& options,

@@ -1,8 +1,10 @@
-// The command line of `tessel-emulator try`.
+// The command line of `tessel-emulator try`: its options and its usage.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "emulator/commands/option_reader.h"
 
 struct TryOptions {
     std::string panelPath;
@@ -13,7 +15,10 @@ struct TryOptions {
     bool help = false;
 };
 
-// Fills `options` from the arguments after "try"; false with `error` set.
+// try's table of options, each writing into `options`.
+CommandSyntax TrySyntax(TryOptions& options);
+
+// Fills `options` from the arguments of try; false with `error` set.
 bool ParseTryOptions(const std::vector<std::string>& arguments, TryOptions& options, std::string& error);
 
 std::string TryUsageText();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "emulator/commands/check_command.h"
+#include "emulator/commands/command_line.h"
 #include "emulator/win32/check_dll_loader.h"
 #include "emulator/commands/console_app.h"
 #include "emulator/win32/crash_guard.h"
@@ -88,14 +89,9 @@ bool LoadModule(const std::string& dllOption, double callTimeoutSeconds, bool vi
 // tessel-emulator try PANEL_CFG [--gauges DIR]... [--svg FILE]
 int TryMain(const std::vector<std::string>& arguments) {
     TryOptions options;
-    std::string error;
-    if (!ParseTryOptions(arguments, options, error)) {
-        std::cerr << "tessel-emulator try: " << error << "\n\n" << TryUsageText();
-        return kExitUsage;
-    }
-    if (options.help) {
-        std::cout << TryUsageText();
-        return kExitAllFollowed;
+    if (const auto answered = AnswerWithoutRunning(TrySyntax(options), arguments, std::cout,
+                                                   std::cerr)) {
+        return *answered;
     }
     const auto panel = LoadTryPanel(options, std::cerr);
     if (panel == nullptr) return kExitUsage;
@@ -122,24 +118,15 @@ int TryMain(const std::vector<std::string>& arguments) {
 
 int main() {
     // From the wide command line: paths in any script reach us whole, as UTF-8.
-    const std::vector<std::string> arguments = Utf8Arguments();
-    if (!arguments.empty() && arguments.front() == "check") {
-        const std::vector<std::string> checkArguments(arguments.begin() + 1, arguments.end());
-        return RunCheckCommand(checkArguments, InspectDllByLoading, std::cout, std::cerr);
+    const CommandCall call = SplitCommandLine(Utf8Arguments());
+    if (call.command == Command::Check) {
+        return RunCheckCommand(call.arguments, InspectDllByLoading, std::cout, std::cerr);
     }
-    if (!arguments.empty() && arguments.front() == "try") {
-        const std::vector<std::string> tryArguments(arguments.begin() + 1, arguments.end());
-        return TryMain(tryArguments);
-    }
+    if (call.command == Command::Try) return TryMain(call.arguments);
     EmulatorOptions options;
-    std::string error;
-    if (!ParseOptions(arguments, options, error)) {
-        std::cerr << "tessel-emulator: " << error << "\n\n" << UsageText();
-        return kExitUsage;
-    }
-    if (options.help) {
-        std::cout << UsageText();
-        return kExitExpectsHeld;
+    if (const auto answered = AnswerWithoutRunning(RunSyntax(options), call.arguments, std::cout,
+                                                   std::cerr)) {
+        return *answered;
     }
     if (options.version) {
         std::cout << VersionText();

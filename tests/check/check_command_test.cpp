@@ -214,7 +214,7 @@ TEST(CheckCommand, ArgumentsAndFilesThatCannotBeRead) {
     };
     const Case cases[] = {
         {"no panel", {}, 2, "tessel-emulator check: no panel.cfg given"},
-        {"two panels", {"a.cfg", "b.cfg"}, 2, "one panel.cfg at a time: a.cfg and b.cfg"},
+        {"two panels", {"a.cfg", "b.cfg"}, 2, "one panel.cfg at a time: \"a.cfg\" and \"b.cfg\""},
         {"unknown option", {"a.cfg", "--gauge", "x"}, 2, "unknown option --gauge"},
         {"option without value", {"a.cfg", "--addon"}, 2, "--addon needs a value"},
         {"addon twice", {"a.cfg", "--addon", "x", "--addon", "y"}, 2, "--addon is given twice"},
