@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-#include "emulator/check/module_variable_names.h"
+#include "emulator/text/module_variable_names.h"
 #include "emulator/check/variable_uses.h"
 #include "emulator/pe/pe_image.h"
 #include "emulator/text/value_text.h"

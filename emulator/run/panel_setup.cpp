@@ -1,7 +1,6 @@
 // Reading a panel for the emulator (see panel_setup.h).
 #include "emulator/run/panel_setup.h"
 
-#include <cctype>
 #include <map>
 #include <set>
 
@@ -10,28 +9,18 @@
 #include "emulator/panel/panel_config.h"
 #include "emulator/panel/window_idents.h"
 #include "emulator/script/script_tokenizer.h"
+#include "emulator/text/text_encoding.h"
 
 namespace {
 
 constexpr char kModuleGaugeName[] = "tessel_quorin";
 constexpr char kStatusPrefix[] = "tessel_quorin_";
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool ReadsStatusVariable(const std::string& text) {
     for (const ScriptToken& token : TokenizeScript(text, 1)) {
         if (token.kind == ScriptTokenKind::Read && token.variableKind == "L" &&
             token.name.size() > sizeof kStatusPrefix - 1 &&
-            SameIgnoringCase(token.name.substr(0, sizeof kStatusPrefix - 1), kStatusPrefix)) {
+            StartsWithIgnoringCase(token.name, kStatusPrefix)) {
             return true;
         }
     }
@@ -103,7 +92,7 @@ void AddXmlGauge(PanelSetup& setup, const PanelWindow& window, const PanelGaugeL
 
 void AddGauge(PanelSetup& setup, const PanelWindow& window, const PanelGaugeLine& line,
               const std::string& panelFolder, const std::vector<std::string>& gaugeFolders) {
-    if (SameIgnoringCase(line.gauge, kModuleGaugeName)) {
+    if (EqualsIgnoringCase(line.gauge, kModuleGaugeName)) {
         setup.hasModuleGauge = true;
         setup.hasParameterText = line.hasParameterText;
         setup.parameterText = line.parameterText;
@@ -167,7 +156,8 @@ bool LoadPanelSetup(const std::string& panelPath, const std::vector<std::string>
 
 const PanelWindowSetup* FindPanelWindow(const PanelSetup& setup, const std::string& name, bool quoted) {
     for (const PanelWindowSetup& window : setup.windows) {
-        if (quoted ? SameIgnoringCase(window.title, name) : SameIgnoringCase(window.identText, name)) {
+        if (quoted ? EqualsIgnoringCase(window.title, name)
+                   : EqualsIgnoringCase(window.identText, name)) {
             return &window;
         }
     }

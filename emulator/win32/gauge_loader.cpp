@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "emulator/files/file_text.h"
 #include "emulator/win32/crash_guard.h"
 #include "emulator/pe/dependency_search.h"
 #include "emulator/pe/module_records.h"
@@ -25,11 +26,6 @@ std::string FullPathOf(const std::string& path) {
     if (written == 0 || written >= length) return path;
     full.resize(written);
     return Utf8FromWide(full);
-}
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? std::string(".\\") : path.substr(0, slash + 1);
 }
 
 std::string WindowsMessage(DWORD error) {
@@ -102,8 +98,9 @@ std::string DiagnoseMissingDependency(const PeImageFacts& facts, const std::stri
     files.alreadyLoaded = [](const std::string& name) {
         return GetModuleHandleW(WideFromUtf8(name).c_str()) != nullptr;
     };
-    return DescribeMissingDependency(
-        FindMissingDependency(facts.importedModules, LoaderSearchOrder(FolderOf(fullPath)), files));
+    return DescribeMissingDependency(FindMissingDependency(facts.importedModules,
+                                                           LoaderSearchOrder(FolderPrefixOf(fullPath)),
+                                                           files));
 }
 
 std::string DescribeLoadFailure(DWORD error, const PeImageFacts& facts, const std::string& fullPath) {
@@ -176,11 +173,6 @@ bool CheckRecords(LoadedGauge& gauge, std::string& problem) {
 }
 
 }  // namespace
-
-std::string FileNameOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool LoadGauge(const std::string& path, LoadedGauge& gauge, std::string& problem) {
     std::vector<unsigned char> bytes;

@@ -20,6 +20,7 @@
 #include "emulator/win32/message_loop.h"
 #include "emulator/pe/module_records.h"
 #include "emulator/commands/try_app.h"
+#include "emulator/files/file_text.h"
 #include "emulator/win32/windows_text.h"
 #include "emulator/host/emulated_host.h"
 
@@ -40,9 +41,7 @@ std::string DefaultModulePath() {
         }
         program.resize(program.size() * 2);
     }
-    const std::string path = Utf8FromWide(program);
-    const std::size_t slash = path.find_last_of("\\/");
-    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + kDefaultModule;
+    return FolderPrefixOf(Utf8FromWide(program)) + kDefaultModule;
 }
 
 void CallRoutine(const char* what, const void* routine) {

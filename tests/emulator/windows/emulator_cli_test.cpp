@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "emulator/text/text_encoding.h"
 #include "pe_builder.h"
 
 namespace {
@@ -582,23 +583,6 @@ TEST(EmulatorTiming, TheVirtualClockGivesTheSameTimelineOnEveryRun) {
         << outputs[0];
 }
 
-bool IsUtf8(const std::string& text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80           ? 1
-                                   : (lead >> 5) == 0x6  ? 2
-                                   : (lead >> 4) == 0xE  ? 3
-                                   : (lead >> 3) == 0x1E ? 4
-                                                         : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
 std::string ReadWide(const std::string& path) {
     std::ifstream file(Wide(path).c_str(), std::ios::binary);
     std::ostringstream text;
@@ -627,7 +611,7 @@ TEST(EmulatorPaths, AFolderWithANonAsciiNameHoldsTheEmulatorTheDllAndTheScenario
     EXPECT_NE(own.output.find("expects: 7 held, 0 failed"), std::string::npos) << own.output;
     const std::string picture = ReadWide(folder + "timeline.svg");
     EXPECT_EQ(picture.rfind("<?xml", 0), 0u);
-    EXPECT_TRUE(IsUtf8(picture));
+    EXPECT_TRUE(IsValidUtf8(picture));
     EXPECT_NE(picture.find(name), std::string::npos) << "the scenario's path, in UTF-8";
 
     // The emulator elsewhere, given the DLL by its path.
