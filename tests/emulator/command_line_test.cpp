@@ -3,6 +3,8 @@
 // table of lines for every command, options before and after its name.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -333,7 +335,23 @@ TEST(CommandLines, EachUsageListsItsTablesOptionsAndTheProgramKnowsThemAll) {
     }
 }
 
-// The run's usage as the README shows it, line for line.
+// docs/emulator.md shows `tessel-emulator --help` as the program prints it.
+TEST(CommandLines, TheEmulatorsPageShowsTheRunsUsage) {
+    const std::filesystem::path root = std::filesystem::path(TQ_EXAMPLES_DIR).parent_path();
+    std::ifstream page(root / "docs" / "emulator.md");
+    ASSERT_TRUE(page) << "docs/emulator.md not found";
+    std::ostringstream text;
+    text << page.rdbuf();
+    const std::string shown = text.str();
+    const std::string start = "$ tessel-emulator --help\n";
+    const std::size_t from = shown.find(start);
+    const std::size_t to = shown.find("$ tessel-emulator --version\n");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(shown.substr(from + start.size(), to - from - start.size()), UsageText());
+}
+
+// The run's usage keeps its columns, line for line.
 TEST(CommandLines, TheRunsUsageKeepsItsColumns) {
     const std::string usage = UsageText();
     for (const char* line : {
