@@ -2,6 +2,11 @@
 #include "emulator/commands/check_command.h"
 
 #include "emulator/commands/command_options.h"
+#include "emulator/commands/exit_codes.h"
+
+// The option reader answers --help and usage errors with the program's codes,
+// which are check's too.
+static_assert(kExitExpectsHeld == kCheckClean && kExitUsage == kCheckUnreadable);
 
 namespace {
 
@@ -29,16 +34,6 @@ CommandSyntax CheckSyntax(CheckOptions& options) {
                       "the module's DLL, checked to be a 64-bit gauge module\nof this kind")},
             kCheckUsageHead,
             kCheckUsageTail};
-}
-
-bool ParseCheckOptions(const std::vector<std::string>& arguments, CheckOptions& options,
-                       std::string& error) {
-    return ReadOptions(CheckSyntax(options), arguments, options.help, error);
-}
-
-std::string CheckUsageText() {
-    CheckOptions unused;
-    return UsageOf(CheckSyntax(unused));
 }
 
 int RunCheckCommand(const std::vector<std::string>& arguments, const DllInspector& inspectDll,

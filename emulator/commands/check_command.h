@@ -17,17 +17,10 @@ constexpr int kCheckUnreadable = 2;  // a bad argument, or a file that cannot be
 
 struct CheckOptions {
     CheckRequest request;
-    bool help = false;
 };
 
 // check's table of options, each writing into `options`.
 CommandSyntax CheckSyntax(CheckOptions& options);
-
-// False with `error` set for a usage error.
-bool ParseCheckOptions(const std::vector<std::string>& arguments, CheckOptions& options,
-                       std::string& error);
-
-std::string CheckUsageText();
 
 int RunCheckCommand(const std::vector<std::string>& arguments, const DllInspector& inspectDll,
                     std::ostream& out, std::ostream& err);

@@ -37,8 +37,3 @@ bool ParseTryOptions(const std::vector<std::string>& arguments, TryOptions& opti
                      std::string& error) {
     return ReadOptions(TrySyntax(options), arguments, options.help, error);
 }
-
-std::string TryUsageText() {
-    TryOptions unused;
-    return UsageOf(TrySyntax(unused));
-}

@@ -20,5 +20,3 @@ CommandSyntax TrySyntax(TryOptions& options);
 
 // Fills `options` from the arguments of try; false with `error` set.
 bool ParseTryOptions(const std::vector<std::string>& arguments, TryOptions& options, std::string& error);
-
-std::string TryUsageText();
