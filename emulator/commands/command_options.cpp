@@ -48,9 +48,7 @@ const std::vector<OptionSpelling>& KnownOptions() {
 
 const OptionSpelling* FindKnownOption(const std::string& argument) {
     for (const OptionSpelling& option : KnownOptions()) {
-        if (argument == option.name || (option.shortName != nullptr && argument == option.shortName)) {
-            return &option;
-        }
+        if (Spells(option, argument)) return &option;
     }
     return nullptr;
 }

@@ -2,17 +2,14 @@
 // option_reader.h.
 #include "emulator/commands/option_reader.h"
 
+#include <algorithm>
+
 #include "emulator/commands/command_options.h"
 #include "emulator/commands/exit_codes.h"
 
 namespace {
 
 constexpr std::size_t kNameColumn = 22;  // the usage's help column starts after it
-
-bool Spells(const OptionSpelling& spelling, const std::string& argument) {
-    return argument == spelling.name ||
-           (spelling.shortName != nullptr && argument == spelling.shortName);
-}
 
 const OptionEntry* FindEntry(const CommandSyntax& syntax, const std::string& argument) {
     for (const OptionEntry& entry : syntax.options) {
@@ -44,6 +41,11 @@ std::string UsageLine(const OptionSpelling& spelling, const std::string& help) {
 }
 
 }  // namespace
+
+bool Spells(const OptionSpelling& spelling, const std::string& argument) {
+    return argument == spelling.name ||
+           (spelling.shortName != nullptr && argument == spelling.shortName);
+}
 
 bool LooksLikeAnOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
 
@@ -84,8 +86,7 @@ CommandLineReading ReadCommandLine(const CommandSyntax& syntax,
             }
             value = arguments[++i];
         }
-        bool repeated = false;
-        for (const OptionEntry* earlier : given) repeated = repeated || earlier == entry;
+        const bool repeated = std::find(given.begin(), given.end(), entry) != given.end();
         given.push_back(entry);
         answeredAlone = answeredAlone || entry->answersAlone;
         if (repeated && !entry->repeatable && entry->spelling.argument != nullptr) {

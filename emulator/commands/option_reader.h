@@ -52,6 +52,9 @@ struct CommandLineReading {
     std::string error;  // the first usage error; empty when the line was read
 };
 
+// `argument` is the option's name or its short name.
+bool Spells(const OptionSpelling& spelling, const std::string& argument);
+
 // "-x" or "--x"; a lone "-" is an operand.
 bool LooksLikeAnOption(const std::string& argument);
 
