@@ -1,7 +1,10 @@
 // Every option of the program, defined once: its spelling, its argument and
 // the check of its value, whichever command takes it. A command's table
 // (options.cpp, try_options.cpp, check_command.cpp) lists the ones it takes,
-// an entry each, with the help line it shows.
+// an entry each, with the help line it shows. Giving a command an option
+// that another has is one entry in its table; a new option is its spelling
+// here, a line in KnownOptions (so that it is never taken for a command's
+// name), and its ...Entry function.
 #pragma once
 
 #include <string>
