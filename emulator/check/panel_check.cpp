@@ -13,6 +13,7 @@
 #include "emulator/pe/pe_image.h"
 #include "emulator/text/value_text.h"
 #include "emulator/panel/addon_package.h"
+#include "emulator/files/file_system.h"
 #include "emulator/files/file_text.h"
 #include "emulator/panel/gauge_locator.h"
 #include "emulator/panel/gauge_scripts.h"
@@ -573,7 +574,7 @@ private:
 
 std::string InspectDllHeaders(const std::string& path, std::string& unreadable) {
     std::string text;
-    if (!ReadFileText(path, text, unreadable)) return "";
+    if (!ReadFileBytes(path, text, unreadable)) return "";
     const std::vector<unsigned char> bytes(text.begin(), text.end());
     const PeImageFacts facts = InspectPeImage(bytes);
     std::string problem = PeImageProblem(facts);

@@ -2,6 +2,7 @@
 #include "emulator/commands/check_command.h"
 
 #include "emulator/commands/command_options.h"
+#include "emulator/commands/emulator_fault.h"
 #include "emulator/commands/exit_codes.h"
 
 // The option reader answers --help and usage errors with the program's codes,
@@ -36,8 +37,10 @@ CommandSyntax CheckSyntax(CheckOptions& options) {
             kCheckUsageTail};
 }
 
-int RunCheckCommand(const std::vector<std::string>& arguments, const DllInspector& inspectDll,
-                    std::ostream& out, std::ostream& err) {
+namespace {
+
+int RunCheckUnguarded(const std::vector<std::string>& arguments, const DllInspector& inspectDll,
+                      std::ostream& out, std::ostream& err) {
     CheckOptions options;
     if (const auto answered = AnswerWithoutRunning(CheckSyntax(options), arguments, out, err)) {
         return *answered;
@@ -50,4 +53,12 @@ int RunCheckCommand(const std::vector<std::string>& arguments, const DllInspecto
     }
     PrintCheckReport(report, out);
     return report.errors > 0 ? kCheckFoundErrors : kCheckClean;
+}
+
+}  // namespace
+
+int RunCheckCommand(const std::vector<std::string>& arguments, const DllInspector& inspectDll,
+                    std::ostream& out, std::ostream& err) {
+    return RunGuardingOwnFaults(err,
+                                [&]() { return RunCheckUnguarded(arguments, inspectDll, out, err); });
 }

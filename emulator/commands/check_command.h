@@ -22,5 +22,7 @@ struct CheckOptions {
 // check's table of options, each writing into `options`.
 CommandSyntax CheckSyntax(CheckOptions& options);
 
+// The whole command; an exception of the emulator's own code ends it with
+// kExitEmulatorFault (see emulator_fault.h).
 int RunCheckCommand(const std::vector<std::string>& arguments, const DllInspector& inspectDll,
                     std::ostream& out, std::ostream& err);

@@ -1,60 +1,19 @@
 // Ties the scenario, the runner and the writers together for the program.
 #include "emulator/commands/console_app.h"
 
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
-
-#include "emulator/report/csv_writer.h"
+#include "emulator/commands/emulator_fault.h"
+#include "emulator/files/file_text.h"
 #include "emulator/files/output_files.h"
+#include "emulator/report/csv_writer.h"
 #include "emulator/run/panel_setup.h"
 #include "emulator/run/scenario_panel.h"
 #include "emulator/report/svg_writer.h"
 #include "emulator/report/timeline_text.h"
 
-namespace fs = std::filesystem;
-
-namespace {
-
-// Reads at most one byte beyond the largest scenario, so that an oversized
-// file is refused without being read whole.
-bool ReadScenarioFile(const std::string& path, std::string& bytes, std::string& problem) {
-    const fs::path file = fs::u8path(path);
-    std::error_code error;
-    const fs::file_status status = fs::status(file, error);
-    if (status.type() == fs::file_type::not_found) {
-        problem = "there is no such file";
-        return false;
-    }
-    if (fs::is_directory(status)) {
-        problem = "it is a folder, not a file";
-        return false;
-    }
-    errno = 0;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        const int code = errno;
-        problem = code == EACCES ? "no permission to read it"
-                  : code != 0    ? "it cannot be opened: " + std::generic_category().message(code)
-                                 : "it cannot be opened";
-        return false;
-    }
-    bytes.resize(kMaxScenarioBytes + 1);
-    in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) {
-        problem = "reading it failed";
-        return false;
-    }
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return true;
-}
-
-}  // namespace
-
-bool WriteOutput(const std::string& path, const std::string& content, std::ostream& err) {
+bool WriteOutput(const std::string& path, const std::string& content,
+                 const std::vector<std::string>& inputs, std::ostream& err) {
     std::string problem;
-    if (WriteFileAtomically(path, content, problem)) return true;
+    if (WriteFileAtomically(path, content, inputs, problem)) return true;
     err << "tessel-emulator: " << problem << "\n";
     return false;
 }
@@ -62,7 +21,7 @@ bool WriteOutput(const std::string& path, const std::string& content, std::ostre
 bool LoadScenario(const std::string& path, ParsedScenario& parsed, std::ostream& err) {
     std::string bytes;
     std::string problem;
-    if (!ReadScenarioFile(path, bytes, problem)) {
+    if (!ReadFileBytes(path, bytes, problem, kMaxScenarioBytes)) {
         err << "tessel-emulator: cannot read the scenario " << path << ": " << problem << "\n";
         return false;
     }
@@ -116,9 +75,11 @@ bool OutputPathsUsable(const EmulatorOptions& options, const std::vector<std::st
     return true;
 }
 
-int RunAndReport(const EmulatorOptions& options, const ParsedScenario& scenario,
-                 const std::string& moduleName, const ModuleDriver& driver, std::ostream& out,
-                 std::ostream& err) {
+namespace {
+
+int RunAndReportUnguarded(const EmulatorOptions& options, const ParsedScenario& scenario,
+                          const std::vector<std::string>& inputs, const std::string& moduleName,
+                          const ModuleDriver& driver, std::ostream& out, std::ostream& err) {
     RunSettings settings;
     settings.updateRate = options.updateRate;
     settings.moduleName = moduleName;
@@ -141,9 +102,19 @@ int RunAndReport(const EmulatorOptions& options, const ParsedScenario& scenario,
 
     bool written = true;
     if (!options.csvPath.empty())
-        written = WriteOutput(options.csvPath, TimelineCsv(timeline), err) && written;
+        written = WriteOutput(options.csvPath, TimelineCsv(timeline), inputs, err) && written;
     if (!options.svgPath.empty())
-        written = WriteOutput(options.svgPath, TimelineSvg(timeline), err) && written;
+        written = WriteOutput(options.svgPath, TimelineSvg(timeline), inputs, err) && written;
     if (!written) return kExitUsage;
     return timeline.expectsFailed > 0 ? kExitExpectFailed : kExitExpectsHeld;
+}
+
+}  // namespace
+
+int RunAndReport(const EmulatorOptions& options, const ParsedScenario& scenario,
+                 const std::vector<std::string>& inputs, const std::string& moduleName,
+                 const ModuleDriver& driver, std::ostream& out, std::ostream& err) {
+    return RunGuardingOwnFaults(err, [&]() {
+        return RunAndReportUnguarded(options, scenario, inputs, moduleName, driver, out, err);
+    });
 }

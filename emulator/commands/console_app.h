@@ -29,14 +29,18 @@ std::vector<std::string> ScenarioInputs(const std::string& scenarioPath, const P
 bool OutputPathsUsable(const EmulatorOptions& options, const std::vector<std::string>& inputs,
                        std::ostream& err);
 
+// Writes an output file (--csv, --svg) whole, through a temporary file that
+// is renamed into place and is none of `inputs`; prints why not and gives
+// false when it cannot.
+bool WriteOutput(const std::string& path, const std::string& content,
+                 const std::vector<std::string>& inputs, std::ostream& err);
+
 // Runs the scenario through `driver`, prints the timeline (or, with --quiet,
 // nothing but the summary) to `out` and each failed expect as
-// FILE:LINE: ... to `err`, writes the files, and gives kExitExpectsHeld or
-// kExitExpectFailed (kExitUsage when a file cannot be written).
-// Writes an output file (--csv, --svg) whole, through a temporary file that
-// is renamed into place; prints why not and gives false when it cannot.
-bool WriteOutput(const std::string& path, const std::string& content, std::ostream& err);
-
+// FILE:LINE: ... to `err`, writes the files (none of `inputs`, the files the
+// run reads), and gives kExitExpectsHeld or kExitExpectFailed (kExitUsage
+// when a file cannot be written; kExitEmulatorFault, said on `err`, when the
+// emulator's own code fails).
 int RunAndReport(const EmulatorOptions& options, const ParsedScenario& scenario,
-                 const std::string& moduleName, const ModuleDriver& driver, std::ostream& out,
-                 std::ostream& err);
+                 const std::vector<std::string>& inputs, const std::string& moduleName,
+                 const ModuleDriver& driver, std::ostream& out, std::ostream& err);

@@ -1,9 +1,8 @@
 // `tessel-emulator try` around the runner (see try_app.h).
 #include "emulator/commands/try_app.h"
 
-#include <fstream>
-
 #include "emulator/commands/console_app.h"
+#include "emulator/commands/emulator_fault.h"
 #include "emulator/report/svg_writer.h"
 #include "emulator/report/timeline_text.h"
 #include "emulator/run/try_run.h"
@@ -18,9 +17,11 @@ std::shared_ptr<const PanelSetup> LoadTryPanel(const TryOptions& options, std::o
     return panel;
 }
 
-int RunTryAndReport(const TryOptions& options, const std::shared_ptr<const PanelSetup>& panel,
-                    const std::string& moduleName, const ModuleDriver& driver, std::ostream& out,
-                    std::ostream& err) {
+namespace {
+
+int RunTryAndReportUnguarded(const TryOptions& options, const std::shared_ptr<const PanelSetup>& panel,
+                             const std::vector<std::string>& inputs, const std::string& moduleName,
+                             const ModuleDriver& driver, std::ostream& out, std::ostream& err) {
     RunSettings settings;
     settings.moduleName = moduleName;
     settings.scenarioName = options.panelPath;
@@ -34,7 +35,17 @@ int RunTryAndReport(const TryOptions& options, const std::shared_ptr<const Panel
     }
     out << FormatTryTable(result) << std::flush;
     if (!options.svgPath.empty()) {
-        if (!WriteOutput(options.svgPath, TimelineSvg(result.timeline), err)) return kExitUsage;
+        if (!WriteOutput(options.svgPath, TimelineSvg(result.timeline), inputs, err)) return kExitUsage;
     }
     return result.AllFollowed() ? kExitAllFollowed : kExitNotFollowed;
+}
+
+}  // namespace
+
+int RunTryAndReport(const TryOptions& options, const std::shared_ptr<const PanelSetup>& panel,
+                    const std::vector<std::string>& inputs, const std::string& moduleName,
+                    const ModuleDriver& driver, std::ostream& out, std::ostream& err) {
+    return RunGuardingOwnFaults(err, [&]() {
+        return RunTryAndReportUnguarded(options, panel, inputs, moduleName, driver, out, err);
+    });
 }

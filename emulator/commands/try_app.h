@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "emulator/run/panel_setup.h"
 #include "emulator/run/scenario_runner.h"
@@ -19,8 +20,10 @@ constexpr int kExitNotFollowed = 1;
 std::shared_ptr<const PanelSetup> LoadTryPanel(const TryOptions& options, std::ostream& err);
 
 // Runs the panel through `driver`, prints the panel's notes, the table and
-// a summary to `out`, writes the SVG, and gives kExitAllFollowed,
-// kExitNotFollowed, or kExitUsage when the picture cannot be written.
+// a summary to `out`, writes the SVG (none of `inputs`, the files the run
+// reads), and gives kExitAllFollowed, kExitNotFollowed, kExitUsage when the
+// picture cannot be written, or kExitEmulatorFault, said on `err`, when the
+// emulator's own code fails.
 int RunTryAndReport(const TryOptions& options, const std::shared_ptr<const PanelSetup>& panel,
-                    const std::string& moduleName, const ModuleDriver& driver, std::ostream& out,
-                    std::ostream& err);
+                    const std::vector<std::string>& inputs, const std::string& moduleName,
+                    const ModuleDriver& driver, std::ostream& out, std::ostream& err);

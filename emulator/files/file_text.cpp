@@ -1,48 +1,52 @@
-// Bounded whole-file reads and the little path arithmetic the readers need.
+// Bounded whole-file reads, decoded text files, and the little path
+// arithmetic the readers need.
 // Both '/' and '\' separate folders: panel files written on Windows name
 // sub-folders with backslashes.
 #include "emulator/files/file_text.h"
 
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <cstdio>
+#include <vector>
 
+#include "emulator/files/file_system.h"
 #include "emulator/text/text_encoding.h"
+#include "emulator/text/user_text.h"
 
-bool ReadFileText(const std::string& path, std::string& text, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot open the file";
-        return false;
+namespace {
+
+std::string SizeText(std::size_t bytes) {
+    constexpr std::size_t kMiB = std::size_t{1024} * 1024;
+    return bytes % kMiB == 0 ? std::to_string(bytes / kMiB) + " MiB" : std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& problem,
+                   std::size_t limit) {
+    bytes.clear();
+    const OpenedFile file = OpenFile(path, FileAccess::Read, problem);
+    if (file == nullptr) return false;
+    std::vector<char> buffer(std::size_t{64} * 1024);
+    for (;;) {
+        const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), file.get());
+        if (read > limit - bytes.size()) {
+            bytes.clear();
+            problem = "it is larger than " + SizeText(limit) + "; it is not read";
+            return false;
+        }
+        bytes.append(buffer.data(), read);
+        if (read < buffer.size()) break;
     }
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    if (size < 0) {
-        error = "cannot read the file";
-        return false;
-    }
-    if (static_cast<unsigned long long>(size) > kMaxUserFileBytes) {
-        error = "the file is larger than " +
-                std::to_string(kMaxUserFileBytes / (std::size_t{1024} * 1024)) + " MiB; it is not read";
-        return false;
-    }
-    file.seekg(0, std::ios::beg);
-    text.assign(static_cast<std::size_t>(size), '\0');
-    if (size > 0 && !file.read(&text[0], static_cast<std::streamsize>(size))) {
-        error = "cannot read the file";
+    if (std::ferror(file.get()) != 0) {
+        bytes.clear();
+        problem = "reading it failed";
         return false;
     }
     return true;
 }
 
-bool FileExists(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
-}
-
-bool FolderExists(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::is_directory(path, error);
+bool ReadFileText(const std::string& path, std::string& text, std::string& problem) {
+    std::string bytes;
+    return ReadFileBytes(path, bytes, problem) && DecodeUserText(bytes, text, problem);
 }
 
 namespace {
@@ -50,14 +54,13 @@ namespace {
 // The entry of `folder` named `name` in any case; "" when there is none.
 std::string EntryIgnoringCase(const std::string& folder, const std::string& name) {
     std::string exact = JoinPath(folder, name);
-    std::error_code error;
-    if (std::filesystem::exists(exact, error)) return exact;
+    if (KindOfPath(exact) != PathKind::Missing) return exact;
 #ifdef _WIN32
     return "";  // the file system already ignores case
 #else
-    std::filesystem::directory_iterator entry(folder.empty() ? "." : folder, error);
-    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
-        const std::string onDisk = entry->path().filename().string();
+    std::vector<std::string> names;
+    if (!ListFolder(folder, names)) return "";
+    for (const std::string& onDisk : names) {
         if (EqualsIgnoringCase(onDisk, name)) return JoinPath(folder, onDisk);
     }
     return "";

@@ -1,5 +1,6 @@
-// Reading a user's file whole, with a bound on its size so that no file can
-// make a reader take memory without limit.
+// Reading a file whole, with a bound on its size so that no file can make a
+// reader take memory without limit, and a user's text file decoded to UTF-8
+// as it is read; the path arithmetic the readers need. Paths are UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -9,14 +10,16 @@
 // XML gauges are far smaller).
 constexpr std::size_t kMaxUserFileBytes = std::size_t{64} * 1024 * 1024;
 
-// Reads the file at `path` into `text`; false with `error` saying why
-// ("cannot open ...", "larger than ...").
-bool ReadFileText(const std::string& path, std::string& text, std::string& error);
+// The one whole-file read: the bytes of the file at `path`, at most `limit`
+// of them; false with `problem` saying why ("there is no such file", "it is
+// larger than 64 MiB; it is not read", ...).
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& problem,
+                   std::size_t limit = kMaxUserFileBytes);
 
-// A regular file (not a folder) at `path`.
-bool FileExists(const std::string& path);
-
-bool FolderExists(const std::string& path);
+// A user's text file (panel.cfg, XML gauge, add-on.xml) read whole and
+// decoded to UTF-8 (see user_text.h); false with `problem` saying why when
+// it cannot be read or decoded.
+bool ReadFileText(const std::string& path, std::string& text, std::string& problem);
 
 // The file `relative` ('/'-separated) under `folder`, its names matched
 // without regard to ASCII case, as Windows finds them (gauge lines write

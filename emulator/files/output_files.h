@@ -18,6 +18,10 @@ bool CheckOutputPath(const std::string& path, const std::vector<std::string>& in
 // exist, otherwise the same absolute path once normalised.
 bool SameFilePath(const std::string& a, const std::string& b);
 
-// Writes `content` to `path` through `path` + ".partial", renamed into
-// place; on failure removes the temporary file and sets `problem`.
-bool WriteFileAtomically(const std::string& path, const std::string& content, std::string& problem);
+// Writes `content` to `path` through a temporary file in the same folder,
+// renamed into place. The temporary file's name is new (created only where
+// no file has it, and unique to this process: PATH.<process>-<n>.partial)
+// and none of `inputs`, checked as the output itself is. On any failure it
+// is removed and `problem` says why; `path` is then left as it was.
+bool WriteFileAtomically(const std::string& path, const std::string& content,
+                         const std::vector<std::string>& inputs, std::string& problem);

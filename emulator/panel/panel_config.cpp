@@ -124,7 +124,7 @@ struct Reader {
             Problem(line, "\"" + PrintableExcerpt(key) + "\" in [Window Titles] is not WindowNN");
             return;
         }
-        config.titles.push_back({{config.path, line}, number, Windows1252ToUtf8(value)});
+        config.titles.push_back({{config.path, line}, number, std::string(value)});
     }
 
     void WindowKey(std::string_view key, std::string_view value, int line) {
@@ -241,9 +241,7 @@ PanelGaugeLine ParseGaugeLineValue(const std::string& value) {
 PanelConfig ReadPanelConfig(const std::string& content, const std::string& path) {
     Reader reader;
     reader.config.path = path;
-    std::string_view text(content);
-    // A UTF-8 byte order mark from a modern editor.
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    const std::string_view text(content);
     int line = 0;
     std::size_t start = 0;
     while (start < text.size()) {

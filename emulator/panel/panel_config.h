@@ -1,8 +1,10 @@
 // The panel.cfg reader: window titles, 2D windows and virtual cockpit
 // sections with their gauge lines, as real files are written (keys and
-// sections in any case, `//` and `;` comments, CRLF, tabs, Windows-1252
-// titles). Every item keeps its file and line. Portable; never fails on
-// content: what it cannot read becomes a problem with its line.
+// sections in any case, `//` and `;` comments, CRLF, tabs). It reads the
+// file's text as ReadFileText gives it, decoded to UTF-8 whatever the file
+// was saved as (Windows-1252, UTF-16). Every item keeps its file and line.
+// Portable; never fails on content: what it cannot read becomes a problem
+// with its line.
 #pragma once
 
 #include <cstdint>
@@ -67,7 +69,7 @@ struct PanelConfig {
 // At most 64 2D windows are created.
 constexpr int kMaxCreatedWindows = 64;
 
-// Reads panel.cfg content; `path` is used in locations only.
+// Reads panel.cfg content (UTF-8, see above); `path` is used in locations only.
 PanelConfig ReadPanelConfig(const std::string& content, const std::string& path);
 
 // Splits one gauge line's value (what follows `gaugeNN=`) into its fields.

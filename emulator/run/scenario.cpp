@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <map>
 
+#include "emulator/text/user_text.h"
+
 namespace {
 
 struct Token {
@@ -531,8 +533,8 @@ bool DecodeScenarioBytes(const std::string& bytes, std::string& text, std::strin
         problem = "the scenario is UTF-16 (or holds zero bytes): save it as UTF-8 or plain ASCII text";
         return false;
     }
-    text = startsWith("\xEF\xBB\xBF", 3) ? bytes.substr(3) : bytes;
-    return true;
+    // Text not in UTF-8 (a path written by an ANSI editor) is Windows-1252.
+    return DecodeUserText(bytes, text, problem);
 }
 
 ParsedScenario ParseScenario(const std::string& text) {

@@ -97,9 +97,10 @@ constexpr std::size_t kMaxNameLength = 255;            // bytes of a variable na
 constexpr std::size_t kMaxParameterTextLength = 1000;  // bytes of the parameter text
 constexpr std::size_t kMaxScenarioBytes = 1 << 20;     // the whole file
 
-// The scenario file's bytes as text: a UTF-8 byte order mark is dropped;
-// UTF-16 text (with or without its mark) and a file above kMaxScenarioBytes
-// are refused with `problem` set.
+// The scenario file's bytes as UTF-8 text: a UTF-8 byte order mark is
+// dropped, bytes that are not UTF-8 are read as Windows-1252; UTF-16 text
+// (with or without its mark) and a file above kMaxScenarioBytes are refused
+// with `problem` set.
 bool DecodeScenarioBytes(const std::string& bytes, std::string& text, std::string& problem);
 
 // Parses a whole scenario. Lines that fail are reported and skipped; the

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
-
 bool IsControl(std::uint32_t codePoint) {
     return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
 }
@@ -20,17 +18,8 @@ std::string PrintableUtf8(const std::string& bytes, bool keepLineFeeds) {
     text.reserve(bytes.size());
     std::size_t i = 0;
     while (i < bytes.size()) {
-        std::uint32_t codePoint = 0;
-        const std::size_t length = Utf8SequenceAt(bytes, i, codePoint);
-        if (length == 0) {
-            text += kReplacement;
-            ++i;
-            continue;
-        }
-        if (!IsControl(codePoint) || (keepLineFeeds && codePoint == '\n')) {
-            text.append(bytes, i, length);
-        }
-        i += length;
+        const std::uint32_t codePoint = NextCodePoint(bytes, i);
+        if (!IsControl(codePoint) || (keepLineFeeds && codePoint == '\n')) AppendUtf8(text, codePoint);
     }
     return text;
 }

@@ -10,6 +10,8 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+bool IsSurrogate(std::uint32_t codePoint) { return codePoint >= 0xD800 && codePoint <= 0xDFFF; }
+
 // Unicode code points of bytes 0x80-0x9F in Windows-1252; 0 where the code
 // page leaves the byte undefined (kept as the C1 control of the same value).
 constexpr std::array<std::uint16_t, 32> kHighControls = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026,
@@ -75,9 +77,9 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
-std::size_t Utf8SequenceAt(std::string_view text, std::size_t at, std::uint32_t& codePoint) {
-    const auto byte = [text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t i, std::uint32_t& codePoint) {
+    const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(i);
     std::size_t length = 0;
     std::uint32_t lowest = 0;
     if (lead < 0x80) {
@@ -99,24 +101,30 @@ std::size_t Utf8SequenceAt(std::string_view text, std::size_t at, std::uint32_t&
     } else {
         return 0;
     }
-    if (text.size() - at < length) return 0;
+    if (text.size() - i < length) return 0;
     for (std::size_t k = 1; k < length; ++k) {
-        const unsigned char next = byte(at + k);
+        const unsigned char next = byte(i + k);
         if ((next & 0xC0u) != 0x80u) return 0;
         codePoint = (codePoint << 6) | (next & 0x3Fu);
     }
-    const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
-    if (codePoint < lowest || surrogate || codePoint > 0x10FFFF) return 0;
+    if (codePoint < lowest || IsSurrogate(codePoint) || codePoint > 0x10FFFF) return 0;
     return length;
 }
 
+std::uint32_t NextCodePoint(std::string_view text, std::size_t& i) {
+    std::uint32_t codePoint = 0;
+    const std::size_t length = Utf8SequenceAt(text, i, codePoint);
+    i += length == 0 ? 1 : length;
+    return length == 0 ? 0xFFFD : codePoint;
+}
+
 bool IsValidUtf8(std::string_view text) {
-    std::size_t at = 0;
-    while (at < text.size()) {
+    std::size_t i = 0;
+    while (i < text.size()) {
         std::uint32_t codePoint = 0;
-        const std::size_t length = Utf8SequenceAt(text, at, codePoint);
+        const std::size_t length = Utf8SequenceAt(text, i, codePoint);
         if (length == 0) return false;
-        at += length;
+        i += length;
     }
     return true;
 }

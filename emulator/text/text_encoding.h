@@ -26,13 +26,17 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
 // editor reads the same.
 std::string Windows1252ToUtf8(std::string_view text);
 
-// The length of the well-formed UTF-8 sequence at `at` (RFC 3629: no
-// overlong forms, no surrogates, nothing above U+10FFFF), its code point in
-// `codePoint`; 0 when the bytes there are not one.
-std::size_t Utf8SequenceAt(std::string_view text, std::size_t at, std::uint32_t& codePoint);
-
-// Well-formed UTF-8 throughout, as Utf8SequenceAt reads it.
+// Well-formed UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing
+// above U+10FFFF, no sequence cut short.
 bool IsValidUtf8(std::string_view text);
+
+// The length of the well-formed UTF-8 sequence at `i` (as IsValidUtf8 takes
+// it), filling `codePoint`; 0 when the bytes at `i` are not one.
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t i, std::uint32_t& codePoint);
+
+// The code point at `i`, moving `i` past it; a byte that does not start a
+// well-formed sequence gives U+FFFD and moves `i` by one.
+std::uint32_t NextCodePoint(std::string_view text, std::size_t& i);
 
 // Appends the UTF-8 bytes of one Unicode code point (at most U+10FFFF).
 void AppendUtf8(std::string& out, std::uint32_t codePoint);

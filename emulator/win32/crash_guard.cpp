@@ -8,10 +8,13 @@
 // stack a stack overflow leaves, so it keeps its buffers small.
 #include "emulator/win32/crash_guard.h"
 
+#include <unwind.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 
+#include "emulator/commands/emulator_fault.h"
 #include "emulator/commands/exit_codes.h"
 
 namespace {
@@ -128,7 +131,48 @@ void DescribeAddress(const void* address, char* text, std::size_t size) {
     EndRun(report);
 }
 
+// libgcc raises a C++ throw as this exception, its one parameter the
+// thrown _Unwind_Exception.
+constexpr DWORD kGccThrow = 0x20474343;
+
+// Whether the exception is a C++ exception thrown by the emulator's own code
+// (a host service or a timer routine the DLL called, say): the thrown
+// object's cleanup routine belongs to the C++ runtime of the module that
+// threw, and the emulator links its own into its image. Read without
+// trusting the record, which the DLL could have raised itself.
+bool IsEmulatorsOwnThrow(const EXCEPTION_RECORD& record) {
+    if (record.ExceptionCode != kGccThrow || record.NumberParameters < 1) return false;
+    const auto* thrown = reinterpret_cast<const _Unwind_Exception*>(record.ExceptionInformation[0]);
+    _Unwind_Exception_Cleanup_Fn cleanup = nullptr;
+    if (!ReadProcessMemory(GetCurrentProcess(), &thrown->exception_cleanup, &cleanup, sizeof cleanup,
+                           nullptr) ||
+        cleanup == nullptr) {
+        return false;
+    }
+    HMODULE holder = nullptr;
+    return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                  GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              reinterpret_cast<const wchar_t*>(cleanup), &holder) != 0 &&
+           holder == GetModuleHandleW(nullptr);
+}
+
+// The emulator's own exception met no handler before the DLL's frames: its
+// fault, exit 4, never "a crash inside the DLL".
+[[noreturn]] void ReportEmulatorsOwnThrow(const char* during) {
+    char report[512];
+    if (std::snprintf(report, sizeof report,
+                      "tessel-emulator: internal error: a C++ exception of the emulator's own code "
+                      "during %s\n%s\n",
+                      during != nullptr ? during : "no call into the DLL", kEmulatorFaultAdvice) < 0) {
+        report[0] = '\0';
+    }
+    WriteError(report);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(kExitEmulatorFault));
+    ExitProcess(static_cast<UINT>(kExitEmulatorFault));
+}
+
 [[noreturn]] void ReportException(const EXCEPTION_RECORD& record, const char* during) {
+    if (IsEmulatorsOwnThrow(record)) ReportEmulatorsOwnThrow(during);
     char where[kWhereLength];
     DescribeAddress(record.ExceptionAddress, where, sizeof where);
     ReportCrash(record.ExceptionCode, where, during);

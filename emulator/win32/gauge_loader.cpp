@@ -4,10 +4,9 @@
 // the files, sought in the loader's own order; nothing foreign runs for it.
 #include "emulator/win32/gauge_loader.h"
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "emulator/files/file_system.h"
 #include "emulator/files/file_text.h"
 #include "emulator/win32/crash_guard.h"
 #include "emulator/pe/dependency_search.h"
@@ -43,13 +42,13 @@ std::string WindowsMessage(DWORD error) {
     return "Windows error " + std::to_string(error) + (message.empty() ? "" : ": " + message);
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes) {
-    const DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return false;
-    std::ifstream file(WideFromUtf8(path).c_str(), std::ios::binary);
-    if (!file) return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+// A dependency's bytes for the search; one too large to read is still found
+// (its own imports are then not followed).
+bool ReadDependencyFile(const std::string& path, std::vector<unsigned char>& bytes) {
+    if (!FileExists(path)) return false;
+    std::string text;
+    std::string problem;
+    if (ReadFileBytes(path, text, problem)) bytes.assign(text.begin(), text.end());
     return true;
 }
 
@@ -94,7 +93,7 @@ std::vector<SearchFolder> LoaderSearchOrder(const std::string& dllFolder) {
 
 std::string DiagnoseMissingDependency(const PeImageFacts& facts, const std::string& fullPath) {
     DependencyFiles files;
-    files.read = ReadWholeFile;
+    files.read = ReadDependencyFile;
     files.alreadyLoaded = [](const std::string& name) {
         return GetModuleHandleW(WideFromUtf8(name).c_str()) != nullptr;
     };
@@ -119,19 +118,18 @@ std::string DescribeLoadFailure(DWORD error, const PeImageFacts& facts, const st
 }
 
 bool ReadDllFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& problem) {
-    const DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        problem = "file missing: there is no " + path;
+    switch (KindOfPath(path)) {
+    case PathKind::Missing: problem = "file missing: there is no " + path; return false;
+    case PathKind::Folder: problem = "it is a folder, not a DLL"; return false;
+    default: break;
+    }
+    std::string text;
+    std::string why;
+    if (!ReadFileBytes(path, text, why)) {
+        problem = "the file cannot be read: " + why;
         return false;
     }
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        problem = "it is a folder, not a DLL";
-        return false;
-    }
-    if (!ReadWholeFile(path, bytes)) {
-        problem = "the file cannot be read";
-        return false;
-    }
+    bytes.assign(text.begin(), text.end());
     return true;
 }
 

@@ -2,7 +2,8 @@
 // Prepar3D gauge DLL in the emulated host, or with `check` first, checks a
 // panel's files. Parses the command line and the scenario or panel (exit 2
 // when either is wrong, before anything is loaded), loads and checks the DLL
-// (exit 3 when it cannot be used), then runs and reports (exit 0 or 1).
+// (exit 3 when it cannot be used), then runs and reports (exit 0 or 1). An
+// exception of its own code is its own fault (exit 4).
 #include <windows.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "emulator/commands/command_line.h"
 #include "emulator/win32/check_dll_loader.h"
 #include "emulator/commands/console_app.h"
+#include "emulator/commands/emulator_fault.h"
 #include "emulator/win32/crash_guard.h"
 #include "emulator/win32/gauge_loader.h"
 #include "emulator/win32/host_clocks.h"
@@ -108,14 +110,13 @@ int TryMain(const std::vector<std::string>& arguments) {
     if (!LoadModule(options.dllPath, options.callTimeoutSeconds, true, gauge, driver, moduleName)) {
         return kExitModuleUnusable;
     }
-    const int exitCode = RunTryAndReport(options, panel, moduleName, driver, std::cout, std::cerr);
+    const int exitCode = RunTryAndReport(options, panel, inputs, moduleName, driver, std::cout,
+                                         std::cerr);
     UnloadGauge(gauge);
     return exitCode;
 }
 
-}  // namespace
-
-int main() {
+int RunCommand() {
     // From the wide command line: paths in any script reach us whole, as UTF-8.
     const CommandCall call = SplitCommandLine(Utf8Arguments());
     if (call.command == Command::Check) {
@@ -134,10 +135,8 @@ int main() {
     ParsedScenario scenario;
     if (!LoadScenario(options.scenarioPath, scenario, std::cerr)) return kExitUsage;
     const std::string dllPath = options.dllPath.empty() ? DefaultModulePath() : options.dllPath;
-    if (!OutputPathsUsable(options, ScenarioInputs(options.scenarioPath, scenario, dllPath),
-                           std::cerr)) {
-        return kExitUsage;
-    }
+    const std::vector<std::string> inputs = ScenarioInputs(options.scenarioPath, scenario, dllPath);
+    if (!OutputPathsUsable(options, inputs, std::cerr)) return kExitUsage;
 
     LoadedGauge gauge;
     ModuleDriver driver;
@@ -149,7 +148,14 @@ int main() {
     if (!options.virtualClock && !options.quiet) {
         std::cout << "tessel-emulator: real clock; waits use " << HostWaitMethod() << "\n";
     }
-    const int exitCode = RunAndReport(options, scenario, moduleName, driver, std::cout, std::cerr);
+    const int exitCode = RunAndReport(options, scenario, inputs, moduleName, driver, std::cout,
+                                      std::cerr);
     UnloadGauge(gauge);
     return exitCode;
 }
+
+}  // namespace
+
+// Any exception of the emulator's own code ends the program as the
+// emulator's fault (exit 4), never as a crash of the DLL.
+int main() { return RunGuardingOwnFaults(std::cerr, RunCommand); }

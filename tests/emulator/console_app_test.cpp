@@ -8,10 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "emulator/commands/check_command.h"
 #include "emulator/commands/console_app.h"
+#include "emulator/commands/try_app.h"
 #include "emulator/files/output_files.h"
 #include "in_process_module.h"
 
@@ -206,7 +209,8 @@ TEST(ConsoleApp, AnOversizedScenarioIsRefused) {
     ParsedScenario parsed;
     std::ostringstream err;
     EXPECT_FALSE(LoadScenario(path, parsed, err));
-    EXPECT_NE(err.str().find("; at most 1048576 are read"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find(": it is larger than 1 MiB; it is not read"), std::string::npos)
+        << err.str();
 }
 
 // The scenario of the output path cases: it runs a panel, whose panel.cfg
@@ -277,29 +281,88 @@ std::string OutputPathName(const ::testing::TestParamInfo<OutputPathCase>& info)
 
 INSTANTIATE_TEST_SUITE_P(Table, OutputPaths, ::testing::ValuesIn(OutputPathCases()), OutputPathName);
 
-TEST(OutputFiles, AreReplacedWholeThroughATemporaryFileBesideThem) {
-    const std::string path = WriteTemporary("replaced.csv", "the old content\n");
-    std::string problem;
-    ASSERT_TRUE(WriteFileAtomically(path, "new\n", problem)) << problem;
-    EXPECT_EQ(ReadWhole(path), "new\n");
-    EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
+// The temporary files an output of this process may use: PATH.<pid>-<n>.partial.
+std::vector<std::string> TemporaryNames(const std::string& path, int count) {
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(count));
+    for (int n = 0; n < count; ++n) {
+        names.push_back(path + "." + std::to_string(getpid()) + "-" + std::to_string(n) + ".partial");
+    }
+    return names;
 }
 
-TEST(OutputFiles, AFailedWriteLeavesTheTargetAsItWas) {
-    // The temporary file cannot be created where a folder of its name stands.
-    const std::string path = WriteTemporary("kept.csv", "the old content\n");
-    std::filesystem::create_directories(path + ".partial");
+// The names in `folder` that end in ".partial".
+std::vector<std::string> PartialFiles(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 8 && name.compare(name.size() - 8, 8, ".partial") == 0) found.push_back(name);
+    }
+    return found;
+}
+
+TEST(OutputFiles, AreReplacedWholeThroughATemporaryFileBesideThem) {
+    std::filesystem::create_directories(TestFolder() + "replace");
+    const std::string path = WriteTemporary("replace/replaced.csv", "the old content\n");
     std::string problem;
-    EXPECT_FALSE(WriteFileAtomically(path, "new\n", problem));
-    EXPECT_EQ(problem, "cannot write " + path + ".partial: check that its folder is writable");
-    EXPECT_EQ(ReadWhole(path), "the old content\n");
-    std::filesystem::remove(path + ".partial");
+    ASSERT_TRUE(WriteFileAtomically(path, "new\n", {}, problem)) << problem;
+    ASSERT_TRUE(WriteFileAtomically(path, "newer\n", {}, problem)) << problem;
+    EXPECT_EQ(ReadWhole(path), "newer\n");
+    EXPECT_TRUE(PartialFiles(TestFolder() + "replace").empty());
+}
+
+TEST(OutputFiles, TheTemporaryFileNeverTakesTheNameOfAFileThatExists) {
+    // Leftovers with the names a temporary file of this process could have,
+    // every other one: the write uses a name between them and leaves them be.
+    std::filesystem::create_directories(TestFolder() + "leftovers");
+    const std::string path = TestFolder() + "leftovers/out.csv";
+    const std::vector<std::string> names = TemporaryNames(path, 1000);
+    for (std::size_t n = 0; n < names.size(); n += 2) {
+        std::ofstream(names[n], std::ios::binary) << "someone else's";
+    }
+    std::string problem;
+    ASSERT_TRUE(WriteFileAtomically(path, "mine", {}, problem)) << problem;
+    EXPECT_EQ(ReadWhole(path), "mine");
+    for (std::size_t n = 0; n < names.size(); n += 2) {
+        ASSERT_EQ(ReadWhole(names[n]), "someone else's") << names[n];
+        std::filesystem::remove(names[n]);
+    }
+    EXPECT_TRUE(PartialFiles(TestFolder() + "leftovers").empty());
+}
+
+TEST(OutputFiles, TheTemporaryFileIsNeverAnInputOfTheRun) {
+    // Inputs with every name a temporary file of this process could have;
+    // they exist only as names, so only the check against inputs keeps the
+    // write from using them.
+    std::filesystem::create_directories(TestFolder() + "inputs");
+    const std::string path = TestFolder() + "inputs/out.svg";
+    std::string problem;
+    EXPECT_FALSE(WriteFileAtomically(path, "<svg/>", TemporaryNames(path, 1000), problem));
+    EXPECT_EQ(problem, "cannot write beside " + path + ": every temporary name tried is taken");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(PartialFiles(TestFolder() + "inputs").empty());
+}
+
+TEST(OutputFiles, EveryFailedWriteRemovesItsTemporaryFileAndLeavesTheTargetAsItWas) {
+    std::filesystem::create_directories(TestFolder() + "failures");
+    const std::string folder = TestFolder() + "failures/";
+    // The rename fails: the target is a folder that holds a file.
+    std::filesystem::create_directories(folder + "a-folder.csv");
+    WriteTemporary("failures/a-folder.csv/inside", "kept");
+    std::string problem;
+    EXPECT_FALSE(WriteFileAtomically(folder + "a-folder.csv", "new", {}, problem));
+    EXPECT_EQ(problem.rfind("cannot replace " + folder + "a-folder.csv: ", 0), 0u) << problem;
+    EXPECT_EQ(ReadWhole(folder + "a-folder.csv/inside"), "kept");
+    // The temporary file cannot be created: its folder does not exist.
+    EXPECT_FALSE(WriteFileAtomically(folder + "no-such/t.csv", "new", {}, problem));
+    EXPECT_NE(problem.find(": its folder does not exist"), std::string::npos) << problem;
+    EXPECT_TRUE(PartialFiles(folder).empty());
 }
 
 TEST(OutputFiles, NonAsciiNamesAreWrittenAsTheirUtf8Bytes) {
     const std::string path = TestFolder() + "z\xC3\xBCrich-\xE6\x97\xA5.svg";
     std::string problem;
-    ASSERT_TRUE(WriteFileAtomically(path, "<svg/>", problem)) << problem;
+    ASSERT_TRUE(WriteFileAtomically(path, "<svg/>", {}, problem)) << problem;
     EXPECT_EQ(ReadWhole(path), "<svg/>");
 }
 
@@ -321,7 +384,7 @@ RunOutput RunText(const std::string& text, bool quiet, const std::string& csv = 
     ResetInProcessModule();
     std::ostringstream out;
     std::ostringstream err;
-    const int code = RunAndReport(options, parsed, "gauge.dll", InProcessModule(), out, err);
+    const int code = RunAndReport(options, parsed, {}, "gauge.dll", InProcessModule(), out, err);
     return RunOutput{code, out.str(), err.str()};
 }
 
@@ -371,7 +434,8 @@ TEST(ConsoleApp, TracePrintsTheHostCallsTheModuleMakes) {
     ResetInProcessModule();
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(RunAndReport(options, parsed, "gauge.dll", InProcessModule(), out, err), kExitExpectsHeld);
+    EXPECT_EQ(RunAndReport(options, parsed, {}, "gauge.dll", InProcessModule(), out, err),
+              kExitExpectsHeld);
     // Update 2 builds the tables; update 3 polls window 0 with its own IDs.
     EXPECT_NE(out.str().find("  host: LookupVariable(window_id_00) (update)\n"), std::string::npos)
         << out.str();
@@ -399,6 +463,51 @@ TEST(ConsoleApp, WritesTheCsvAndTheSvgInPlaceOfOlderOnes) {
     picture << svgFile.rdbuf();
     EXPECT_EQ(picture.str().rfind("<?xml", 0), 0u);
     EXPECT_NE(picture.str().find("class=\"status-bar\""), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The emulator's own code failing inside each command: an exception is its
+// own fault, said as such with exit 4, never a crash of the DLL (exit 3).
+TEST(EmulatorFaults, AnExceptionOfTheEmulatorsOwnCodeEndsEachCommandWithExit4) {
+    const auto expectOwnFault = [](int code, const std::string& err, const std::string& what) {
+        EXPECT_EQ(code, kExitEmulatorFault) << err;
+        EXPECT_EQ(err.rfind("tessel-emulator: internal error: " + what + "\n", 0), 0u) << err;
+        EXPECT_NE(err.find(
+                      "a fault of the emulator itself, not of your files or your DLL. Please report it"),
+                  std::string::npos)
+            << err;
+    };
+    ResetInProcessModule();
+    ModuleDriver failing = InProcessModule();
+    failing.gaugeUpdate = []() { throw std::runtime_error("the update table is broken"); };
+    EmulatorOptions options;
+    options.scenarioPath = "t.scenario";
+    options.quiet = true;
+    const ParsedScenario parsed = ParseScenario("parameter \"1\"\nupdates start\nwait 3 updates\n");
+    std::ostringstream out;
+    std::ostringstream err;
+    const int runCode = RunAndReport(options, parsed, {}, "gauge.dll", failing, out, err);
+    expectOwnFault(runCode, err.str(), "the update table is broken");
+
+    TryOptions tryOptions;
+    tryOptions.panelPath = std::string(TQ_EXAMPLES_DIR) + "/panel.cfg";
+    std::ostringstream tryOut;
+    std::ostringstream tryErr;
+    const auto panel = LoadTryPanel(tryOptions, tryErr);
+    ASSERT_NE(panel, nullptr) << tryErr.str();
+    const int tryCode = RunTryAndReport(tryOptions, panel, {}, "gauge.dll", failing, tryOut, tryErr);
+    expectOwnFault(tryCode, tryErr.str(), "the update table is broken");
+
+    std::ostringstream checkOut;
+    std::ostringstream checkErr;
+    const DllInspector throwsAnything = [](const std::string&, std::string&) -> std::string { throw 7; };
+    const int checkCode = RunCheckCommand({std::string(TQ_EXAMPLES_DIR) + "/panel.cfg", "--dll",
+                                           "x.dll"},
+                                          throwsAnything, checkOut, checkErr);
+    expectOwnFault(checkCode, checkErr.str(), "an exception of an unknown kind");
 }
 
 }  // namespace

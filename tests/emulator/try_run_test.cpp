@@ -43,7 +43,8 @@ TryOutcome Try(const std::vector<std::string>& arguments) {
         outcome.exitCode = kExitUsage;
     } else {
         ResetInProcessModule();
-        outcome.exitCode = RunTryAndReport(options, panel, "module", InProcessModule(), out, err);
+        outcome.exitCode = RunTryAndReport(options, panel, panel->filesRead, "module", InProcessModule(),
+                                           out, err);
     }
     outcome.out = out.str();
     outcome.err = err.str();

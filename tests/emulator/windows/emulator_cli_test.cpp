@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -520,6 +521,28 @@ TEST(EmulatorCrashes, FaultsTheDllOrWindowsHandleAreNoCrash) {
     EXPECT_EQ(result.output.find("crash"), std::string::npos) << result.output;
 }
 
+// A C++ exception that leaves a call into the DLL: the emulator's own (a
+// host service that failed, say) is its own fault, never the DLL's crash.
+TEST(EmulatorCrashes, TheEmulatorsOwnCxxExceptionIsItsFaultAndTheDllsIsTheDlls) {
+    const ChildResult own = RunChild(Quoted(Beside("crash_guard_probe.exe")) + " own", WorkFolder(),
+                                     kTimeLimitMilliseconds);
+    EXPECT_EQ(own.exitCode, 4u) << own.output;
+    EXPECT_NE(own.output.find("tessel-emulator: internal error: a C++ exception of the emulator's own "
+                              "code during ModuleInit"),
+              std::string::npos)
+        << own.output;
+    EXPECT_NE(own.output.find("not of your files or your DLL. Please report it"), std::string::npos)
+        << own.output;
+    EXPECT_EQ(own.output.find("crash inside the DLL"), std::string::npos) << own.output;
+
+    const ChildResult dll = RunChild(Quoted(Beside("crash_guard_probe.exe")) + " dll " +
+                                         Quoted(Fixture("tq_fixture_throws.dll")),
+                                     WorkFolder(), kTimeLimitMilliseconds);
+    EXPECT_EQ(dll.exitCode, 3u) << dll.output;
+    EXPECT_NE(dll.output.find("ModuleInit"), std::string::npos) << dll.output;
+    EXPECT_EQ(dll.output.find("internal error"), std::string::npos) << dll.output;
+}
+
 TEST(EmulatorDependencies, TheDiagnosisRunsNoCodeOfTheDependencies) {
     // tq_fixture_marker.dll leaves this file in the current folder when its DllMain runs.
     const std::string marker = WorkFolder() + "tq_fixture_marker_ran.txt";
@@ -626,6 +649,151 @@ TEST(EmulatorPaths, AFolderWithANonAsciiNameHoldsTheEmulatorTheDllAndTheScenario
         DeleteFileW(Wide(folder + file).c_str());
     }
     RemoveDirectoryW(Wide(folder).c_str());
+}
+
+// A file at a path with any characters, its bytes as given.
+void WriteWide(const std::string& path, const std::string& bytes) {
+    std::ofstream(Wide(path).c_str(), std::ios::binary) << bytes;
+}
+
+// UTF-8 text as a Windows editor saves "Unicode": UTF-16 LE with its mark.
+std::string Utf16LittleEndian(const std::string& utf8) {
+    std::string bytes = "\xFF\xFE";
+    for (const wchar_t unit : Wide(utf8)) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>((unit >> 8) & 0xFF);
+    }
+    return bytes;
+}
+
+// A panel developer's add-on in a folder under their user name, as Windows
+// has it: `Jürgen\Documents\Flieger 测试\`, with the panel.cfg saved as
+// UTF-16 (as P3D packages ship it), its XML gauge in a folder named in
+// Chinese, the add-on.xml whose Gauges folder holds our DLL, a scenario, and
+// the outputs written beside them.
+class NonAsciiAddon : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = WorkFolder() + "J\xC3\xBCrgen\\Documents\\Flieger \xE6\xB5\x8B\xE8\xAF\x95\\";
+        for (const std::string& made :
+             {WorkFolder() + "J\xC3\xBCrgen", WorkFolder() + "J\xC3\xBCrgen\\Documents", folder_,
+              folder_ + kGauges, folder_ + kAddonGauges, folder_ + kMeteo}) {
+            CreateDirectoryW(Wide(made).c_str(), nullptr);
+        }
+        ASSERT_TRUE(CopyFileW(Wide(Beside("kvr_p3d_tessel_quorin_x64.dll")).c_str(), Wide(Dll()).c_str(),
+                              FALSE));
+        for (const char* gauges : {kGauges, kMeteo}) {
+            ASSERT_TRUE(CopyFileW(Wide(Fixture("TesselPanel\\window_lamps.xml")).c_str(),
+                                  Wide(folder_ + gauges + "\\window_lamps.xml").c_str(), FALSE));
+        }
+        WriteWide(folder_ + "panel.cfg", Utf16LittleEndian(Panel(kGauges)));
+        // The same panel saved by an ANSI editor: "Météo" in Windows-1252.
+        WriteWide(folder_ + "panel-ansi.cfg", Panel("M\xE9t\xE9o"));
+        WriteWide(folder_ + "add-on.xml",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                  "<SimBase.Document Type=\"AddOnXml\" version=\"4,0\" id=\"add-on\">\r\n"
+                  "  <AddOn.Name>Flieger</AddOn.Name>\r\n"
+                  "  <AddOn.Component>\r\n"
+                  "    <Category>Gauges</Category>\r\n"
+                  "    <Path>" +
+                      std::string(kAddonGauges) +
+                      "</Path>\r\n"
+                      "  </AddOn.Component>\r\n"
+                      "</SimBase.Document>\r\n");
+        ASSERT_TRUE(CopyFileW(Wide(Fixture("panel.scenario")).c_str(),
+                              Wide(folder_ + "panel.scenario").c_str(), FALSE));
+        WriteWide(folder_ + "panel-ansi.scenario",
+                  "panel \"panel-ansi.cfg\"\r\nupdates start\r\nwait 6 updates\r\n"
+                  "expect window_id_00 = 10002\r\nexpect tessel_quorin_00 = 0\r\nshow \"GPS\"\r\n"
+                  "wait 3 updates\r\nexpect tessel_quorin_00 = 1\r\n");
+    }
+
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(Wide(WorkFolder() + "J\xC3\xBCrgen")),
+                                    ignored);
+    }
+
+    static std::string Panel(const std::string& gauges) {
+        return "[Window Titles]\r\nWindow00=Main Panel\r\nWindow01=GPS\r\n\r\n"
+               "[Window00]\r\nvisible=1\r\nident=MAIN_PANEL\r\n"
+               "gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 1\r\n"
+               "gauge01=" +
+               gauges +
+               "!window_lamps, 900,20,110,30\r\n\r\n"
+               "[Window01]\r\nvisible=0\r\nident=10002\r\n";
+    }
+
+    std::string Dll() const { return folder_ + kAddonGauges + "\\kvr_p3d_tessel_quorin_x64.dll"; }
+
+    ChildResult Run(const std::string& arguments) const {
+        return RunChild(Quoted(Beside("tessel-emulator.exe")) + " " + arguments, folder_,
+                        kTimeLimitMilliseconds);
+    }
+
+    // An output the run wrote, valid UTF-8, with no temporary file left.
+    void ExpectWritten(const std::string& name, const std::string& start) const {
+        const std::string content = ReadWide(folder_ + name);
+        EXPECT_EQ(content.rfind(start, 0), 0u) << name << ":\n" << content.substr(0, 200);
+        EXPECT_TRUE(IsUtf8(content)) << name;
+        WIN32_FIND_DATAW found;
+        const HANDLE search = FindFirstFileW(Wide(folder_ + "*.partial").c_str(), &found);
+        EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "a temporary file is left";
+        if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    }
+
+    static constexpr char kGauges[] = "Anzeigen \xE4\xBB\xAA\xE8\xA1\xA8";  // 仪表
+    static constexpr char kAddonGauges[] = "Ger\xC3\xA4te";                 // Geräte
+    static constexpr char kMeteo[] = "M\xC3\xA9t\xC3\xA9o";
+    std::string folder_;
+};
+
+TEST_F(NonAsciiAddon, CheckReadsThePanelItsGaugesAndTheAddon) {
+    const ChildResult result = Run("check " + Quoted(folder_ + "panel.cfg") + " --addon " +
+                                   Quoted(folder_ + "add-on.xml"));
+    EXPECT_EQ(result.exitCode, 0u) << result.output;
+    EXPECT_NE(result.output.find("check: 0 errors, 0 warnings"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("1 window watched"), std::string::npos) << result.output;
+}
+
+TEST_F(NonAsciiAddon, TryFollowsTheWindowAndDrawsItsPicture) {
+    const ChildResult result = Run("try " + Quoted(folder_ + "panel.cfg") + " --dll " + Quoted(Dll()) +
+                                   " --svg " + Quoted(folder_ + "try.svg"));
+    EXPECT_EQ(result.exitCode, 0u) << result.output;
+    EXPECT_NE(result.output.find("00   10002 \"GPS\""), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("1 of 1 window followed"), std::string::npos) << result.output;
+    ExpectWritten("try.svg", "<?xml");
+}
+
+TEST_F(NonAsciiAddon, APanelScenarioRunsAndWritesItsCsvAndSvg) {
+    const ChildResult result = Run("--quiet --dll " + Quoted(Dll()) + " --csv run.csv --svg " +
+                                   Quoted(folder_ + "run.svg") + " " +
+                                   Quoted(folder_ + "panel.scenario"));
+    EXPECT_EQ(result.exitCode, 0u) << result.output;
+    EXPECT_NE(result.output.find("expects: 4 held, 0 failed"), std::string::npos) << result.output;
+    ExpectWritten("run.csv", "time_s,update,tick,event,");
+    ExpectWritten("run.svg", "<?xml");
+}
+
+// "Météo" written in Windows-1252 names the folder Windows shows as Météo:
+// found, read, and named in the outputs as UTF-8.
+TEST_F(NonAsciiAddon, AGaugeFolderNamedInWindows1252IsFoundAndUsedWithCsvAndSvg) {
+    const ChildResult run = Run("--quiet --dll " + Quoted(Dll()) + " --csv ansi.csv --svg ansi.svg " +
+                                Quoted(folder_ + "panel-ansi.scenario"));
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_NE(run.output.find("expects: 3 held, 0 failed"), std::string::npos) << run.output;
+    ExpectWritten("ansi.csv", "time_s,update,tick,event,");
+    ExpectWritten("ansi.svg", "<?xml");
+
+    const ChildResult tried = Run("try panel-ansi.cfg --dll " + Quoted(Dll()) + " --svg ansi-try.svg");
+    EXPECT_EQ(tried.exitCode, 0u) << tried.output;
+    EXPECT_NE(tried.output.find("00   10002 \"GPS\""), std::string::npos) << tried.output;
+    EXPECT_NE(tried.output.find("1 of 1 window followed"), std::string::npos) << tried.output;
+    ExpectWritten("ansi-try.svg", "<?xml");
+
+    const ChildResult checked = Run("check panel-ansi.cfg --addon add-on.xml");
+    EXPECT_EQ(checked.exitCode, 0u) << checked.output;
+    EXPECT_NE(checked.output.find("check: 0 errors, 0 warnings"), std::string::npos) << checked.output;
 }
 
 }  // namespace
