@@ -1,6 +1,7 @@
 // The text room's shared helpers, which every other room uses: the one
-// UTF-8 reading, the one case folding, the module's variable names read
-// back; and the path helpers of the files room.
+// case folding and the module's variable names read back; and the path
+// helpers of the files room. (The UTF-8 reading is tested with the user's
+// text files, tests/panel/user_text_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,57 +11,6 @@
 #include "emulator/text/text_encoding.h"
 
 namespace {
-
-struct Utf8Case {
-    const char* name;
-    std::string bytes;
-    bool valid;
-};
-
-// Well-formed UTF-8 as RFC 3629 has it. Overlong forms, surrogates and
-// code points beyond U+10FFFF were once taken as valid by the panel
-// reader's copy of the check, and reached titles unconverted.
-const Utf8Case kUtf8Cases[] = {
-    {"Ascii", "window_id_00", true},
-    {"Empty", "", true},
-    {"TwoThreeAndFourBytes", "\xC3\xA9\xE2\x80\x93\xF0\x9F\x98\x80", true},
-    {"HighestCodePoint", "\xF4\x8F\xBF\xBF", true},
-    {"LastBeforeSurrogates", "\xED\x9F\xBF", true},
-    {"LoneLatin1Byte", "Caf\xE9", false},
-    {"LoneContinuation", "\x80", false},
-    {"Truncated", "\xE2\x80", false},
-    {"OverlongTwoBytes", "\xC0\xAF", false},
-    {"OverlongThreeBytes", "\xE0\x80\xAF", false},
-    {"OverlongFourBytes", "\xF0\x80\x80\xAF", false},
-    {"Surrogate", "\xED\xA0\x80", false},
-    {"BeyondUnicode", "\xF4\x90\x80\x80", false},
-    {"LeadF5", "\xF5\x80\x80\x80", false},
-};
-
-class Utf8 : public ::testing::TestWithParam<Utf8Case> {};
-
-TEST_P(Utf8, IsWellFormedOnlyAsRfc3629Has) {
-    EXPECT_EQ(IsValidUtf8(GetParam().bytes), GetParam().valid);
-}
-
-std::string Utf8Name(const ::testing::TestParamInfo<Utf8Case>& param) { return param.param.name; }
-
-INSTANTIATE_TEST_SUITE_P(Table, Utf8, ::testing::ValuesIn(kUtf8Cases), Utf8Name);
-
-TEST(Utf8, ASequenceIsReadWithItsCodePoint) {
-    std::uint32_t codePoint = 0;
-    EXPECT_EQ(Utf8SequenceAt("a\xE2\x80\x93", 1, codePoint), 3u);
-    EXPECT_EQ(codePoint, 0x2013u);
-    EXPECT_EQ(Utf8SequenceAt("\xE0\x80\xAF", 0, codePoint), 0u);
-}
-
-// A panel.cfg title with an overlong form is not UTF-8, so it is read as
-// Windows-1252, byte by byte, and comes out as valid UTF-8.
-TEST(Windows1252, ATitleWithAnOverlongFormIsConvertedByteByByte) {
-    const std::string converted = Windows1252ToUtf8("A\xE0\x80\xAF");
-    EXPECT_EQ(converted, "A\xC3\xA0\xE2\x82\xAC\xC2\xAF");
-    EXPECT_TRUE(IsValidUtf8(converted));
-}
 
 TEST(CaseFolding, OnlyAsciiLettersFold) {
     EXPECT_EQ(LowerAscii("Window_ID_07 \xC3\x89"), "window_id_07 \xC3\x89");
