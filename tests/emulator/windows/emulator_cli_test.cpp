@@ -735,7 +735,7 @@ protected:
     void ExpectWritten(const std::string& name, const std::string& start) const {
         const std::string content = ReadWide(folder_ + name);
         EXPECT_EQ(content.rfind(start, 0), 0u) << name << ":\n" << content.substr(0, 200);
-        EXPECT_TRUE(IsUtf8(content)) << name;
+        EXPECT_TRUE(IsValidUtf8(content)) << name;
         WIN32_FIND_DATAW found;
         const HANDLE search = FindFirstFileW(Wide(folder_ + "*.partial").c_str(), &found);
         EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "a temporary file is left";
