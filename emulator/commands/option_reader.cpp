@@ -25,6 +25,11 @@ std::string UnknownOptionError(const CommandSyntax& syntax, const std::string& a
     return "unknown option " + argument;
 }
 
+std::string SecondOperandError(const CommandSyntax& syntax, const std::string& first,
+                               const std::string& second) {
+    return "one " + syntax.operand.noun + " at a time: \"" + first + "\" and \"" + second + "\"";
+}
+
 // One line of the options' list: "  --dll FILE" padded to the help column,
 // then the help, its further lines under its first.
 std::string UsageLine(const OptionSpelling& spelling, const std::string& help) {
@@ -73,8 +78,7 @@ CommandLineReading ReadCommandLine(const CommandSyntax& syntax,
             } else if (operand.empty()) {
                 operand = argument;
             } else {
-                refuse("one " + syntax.operand.noun + " at a time: \"" + operand + "\" and \"" +
-                       argument + "\"");
+                refuse(SecondOperandError(syntax, operand, argument));
             }
             continue;
         }
