@@ -2,6 +2,9 @@
 // module relies on.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "emulator/host/emulated_host.h"
 
 namespace {
@@ -95,6 +98,59 @@ TEST_F(EmulatedHostTest, TheLogNamesVariablesAndElementCallsKeepTheirArguments) 
     EXPECT_EQ(calls[0].element, &element);
     EXPECT_EQ(calls[0].phase, 3u);
     EXPECT_EQ(calls[1].resourceHandle, &resource);
+}
+
+}  // namespace
+
+namespace {
+
+// What the watcher heard, in order.
+std::vector<std::string> heard;
+
+void HearEnter(const char* service) { heard.push_back(std::string("enter ") + service); }
+void HearLeave() { heard.push_back("leave"); }
+void HearMisuse(const char* service, const char* problem) {
+    heard.push_back(std::string(service) + " " + problem);
+}
+
+class WatchedHostTest : public EmulatedHostTest {
+protected:
+    void SetUp() override {
+        EmulatedHostTest::SetUp();
+        heard.clear();
+        ServiceWatcher watcher;
+        watcher.enter = HearEnter;
+        watcher.leave = HearLeave;
+        watcher.misuse = HearMisuse;
+        EmulatorWatchServices(watcher);
+    }
+    void TearDown() override { EmulatorWatchServices(ServiceWatcher{}); }
+};
+
+TEST_F(WatchedHostTest, ANullNameIsToldCountedAndAnsweredAsNoVariable) {
+    EmulatorLogCalls(true);
+    EXPECT_EQ(host.RegisterVariable(nullptr), 0u);
+    EXPECT_EQ(host.LookupVariable(nullptr), 0u);
+    EXPECT_EQ(EmulatorVariableCount(), 0u);
+    EXPECT_EQ(EmulatorCallCounts().nullNames, 2u);
+    EXPECT_EQ(EmulatorCallLog(),
+              (std::vector<std::string>{"RegisterVariable(null)", "LookupVariable(null)"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"enter RegisterVariable",
+                                               "RegisterVariable was given a null name", "leave",
+                                               "enter LookupVariable",
+                                               "LookupVariable was given a null name", "leave"}));
+}
+
+TEST_F(WatchedHostTest, EveryServiceIsEnteredAndLeftByItsName) {
+    const VariableId id = host.RegisterVariable("a");
+    host.WriteVariable(id, 1.0);
+    host.ReadVariable(id);
+    host.IsPanelWindowVisible(5);
+    host.ElementListDraw(nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{"enter RegisterVariable", "leave", "enter WriteVariable",
+                                               "leave", "enter ReadVariable", "leave",
+                                               "enter IsPanelWindowVisible", "leave",
+                                               "enter ElementListDraw", "leave"}));
 }
 
 }  // namespace

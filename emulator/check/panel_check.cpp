@@ -10,7 +10,7 @@
 
 #include "emulator/text/module_variable_names.h"
 #include "emulator/check/variable_uses.h"
-#include "emulator/pe/pe_image.h"
+#include "emulator/pe/module_file.h"
 #include "emulator/text/value_text.h"
 #include "emulator/panel/addon_package.h"
 #include "emulator/files/file_system.h"
@@ -575,18 +575,7 @@ private:
 std::string InspectDllHeaders(const std::string& path, std::string& unreadable) {
     std::string text;
     if (!ReadFileBytes(path, text, unreadable)) return "";
-    const std::vector<unsigned char> bytes(text.begin(), text.end());
-    const PeImageFacts facts = InspectPeImage(bytes);
-    std::string problem = PeImageProblem(facts);
-    if (!problem.empty()) return problem;
-    if (!facts.exportProblem.empty()) return facts.exportProblem;
-    const auto exports = [&facts](const char* name) {
-        return std::find(facts.exportedNames.begin(), facts.exportedNames.end(), name) !=
-               facts.exportedNames.end();
-    };
-    if (!exports("ImportTable") && !exports("Linkage"))
-        return "it exports neither ImportTable nor Linkage: not a gauge module";
-    return "";
+    return GaugeModuleFileProblem(std::vector<unsigned char>(text.begin(), text.end()));
 }
 
 bool CheckPanel(const CheckRequest& request, const DllInspector& inspectDll, CheckReport& report,

@@ -52,7 +52,8 @@ struct CheckReport {
 // when it is); sets `unreadable` when the file cannot be read at all.
 using DllInspector = std::function<std::string(const std::string& path, std::string& unreadable)>;
 
-// The portable inspection: the file's PE headers and exports.
+// The inspection: the file read, never run (its PE headers, exports and
+// records).
 std::string InspectDllHeaders(const std::string& path, std::string& unreadable);
 
 // Fills `report`; false with `fatal` when the panel, the add-on or the DLL

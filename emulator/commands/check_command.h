@@ -1,7 +1,7 @@
 // `tessel-emulator check PANEL_CFG [--gauges DIR]... [--addon ADDON_XML]
 // [--dll FILE]`: its command line and its run, from the arguments after
-// "check" to the exit code. Portable; the Windows program passes a DLL
-// inspector that also loads the DLL.
+// "check" to the exit code. Portable; the DLL is inspected by the function
+// passed in (InspectDllHeaders, which reads the file and never runs it).
 #pragma once
 
 #include <ostream>

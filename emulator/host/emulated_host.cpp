@@ -1,3 +1,5 @@
+// The emulated host: its services table, its variables, windows and placed
+// gauge, and what it saw of the calls.
 #include "emulator/host/emulated_host.h"
 
 #include <cstdio>
@@ -33,6 +35,20 @@ struct EmulatedHost {
 };
 
 EmulatedHost host;
+ServiceWatcher watcher;
+
+// Tells the watcher that a service runs, for as long as it does.
+class InService {
+public:
+    explicit InService(const char* service) {
+        if (watcher.enter != nullptr) watcher.enter(service);
+    }
+    ~InService() {
+        if (watcher.leave != nullptr) watcher.leave();
+    }
+    InService(const InService&) = delete;
+    InService& operator=(const InService&) = delete;
+};
 
 Variable* FindVariable(VariableId id) {
     if (id == 0 || id > host.variables.size()) return nullptr;
@@ -70,9 +86,19 @@ void Log(const std::string& line) {
     if (host.logging) host.log.push_back(line);
 }
 
+// A null name is no variable: counted, logged, and told to the watcher.
+bool NameGiven(const char* service, const char* name) {
+    if (name != nullptr) return true;
+    ++host.counts.nullNames;
+    if (host.logging) Log(std::string(service) + "(null)");
+    if (watcher.misuse != nullptr) watcher.misuse(service, "was given a null name");
+    return false;
+}
+
 // --- The services -----------------------------------------------------------
 
 int IsPanelWindowVisible(std::uint32_t identifier) {
+    const InService in("IsPanelWindowVisible");
     ++host.counts.visibilityQueries;
     const auto found = host.windowAnswers.find(identifier);
     const int answer = found == host.windowAnswers.end() ? host.unknownWindowAnswer : found->second;
@@ -81,19 +107,24 @@ int IsPanelWindowVisible(std::uint32_t identifier) {
 }
 
 VariableId RegisterVariable(const char* name) {
+    const InService in("RegisterVariable");
     ++host.counts.registrations;
+    if (!NameGiven("RegisterVariable", name)) return 0;
     if (host.logging) Log(std::string("RegisterVariable(") + name + ")");
     const VariableId id = FindId(name);
     return id != 0 ? id : CreateVariable(name);
 }
 
 VariableId LookupVariable(const char* name) {
+    const InService in("LookupVariable");
     ++host.counts.lookups;
+    if (!NameGiven("LookupVariable", name)) return 0;
     if (host.logging) Log(std::string("LookupVariable(") + name + ")");
     return FindId(name);
 }
 
 double ReadVariable(VariableId id) {
+    const InService in("ReadVariable");
     ++host.counts.reads;
     if (host.logging) Log("ReadVariable(" + DescribeId(id) + ")");
     const Variable* variable = FindVariable(id);
@@ -105,6 +136,7 @@ double ReadVariable(VariableId id) {
 }
 
 void WriteVariable(VariableId id, double value) {
+    const InService in("WriteVariable");
     ++host.counts.writes;
     if (host.logging) Log("WriteVariable(" + DescribeId(id) + ", " + FormatNumber(value) + ")");
     Variable* variable = FindVariable(id);
@@ -116,6 +148,7 @@ void WriteVariable(VariableId id, double value) {
 }
 
 void RecordElementCall(const char* service, void* element, void* resourceHandle, std::uint32_t phase) {
+    const InService in(service);
     ++host.counts.elementListCalls;
     host.elementCalls.push_back(ElementListCall{service, element, resourceHandle, phase});
     if (host.logging) Log(std::string(service) + "(" + FormatPointer(element) + ")");
@@ -173,6 +206,8 @@ HostPanelServices* EmulatorServices() {
     if (host.services.ReadVariable == nullptr) host.services = MakeServices();
     return &host.services;
 }
+
+void EmulatorWatchServices(const ServiceWatcher& newWatcher) { watcher = newWatcher; }
 
 VariableId EmulatorSetVariable(const char* name, double value) {
     VariableId id = FindId(name);

@@ -32,6 +32,19 @@ struct HostCallCounts {
     std::uint64_t unknownIdReads;   // reads with ID 0 or an ID never handed out
     std::uint64_t unknownIdWrites;  // writes with ID 0 or an ID never handed out
     std::uint64_t elementListCalls;
+    std::uint64_t nullNames;  // registrations and look-ups given a null name
+};
+
+// Told of each service call the DLL makes: `enter` with the service's name
+// (a literal) when it begins, `leave` when it returns, and `misuse` with the
+// service and what is wrong (e.g. "was given a null name") when it cannot
+// serve the call as given, before it answers as for an unknown name. A
+// program that runs a DLL uses them to name the service a crash happened
+// in; any of them may be null.
+struct ServiceWatcher {
+    void (*enter)(const char* service) = nullptr;
+    void (*leave)() = nullptr;
+    void (*misuse)(const char* service, const char* problem) = nullptr;
 };
 
 // Forgets every variable, window, element call and count; logging off; the
@@ -40,6 +53,9 @@ void EmulatorReset();
 
 // The services table whose address a host writes into ImportTable.
 HostPanelServices* EmulatorServices();
+
+// Replaces the watcher of the service calls; a reset keeps it.
+void EmulatorWatchServices(const ServiceWatcher& watcher);
 
 // --- Named variables -------------------------------------------------------
 //

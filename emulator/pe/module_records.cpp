@@ -41,10 +41,6 @@ std::string AddressText(std::uintptr_t address) {
     return text;
 }
 
-std::uintptr_t AddressOf(const unsigned char* record) {
-    return reinterpret_cast<std::uintptr_t>(record);
-}
-
 // Why a routine of the module cannot be called; empty when it can.
 std::string RoutineProblem(std::uintptr_t routine, const ImageSpan& image, const std::string& what) {
     if (routine == 0) return what + " is null";
@@ -57,13 +53,27 @@ std::string RoutineProblem(std::uintptr_t routine, const ImageSpan& image, const
 
 std::uint32_t ImportTableIdentifier(const unsigned char* importTable) { return ReadU32(importTable, 0); }
 
-bool ImageSpan::Holds(std::uintptr_t address, std::size_t bytes) const {
-    return address >= begin && address - begin <= size && bytes <= size - (address - begin);
+bool ImageSpan::Holds(std::uintptr_t address, std::size_t count) const {
+    return address >= begin && address - begin <= size && count <= size - (address - begin);
+}
+
+// In unsigned arithmetic, so that an address outside the image gives a
+// pointer that is compared, never read.
+const unsigned char* ImageSpan::At(std::uintptr_t address) const {
+    if (bytes == nullptr) return reinterpret_cast<const unsigned char*>(address);
+    return reinterpret_cast<const unsigned char*>(reinterpret_cast<std::uintptr_t>(bytes) +
+                                                  (address - begin));
+}
+
+std::uintptr_t ImageSpan::AddressOf(const unsigned char* at) const {
+    const auto pointer = reinterpret_cast<std::uintptr_t>(at);
+    return bytes == nullptr ? pointer : begin + (pointer - reinterpret_cast<std::uintptr_t>(bytes));
 }
 
 std::string ImportTableProblem(const unsigned char* importTable, const ImageSpan& image) {
-    if (!image.Holds(AddressOf(importTable), sizeof(ModuleImportTable))) {
-        return "ImportTable lies outside the DLL's image (" + AddressText(AddressOf(importTable)) + ")";
+    if (!image.Holds(image.AddressOf(importTable), sizeof(ModuleImportTable))) {
+        return "ImportTable lies outside the DLL's image (" + AddressText(image.AddressOf(importTable)) +
+               ")";
     }
     const std::uint32_t identifier = ImportTableIdentifier(importTable);
     if (identifier == kPanelServicesImportId) return "";
@@ -78,7 +88,7 @@ void WriteServicesAddress(unsigned char* importTable, const void* services) {
 
 LinkageRecord ReadLinkage(const unsigned char* linkage, const ImageSpan& image) {
     LinkageRecord record;
-    if (!image.Holds(AddressOf(linkage), kLinkageFixedSize)) return record;
+    if (!image.Holds(image.AddressOf(linkage), kLinkageFixedSize)) return record;
     record.inImage = true;
     record.identifier = ReadU32(linkage, 0);
     record.moduleInit = ReadAddress(linkage, kLinkageInitOffset);
@@ -87,7 +97,7 @@ LinkageRecord ReadLinkage(const unsigned char* linkage, const ImageSpan& image) 
     if (record.identifier != kModuleLinkageId) return record;
     for (std::size_t i = 0; i < kMaxLinkedGauges; ++i) {
         const std::size_t slot = kLinkageGaugesOffset + i * sizeof(std::uintptr_t);
-        if (!image.Holds(AddressOf(linkage) + slot, sizeof(std::uintptr_t))) {
+        if (!image.Holds(image.AddressOf(linkage) + slot, sizeof(std::uintptr_t))) {
             record.listCut = true;
             break;
         }
@@ -129,15 +139,15 @@ std::string LinkageProblem(const LinkageRecord& linkage, const ImageSpan& image)
 
 GaugeRecord ReadGaugeHeader(const unsigned char* header, const ImageSpan& image) {
     GaugeRecord gauge;
-    if (!image.Holds(AddressOf(header), sizeof(GaugeHeader))) return gauge;
+    if (!image.Holds(image.AddressOf(header), sizeof(GaugeHeader))) return gauge;
     gauge.inImage = true;
     gauge.version = ReadU32(header, 0);
     gauge.nameAddress = ReadAddress(header, kGaugeNameOffset);
     if (gauge.nameAddress != 0 && image.Holds(gauge.nameAddress, 1)) {
-        const char* text = reinterpret_cast<const char*>(gauge.nameAddress);
+        const unsigned char* text = image.At(gauge.nameAddress);
         const std::uintptr_t room = image.begin + image.size - gauge.nameAddress;
         for (std::size_t i = 0; i < kMaxGaugeNameLength && i < room && text[i] != '\0'; ++i) {
-            gauge.name += text[i];
+            gauge.name += static_cast<char>(text[i]);
         }
     }
     gauge.serviceCallback = ReadAddress(header, kGaugeServiceCallbackOffset);

@@ -16,13 +16,20 @@
 // The gauges a Linkage may list before the emulator stops reading.
 constexpr std::size_t kMaxLinkedGauges = 64;
 
-// The address range of the loaded DLL's image.
+// The address range of the DLL's image, and where its bytes are: the loaded
+// image itself (`bytes` null), or a copy laid out from the file, whose
+// pointers still hold the addresses of its preferred base (`begin`).
 struct ImageSpan {
     std::uintptr_t begin = 0;
     std::uintptr_t size = 0;
+    const unsigned char* bytes = nullptr;
 
     // Whether `bytes` bytes from `address` lie inside the image.
     bool Holds(std::uintptr_t address, std::size_t bytes) const;
+    // The bytes at the image address `address`, and the image address of
+    // the bytes at `at`: the same number unless the image is a copy.
+    const unsigned char* At(std::uintptr_t address) const;
+    std::uintptr_t AddressOf(const unsigned char* at) const;
 };
 
 struct LinkageRecord {

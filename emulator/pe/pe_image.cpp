@@ -40,16 +40,9 @@ struct Reader {
     }
 };
 
-struct Section {
-    std::uint32_t virtualAddress;
-    std::uint32_t virtualSize;
-    std::uint32_t rawSize;
-    std::uint32_t rawOffset;
-};
-
 // The file offset of a relative virtual address; false when no section holds it.
-bool FileOffsetOf(const std::vector<Section>& sections, std::uint32_t rva, std::size_t& offset) {
-    for (const Section& section : sections) {
+bool FileOffsetOf(const std::vector<PeSection>& sections, std::uint32_t rva, std::size_t& offset) {
+    for (const PeSection& section : sections) {
         const std::uint32_t span = section.virtualSize > section.rawSize ? section.virtualSize
                                                                          : section.rawSize;
         if (rva >= section.virtualAddress && rva - section.virtualAddress < span &&
@@ -61,7 +54,7 @@ bool FileOffsetOf(const std::vector<Section>& sections, std::uint32_t rva, std::
     return false;
 }
 
-void ReadImports(const Reader& reader, const std::vector<Section>& sections, std::uint32_t rva,
+void ReadImports(const Reader& reader, const std::vector<PeSection>& sections, std::uint32_t rva,
                  PeImageFacts& facts) {
     std::size_t offset = 0;
     if (rva == 0 || !FileOffsetOf(sections, rva, offset)) return;
@@ -93,7 +86,7 @@ std::string NameAt(const Reader& reader, std::size_t offset) {
 // The export directory must lie inside the image and inside a section of
 // the file: the loader follows it before DllMain runs, and a directory
 // beyond the image makes it read unmapped memory.
-void ReadExports(const Reader& reader, const std::vector<Section>& sections, std::uint32_t rva,
+void ReadExports(const Reader& reader, const std::vector<PeSection>& sections, std::uint32_t rva,
                  std::uint32_t size, std::uint32_t imageSize, PeImageFacts& facts) {
     if (rva == 0 && size == 0) return;
     std::size_t offset = 0;
@@ -105,8 +98,11 @@ void ReadExports(const Reader& reader, const std::vector<Section>& sections, std
                               Hex(size) + " bytes; the image ends at " + Hex(imageSize) + ")";
         return;
     }
+    const std::uint32_t functionCount = reader.U32(offset + 20);
     const std::uint32_t nameCount = std::min(reader.U32(offset + 24), kMaxExportedNames);
+    const std::uint32_t functionsRva = reader.U32(offset + 28);
     const std::uint32_t namesRva = reader.U32(offset + 32);
+    const std::uint32_t ordinalsRva = reader.U32(offset + 36);
     std::size_t names = 0;
     if (nameCount == 0) return;
     if (!FileOffsetOf(sections, namesRva, names)) {
@@ -114,11 +110,22 @@ void ReadExports(const Reader& reader, const std::vector<Section>& sections, std
                               Hex(namesRva) + ")";
         return;
     }
+    std::size_t functions = 0;
+    std::size_t ordinals = 0;
+    const bool addressesReadable = FileOffsetOf(sections, functionsRva, functions) &&
+                                   FileOffsetOf(sections, ordinalsRva, ordinals);
     for (std::size_t i = 0; i < nameCount && reader.Has(names + 4 * i, 4); ++i) {
         std::size_t nameOffset = 0;
-        if (FileOffsetOf(sections, reader.U32(names + 4 * i), nameOffset)) {
-            facts.exportedNames.push_back(NameAt(reader, nameOffset));
+        if (!FileOffsetOf(sections, reader.U32(names + 4 * i), nameOffset)) continue;
+        facts.exportedNames.push_back(NameAt(reader, nameOffset));
+        // The name's ordinal indexes the list of addresses.
+        std::uint32_t address = 0;
+        if (addressesReadable && reader.Has(ordinals + 2 * i, 2)) {
+            const std::uint16_t ordinal = reader.U16(ordinals + 2 * i);
+            if (ordinal < functionCount && reader.Has(functions + std::size_t{4} * ordinal, 4))
+                address = reader.U32(functions + std::size_t{4} * ordinal);
         }
+        facts.exportedRvas.push_back(address);
     }
 }
 
@@ -161,6 +168,13 @@ PeImageFacts InspectPeImage(const std::vector<unsigned char>& bytes) {
     std::uint32_t exportRva = 0;
     std::uint32_t exportSize = 0;
     const std::uint32_t imageSize = reader.Has(optional + 56, 4) ? reader.U32(optional + 56) : 0;
+    facts.imageSize = imageSize;
+    facts.headersSize = reader.Has(optional + 60, 4) ? reader.U32(optional + 60) : 0;
+    if (facts.pe32Plus && reader.Has(optional + 24, 8)) {
+        facts.imageBase = reader.U32(optional + 24) | (std::uint64_t{reader.U32(optional + 28)} << 32);
+    } else if (!facts.pe32Plus && reader.Has(optional + 28, 4)) {
+        facts.imageBase = reader.U32(optional + 28);
+    }
     if (reader.Has(directories - 4, 4) &&
         directories + 8 * (kExportDirectory + 1) <= optional + optionalSize &&
         reader.U32(directories - 4) > kExportDirectory && reader.Has(directories, 8)) {
@@ -174,13 +188,13 @@ PeImageFacts InspectPeImage(const std::vector<unsigned char>& bytes) {
             importRva = reader.U32(directories + 8 * kImportDirectory);
         }
     }
-    std::vector<Section> sections;
+    std::vector<PeSection>& sections = facts.sections;
     const std::size_t table = optional + optionalSize;
     for (std::size_t i = 0; i < sectionCount; ++i) {
         const std::size_t entry = table + i * kSectionHeaderSize;
         if (!reader.Has(entry, kSectionHeaderSize)) break;
-        sections.push_back(Section{reader.U32(entry + 12), reader.U32(entry + 8), reader.U32(entry + 16),
-                                   reader.U32(entry + 20)});
+        sections.push_back(PeSection{reader.U32(entry + 12), reader.U32(entry + 8),
+                                     reader.U32(entry + 16), reader.U32(entry + 20)});
     }
     ReadImports(reader, sections, importRva, facts);
     ReadExports(reader, sections, exportRva, exportSize, imageSize, facts);

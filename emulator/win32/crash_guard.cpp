@@ -1,8 +1,12 @@
 // The crash guard: the guarded frame's listener, which hears of exceptions
 // that nobody below it handled; a vectored handler that notes faults while
-// the loader runs DllMain (the loader catches them itself); an
-// unhandled-exception filter for crashes outside any call into the DLL; and
-// a watchdog thread for calls that never return. Reports go straight to the
+// the loader runs DllMain at load (the loader catches them itself); the
+// DLL's entry point in the loader's record replaced by one that calls it
+// through the guarded frame, for DllMain at unload; an unhandled-exception
+// filter for crashes outside any call into the DLL and on the DLL's own
+// threads; the emulated host's service watcher, which keeps the service
+// each thread is in and ends the run when the DLL misuses one; and a
+// watchdog thread for calls that never return. Reports go straight to the
 // standard error handle, and the process ends with TerminateProcess, so that
 // nothing of the broken DLL runs again. A report may be written on the last
 // stack a stack overflow leaves, so it keeps its buffers small.
@@ -14,8 +18,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include <winternl.h>
+
 #include "emulator/commands/emulator_fault.h"
 #include "emulator/commands/exit_codes.h"
+#include "emulator/host/emulated_host.h"
 
 namespace {
 
@@ -24,6 +31,16 @@ constexpr DWORD kWatchdogPeriodMilliseconds = 50;
 // Stack kept for the exception handlers once a stack overflow used the rest.
 constexpr ULONG kStackForHandlers = 64 * 1024;
 constexpr std::size_t kWhereLength = 160;
+constexpr std::size_t kReportLength = 3 * kWhereLength + 256;
+// C++ exceptions as Visual C++ and GCC raise them.
+constexpr DWORD kVisualCppException = 0xE06D7363;
+constexpr DWORD kGccException = 0x20474343;
+// NtQueryInformationThread's class for a thread's start address.
+constexpr ULONG kThreadStartAddress = 9;
+
+using QueryThread = NTSTATUS(NTAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);
+using FindLoaderEntry = NTSTATUS(NTAPI*)(void*, LDR_DATA_TABLE_ENTRY**);
+using EntryPoint = BOOL(WINAPI*)(HINSTANCE, DWORD, void*);
 
 struct LoadFault {
     DWORD code = 0;
@@ -36,6 +53,13 @@ struct Guard {
     unsigned long long timeoutMilliseconds = 5000;
     bool loadFaultSeen = false;
     LoadFault loadFault;
+    DWORD hostThread = 0;
+    DWORD serviceSlot = TLS_OUT_OF_INDEXES;  // per thread: the host service it is in
+    QueryThread queryThread = nullptr;
+    EntryPoint dllEntry = nullptr;  // the DLL's own entry point, once GuardDllMain took it over
+    std::uintptr_t dllBegin = 0;    // the DLL's image, once GuardDllMain saw it
+    std::uintptr_t dllEnd = 0;
+    bool watchingDispatch = false;  // the host thread is in DispatchUnderWatch
 };
 
 Guard guard;
@@ -58,7 +82,8 @@ const char* ExceptionName(DWORD code) {
     case EXCEPTION_DATATYPE_MISALIGNMENT: return "misaligned data";
     case EXCEPTION_IN_PAGE_ERROR: return "page error";
     case EXCEPTION_NONCONTINUABLE_EXCEPTION: return "non-continuable exception";
-    case 0x20474343: return "C++ exception not caught";
+    case kVisualCppException:
+    case kGccException: return "C++ exception";
     default: return "unhandled exception";
     }
 }
@@ -114,20 +139,77 @@ void DescribeAddress(const void* address, char* text, std::size_t size) {
     ExitProcess(kExitCode);
 }
 
+bool IsCppException(DWORD code) { return code == kVisualCppException || code == kGccException; }
+
+const char* CurrentService() {
+    if (guard.serviceSlot == TLS_OUT_OF_INDEXES) return nullptr;
+    return static_cast<const char*>(TlsGetValue(guard.serviceSlot));
+}
+
+// "thread 12, started at the_dll.dll+0x1A30", of the thread that runs this.
+void DescribeThread(char* text, std::size_t size) {
+    void* start = nullptr;
+    char where[kWhereLength] = "an unknown address";
+    if (guard.queryThread != nullptr &&
+        guard.queryThread(GetCurrentThread(), kThreadStartAddress, &start, sizeof start, nullptr) >= 0 &&
+        start != nullptr) {
+        DescribeAddress(start, where, sizeof where);
+    }
+    if (std::snprintf(text, size, "thread %lu, started at %s", GetCurrentThreadId(), where) < 0 &&
+        size > 0) {
+        text[0] = '\0';
+    }
+}
+
+// Where the exception happened, as the report's subject: "crash inside the
+// DLL during ModuleInit", "a C++ exception left a thread the DLL started
+// (thread 12, started at ...)", "crash inside the host service
+// RegisterVariable, which the DLL called during ModuleInit".
+void DescribeSubject(DWORD code, const char* during, char* text, std::size_t size) {
+    char thread[kWhereLength + 48] = "";
+    const bool hostThread = GetCurrentThreadId() == guard.hostThread;
+    if (!hostThread) DescribeThread(thread, sizeof thread);
+    const char* service = CurrentService();
+    int length = 0;
+    if (service != nullptr) {
+        length = hostThread ? std::snprintf(text, size,
+                                            "crash inside the host service %s, which the DLL called "
+                                            "during %s (the DLL gave it what it cannot use)",
+                                            service, during != nullptr ? during : "no call of the host")
+                            : std::snprintf(text, size,
+                                            "crash inside the host service %s, which a thread the DLL "
+                                            "started called (%s; the DLL gave it what it cannot use)",
+                                            service, thread);
+    } else if (IsCppException(code)) {
+        length = !hostThread ? std::snprintf(text, size,
+                                             "a C++ exception left a thread the DLL started (%s) "
+                                             "uncaught",
+                                             thread)
+                 : during != nullptr
+                     ? std::snprintf(text, size, "a C++ exception left the DLL during %s uncaught",
+                                     during)
+                     : std::snprintf(text, size,
+                                     "a C++ exception was not caught outside any call "
+                                     "into the DLL");
+    } else {
+        length = !hostThread
+                     ? std::snprintf(text, size, "crash on a thread the DLL started (%s)", thread)
+                 : during != nullptr
+                     ? std::snprintf(text, size, "crash inside the DLL during %s", during)
+                     : std::snprintf(text, size, "crash outside any call into the DLL");
+    }
+    if (length < 0 && size > 0) text[0] = '\0';
+}
+
 [[noreturn]] void ReportCrash(DWORD code, const char* where, const char* during) {
-    char report[2 * kWhereLength + 128];
-    const int length =
-        during != nullptr
-            ? std::snprintf(
-                  report, sizeof report,
-                  "tessel-emulator: crash inside the DLL during %s: exception 0x%08lX (%s) at %s\n",
-                  during, static_cast<unsigned long>(code), ExceptionName(code), where)
-            : std::snprintf(
-                  report, sizeof report,
-                  "tessel-emulator: crash outside any call into the DLL: exception 0x%08lX (%s) "
-                  "at %s\n",
-                  static_cast<unsigned long>(code), ExceptionName(code), where);
-    if (length < 0) EndRun("tessel-emulator: crash inside the DLL\n");
+    char subject[kReportLength];
+    DescribeSubject(code, during, subject, sizeof subject);
+    char report[kReportLength + kWhereLength];
+    const char* at = IsCppException(code) ? "thrown at" : "at";
+    if (std::snprintf(report, sizeof report, "tessel-emulator: %s: exception 0x%08lX (%s) %s %s\n",
+                      subject, static_cast<unsigned long>(code), ExceptionName(code), at, where) < 0) {
+        EndRun("tessel-emulator: crash inside the DLL\n");
+    }
     EndRun(report);
 }
 
@@ -178,16 +260,30 @@ bool IsEmulatorsOwnThrow(const EXCEPTION_RECORD& record) {
     ReportCrash(record.ExceptionCode, where, during);
 }
 
-void OnUnhandledInDll(const EXCEPTION_RECORD& record) {
-    ReportException(record, guard.currentCall.load());
+// The host's current call is the host thread's; another thread's crash
+// happens during none of them.
+const char* CallOfThisThread() {
+    return GetCurrentThreadId() == guard.hostThread ? guard.currentCall.load() : nullptr;
 }
 
-// First chance, while the loader runs DllMain: notes the fault. Whether it
-// was a crash shows only when the load fails.
-LONG CALLBACK NoteFaultDuringLoad(EXCEPTION_POINTERS* exception) {
-    const char* during = guard.currentCall.load();
+void OnUnhandledInDll(const EXCEPTION_RECORD& record) { ReportException(record, CallOfThisThread()); }
+
+bool InDllImage(const void* address) {
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    return at >= guard.dllBegin && at < guard.dllEnd;
+}
+
+// First chance. While the loader runs DllMain at load: notes the fault;
+// whether it was a crash shows only when the load fails. While a message
+// is dispatched under watch: a fault in the DLL's own code is its crash.
+LONG CALLBACK OnFirstChance(EXCEPTION_POINTERS* exception) {
     const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
-    if ((during == kCallLoad || during == kCallUnload) && IsFault(record.ExceptionCode)) {
+    const char* during = CallOfThisThread();
+    if (during != nullptr && guard.watchingDispatch && IsFault(record.ExceptionCode) &&
+        InDllImage(record.ExceptionAddress)) {
+        ReportException(record, during);
+    }
+    if (during == kCallLoad && IsFault(record.ExceptionCode)) {
         guard.loadFault.code = record.ExceptionCode;
         DescribeAddress(record.ExceptionAddress, guard.loadFault.where, sizeof guard.loadFault.where);
         guard.loadFaultSeen = true;
@@ -196,7 +292,50 @@ LONG CALLBACK NoteFaultDuringLoad(EXCEPTION_POINTERS* exception) {
 }
 
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
-    ReportException(*exception->ExceptionRecord, guard.currentCall.load());
+    ReportException(*exception->ExceptionRecord, CallOfThisThread());
+}
+
+// The service watcher.
+void EnterService(const char* service) {
+    if (guard.serviceSlot != TLS_OUT_OF_INDEXES)
+        TlsSetValue(guard.serviceSlot, const_cast<char*>(service));
+}
+
+void LeaveService() {
+    if (guard.serviceSlot != TLS_OUT_OF_INDEXES) TlsSetValue(guard.serviceSlot, nullptr);
+}
+
+[[noreturn]] void OnServiceMisused(const char* service, const char* problem) {
+    char report[kReportLength];
+    char thread[kWhereLength + 48] = "";
+    const char* during = CallOfThisThread();
+    int length = 0;
+    if (GetCurrentThreadId() != guard.hostThread) {
+        DescribeThread(thread, sizeof thread);
+        length = std::snprintf(report, sizeof report,
+                               "tessel-emulator: a thread the DLL started (%s) called a host service "
+                               "wrongly: %s %s\n",
+                               thread, service, problem);
+    } else {
+        length =
+            std::snprintf(report, sizeof report,
+                          "tessel-emulator: the DLL called a host service wrongly during %s: %s %s\n",
+                          during != nullptr ? during : "no call of the host", service, problem);
+    }
+    if (length < 0) EndRun("tessel-emulator: the DLL called a host service wrongly\n");
+    EndRun(report);
+}
+
+// The DLL's entry point as the loader calls it once GuardDllMain replaced
+// it: the DLL's own, through the guarded frame.
+BOOL WINAPI GuardedEntryPoint(HINSTANCE module, DWORD reason, void* reserved) {
+    DllCallArguments arguments;
+    arguments.values[0] = reinterpret_cast<std::uintptr_t>(module);
+    arguments.values[1] = reason;
+    arguments.values[2] = reinterpret_cast<std::uintptr_t>(reserved);
+    return CallThroughGuardedFrame(reinterpret_cast<const void*>(guard.dllEntry), arguments) != 0
+               ? TRUE
+               : FALSE;
 }
 
 DWORD WINAPI Watchdog(void*) {
@@ -219,12 +358,24 @@ DWORD WINAPI Watchdog(void*) {
 
 void InstallCrashGuard(double callTimeoutSeconds) {
     guard.timeoutMilliseconds = static_cast<unsigned long long>(callTimeoutSeconds * 1000.0);
+    guard.hostThread = GetCurrentThreadId();
+    if (guard.serviceSlot == TLS_OUT_OF_INDEXES) guard.serviceSlot = TlsAlloc();
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (ntdll != nullptr) {
+        guard.queryThread = reinterpret_cast<QueryThread>(
+            reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQueryInformationThread")));
+    }
+    ServiceWatcher watcher;
+    watcher.enter = EnterService;
+    watcher.leave = LeaveService;
+    watcher.misuse = OnServiceMisused;
+    EmulatorWatchServices(watcher);
     // No error boxes: a missing dependency or a crash is reported, not shown.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     ULONG stackForHandlers = kStackForHandlers;
     SetThreadStackGuarantee(&stackForHandlers);
     SetUnhandledInDllListener(OnUnhandledInDll);
-    AddVectoredExceptionHandler(1, NoteFaultDuringLoad);
+    AddVectoredExceptionHandler(1, OnFirstChance);
     SetUnhandledExceptionFilter(OnUnhandledException);
     const HANDLE watchdog = CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr);
     if (watchdog != nullptr) CloseHandle(watchdog);
@@ -246,4 +397,36 @@ void ReportFaultThatFailedTheLoad(DWORD loadError) {
         return;
     }
     ReportCrash(guard.loadFault.code, guard.loadFault.where, kCallLoad);
+}
+
+// The loader keeps each module's entry point in its record of the module
+// (LDR_DATA_TABLE_ENTRY, the field after DllBase) and calls DllMain from
+// there at each attach and detach.
+bool GuardDllMain(HMODULE module) {
+    const auto* base = reinterpret_cast<const unsigned char*>(module);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(
+        base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    guard.dllBegin = reinterpret_cast<std::uintptr_t>(base);
+    guard.dllEnd = guard.dllBegin + nt->OptionalHeader.SizeOfImage;
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    const auto find = ntdll == nullptr ? nullptr
+                                       : reinterpret_cast<FindLoaderEntry>(reinterpret_cast<void*>(
+                                             GetProcAddress(ntdll, "LdrFindEntryForAddress")));
+    LDR_DATA_TABLE_ENTRY* entry = nullptr;
+    if (find == nullptr || find(module, &entry) < 0 || entry == nullptr || entry->DllBase != module)
+        return false;
+    void*& entryPoint = entry->Reserved3[0];
+    if (entryPoint == nullptr || entryPoint == reinterpret_cast<void*>(&GuardedEntryPoint)) return false;
+    guard.dllEntry = reinterpret_cast<EntryPoint>(entryPoint);
+    entryPoint = reinterpret_cast<void*>(&GuardedEntryPoint);
+    return true;
+}
+
+void DispatchUnderWatch(const char* what, const MSG& message) {
+    guard.callStartedAt.store(GetTickCount64());
+    guard.currentCall.store(what);
+    guard.watchingDispatch = true;
+    DispatchMessageW(&message);
+    guard.watchingDispatch = false;
+    guard.currentCall.store(nullptr);
 }

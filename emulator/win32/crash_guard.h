@@ -1,9 +1,12 @@
 // Guards the calls into the DLL under test. An exception that nobody
-// handles inside one (an access violation, a stack overflow) is reported as
-// a crash with the module and offset where it happened, and ends the
-// program with exit code 3 instead of starting a debugger; so does a call
-// that does not return within the time limit, which would otherwise hang the
-// run. Faults that the DLL or Windows handle themselves are left alone.
+// handles inside one (an access violation, a stack overflow, a C++
+// exception) is reported as a crash with the module and offset where it
+// happened, and ends the program with exit code 3 instead of starting a
+// debugger; so does a call that does not return within the time limit,
+// which would otherwise hang the run. A crash is named where it happened:
+// in the call the host made, in a host service the DLL called, or on a
+// thread the DLL started. Faults that the DLL or Windows handle themselves
+// are left alone.
 #pragma once
 
 #include <windows.h>
@@ -14,8 +17,8 @@
 
 // What the program is calling when a call begins: one array each in the
 // whole program, so that a call is known by its address.
-inline constexpr char kCallLoad[] = "LoadLibrary (the DLL's DllMain)";
-inline constexpr char kCallUnload[] = "FreeLibrary (the DLL's DllMain)";
+inline constexpr char kCallLoad[] = "DllMain (DLL_PROCESS_ATTACH, as LoadLibrary loads the DLL)";
+inline constexpr char kCallUnload[] = "DllMain (DLL_PROCESS_DETACH, as FreeLibrary unloads the DLL)";
 inline constexpr char kCallModuleInit[] = "ModuleInit";
 inline constexpr char kCallModuleDeinit[] = "ModuleDeinit";
 inline constexpr char kCallTimerTick[] = "a tick of the module's timer";
@@ -23,8 +26,15 @@ inline constexpr char kCallGaugeUpdate[] = "the gauge's service callback (an upd
 inline constexpr char kCallGaugeService[] = "the gauge's service callback (a service line)";
 
 // Installs the exception handlers, reserves stack for reporting a stack
-// overflow, and starts the watchdog.
+// overflow, starts the watchdog and watches the host's services. Called on
+// the host's thread.
 void InstallCrashGuard(double callTimeoutSeconds);
+
+// Notes where the loaded DLL's image lies, and has the loader call its
+// DllMain through the guarded frame from now on, so that a crash in it at unload is seen before the
+// loader (which catches it) and reported. False when the loader's record of the DLL cannot be found;
+// nothing changes then.
+bool GuardDllMain(HMODULE module);
 
 // Calls `routine` in the DLL (or LoadLibrary and FreeLibrary, which run its
 // DllMain) through the guarded frame, under the watchdog; `what` names the
@@ -35,3 +45,10 @@ std::uintptr_t CallIntoDll(const char* what, const void* routine, const DllCallA
 // load that just failed with `loadError` saw such a fault, reports it as the
 // crash it was and ends the program; otherwise returns.
 void ReportFaultThatFailedTheLoad(DWORD loadError);
+
+// Dispatches `message` as DispatchMessage does, which calls a procedure of
+// Windows' choosing and swallows a crash in a timer's: under watch, a fault
+// in the DLL's code during it is reported as a crash of `what` at once,
+// before any handler runs. Only for messages whose procedure the emulator
+// cannot call itself (Wine keeps a timer's procedure behind a handle).
+void DispatchUnderWatch(const char* what, const MSG& message);

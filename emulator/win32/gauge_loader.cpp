@@ -194,6 +194,8 @@ bool LoadGauge(const std::string& path, LoadedGauge& gauge, std::string& problem
         problem = DescribeLoadFailure(error, facts, fullPath);
         return false;
     }
+    // DllMain at unload runs through the guarded frame, which sees its crash.
+    GuardDllMain(gauge.module);
     if (!CheckRecords(gauge, problem)) {
         UnloadGauge(gauge);
         return false;

@@ -1,5 +1,6 @@
 // The two clocks. Either way the DLL's imports of SetTimer and KillTimer
-// point at the routines below: with the real clock its thread timers go to
+// (plain, delay-loaded, or answered by GetProcAddress) point at the routines
+// below: with the real clock its thread timers go to
 // the message loop's table over Windows' timers, with the virtual clock to
 // VirtualClock. Timers of a window (and thread timers without a procedure,
 // which only post messages) stay with Windows: a gauge module has no window
@@ -7,6 +8,7 @@
 #include "emulator/win32/host_clocks.h"
 
 #include <cstdint>
+#include <iostream>
 
 #include "emulator/win32/crash_guard.h"
 #include "emulator/win32/message_loop.h"
@@ -52,10 +54,19 @@ void RunVirtualClockUntil(double until, const std::function<void()>& afterTick) 
     });
 }
 
+void NameUndrivenTimer(const char* routine) {
+    std::cerr << "tessel-emulator: note: the DLL uses " << routine
+              << ", a timer the emulator does not drive: its callbacks follow neither the virtual clock "
+                 "nor the crash guard\n";
+}
+
 // A DLL that imports no timer routine simply gets no ticks.
 bool TakeOverTimerImports(HMODULE module, const void* setTimer, const void* killTimer,
                           std::string& problem) {
-    if (RedirectTimerImports(module, setTimer, killTimer).failed == 0) return true;
+    const TimerImportsRedirected redirected = RedirectTimerImports(module, setTimer, killTimer);
+    for (const std::string& routine : redirected.undriven) NameUndrivenTimer(routine.c_str());
+    SetUndrivenTimerListener(NameUndrivenTimer);
+    if (redirected.failed == 0) return true;
     problem =
         "its imports of SetTimer and KillTimer cannot be taken over (its import table cannot be written)";
     return false;

@@ -13,7 +13,6 @@
 
 #include "emulator/commands/check_command.h"
 #include "emulator/commands/command_line.h"
-#include "emulator/win32/check_dll_loader.h"
 #include "emulator/commands/console_app.h"
 #include "emulator/commands/emulator_fault.h"
 #include "emulator/win32/crash_guard.h"
@@ -120,7 +119,7 @@ int RunCommand() {
     // From the wide command line: paths in any script reach us whole, as UTF-8.
     const CommandCall call = SplitCommandLine(Utf8Arguments());
     if (call.command == Command::Check) {
-        return RunCheckCommand(call.arguments, InspectDllByLoading, std::cout, std::cerr);
+        return RunCheckCommand(call.arguments, InspectDllHeaders, std::cout, std::cerr);
     }
     if (call.command == Command::Try) return TryMain(call.arguments);
     EmulatorOptions options;

@@ -5,7 +5,10 @@
 // DLL's SetTimer lands in SetHostThreadTimer, which sets a Windows timer
 // without a procedure and keeps the procedure in a table; each WM_TIMER of
 // such a timer calls it through the crash guard's frame, where a crash in a
-// tick is seen.
+// tick is seen. A WM_TIMER of a timer set past the emulator carries its
+// procedure in lParam: when that lies in a loaded module, it is called the
+// same way rather than through DispatchMessage; when it does not (Wine puts
+// a handle there), the message is dispatched under the crash guard's watch.
 //
 // The wait: a high-resolution waitable timer (Windows 10 1803 and later)
 // until shortly before the deadline, then a spin for the rest; where that
@@ -73,21 +76,44 @@ void WaitForMessageOrTimeout(double seconds) {
                                 MWMO_INPUTAVAILABLE);
 }
 
+// The procedure a WM_TIMER message is for: the one in the table for the
+// emulator's own thread timers, else its lParam when that is code of a
+// loaded module; null when it has none.
+const void* TimerProcedureOf(const MSG& message) {
+    if (message.message != WM_TIMER) return nullptr;
+    if (message.hwnd == nullptr) {
+        const auto timer = threadTimers.find(message.wParam);
+        if (timer != threadTimers.end()) return reinterpret_cast<const void*>(timer->second);
+    }
+    HMODULE holder = nullptr;
+    const auto* procedure = reinterpret_cast<const wchar_t*>(message.lParam);
+    if (procedure == nullptr || !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                                        GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                                    procedure, &holder)) {
+        return nullptr;
+    }
+    return procedure;
+}
+
 void DeliverMessages(const std::function<void()>& afterTick) {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        const auto timer = message.message == WM_TIMER && message.hwnd == nullptr
-                               ? threadTimers.find(message.wParam)
-                               : threadTimers.end();
-        if (timer == threadTimers.end()) {
+        const void* procedure = TimerProcedureOf(message);
+        if (procedure == nullptr && message.message == WM_TIMER) {
+            DispatchUnderWatch(kCallTimerTick, message);
+            afterTick();
+            continue;
+        }
+        if (procedure == nullptr) {
             DispatchMessageW(&message);
             continue;
         }
         DllCallArguments arguments;
+        arguments.values[0] = reinterpret_cast<std::uintptr_t>(message.hwnd);
         arguments.values[1] = WM_TIMER;
         arguments.values[2] = static_cast<std::uintptr_t>(message.wParam);
         arguments.values[3] = GetTickCount();
-        CallIntoDll(kCallTimerTick, reinterpret_cast<const void*>(timer->second), arguments);
+        CallIntoDll(kCallTimerTick, procedure, arguments);
         afterTick();
     }
 }

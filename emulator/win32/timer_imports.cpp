@@ -1,12 +1,33 @@
-// Walks the loaded image's import descriptors and their import address
-// tables. A slot is patched when its import-by-name entry says SetTimer or
-// KillTimer (of USER32), or when the loader resolved it to the address of
-// those routines (an import by ordinal, or through another name).
+// Walks the loaded image's import descriptors and delay-load descriptors,
+// with their import address tables and the names beside them. A slot is
+// patched when its name says SetTimer or KillTimer (of USER32) or
+// GetProcAddress, or when the loader resolved it to the address of those
+// routines (an import by ordinal, or through another name). A delay-load
+// slot holds the loader stub until its first call, so only its name counts.
 #include "emulator/win32/timer_imports.h"
 
 #include <cstring>
+#include <set>
 
 namespace {
+
+// Timer routines whose callbacks the emulator neither times nor guards.
+constexpr const char* kUndrivenTimers[] = {
+    "SetCoalescableTimer", "timeSetEvent",          "CreateTimerQueueTimer", "SetWaitableTimer",
+    "SetWaitableTimerEx",  "CreateThreadpoolTimer", "SetThreadpoolTimer",    "SetThreadpoolTimerEx",
+};
+
+struct Redirection {
+    const void* setTimer = nullptr;
+    const void* killTimer = nullptr;
+    FARPROC realSetTimer = nullptr;
+    FARPROC realKillTimer = nullptr;
+    FARPROC realGetProcAddress = nullptr;
+    UndrivenTimerListener listener = nullptr;
+    std::set<std::string> named;  // undriven routines already told
+};
+
+Redirection redirection;
 
 bool PatchSlot(ULONGLONG* slot, const void* routine) {
     DWORD previous = 0;
@@ -22,55 +43,135 @@ bool IsUser32(const char* name) {
     return _stricmp(name, "user32.dll") == 0 || _stricmp(name, "user32") == 0;
 }
 
-}  // namespace
+bool IsUndrivenTimer(const char* name) {
+    for (const char* timer : kUndrivenTimers) {
+        if (std::strcmp(name, timer) == 0) return true;
+    }
+    return false;
+}
 
-TimerImportsRedirected RedirectTimerImports(HMODULE module, const void* setTimer,
-                                            const void* killTimer) {
-    TimerImportsRedirected redirected;
-    auto* base = reinterpret_cast<unsigned char*>(module);
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& directory =
-        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (directory.VirtualAddress == 0) return redirected;
+bool NameIs(const char* name, const char* wanted) {
+    return name != nullptr && std::strcmp(name, wanted) == 0;
+}
 
-    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    const FARPROC realSetTimer = user32 != nullptr ? GetProcAddress(user32, "SetTimer") : nullptr;
-    const FARPROC realKillTimer = user32 != nullptr ? GetProcAddress(user32, "KillTimer") : nullptr;
+FARPROC AsFarProc(const void* routine) { return reinterpret_cast<FARPROC>(const_cast<void*>(routine)); }
 
+// GetProcAddress for the DLL: SetTimer and KillTimer of USER32 are the
+// emulator's, and so is GetProcAddress itself, however they are asked for.
+FARPROC WINAPI TimerAwareGetProcAddress(HMODULE module, LPCSTR name) {
+    const FARPROC found = GetProcAddress(module, name);
+    if (found == nullptr) return found;
+    if (found == redirection.realSetTimer) return AsFarProc(redirection.setTimer);
+    if (found == redirection.realKillTimer) return AsFarProc(redirection.killTimer);
+    if (found == redirection.realGetProcAddress)
+        return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&TimerAwareGetProcAddress));
+    // A name, not an ordinal in the low word.
+    if (!IS_INTRESOURCE(name) && IsUndrivenTimer(name) && redirection.named.insert(name).second &&
+        redirection.listener != nullptr) {
+        redirection.listener(name);
+    }
+    return found;
+}
+
+// One table of slots with the names beside them: `names` null, or the list
+// of import-by-name RVAs (or ordinals) matching `slots`.
+void RedirectSlots(unsigned char* base, bool fromUser32, IMAGE_THUNK_DATA64* slots,
+                   const IMAGE_THUNK_DATA64* names, bool resolved, TimerImportsRedirected& redirected) {
+    for (std::size_t i = 0; slots[i].u1.Function != 0; ++i) {
+        const char* name = nullptr;
+        if (names != nullptr && !IMAGE_SNAP_BY_ORDINAL64(names[i].u1.Ordinal)) {
+            name = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names[i].u1.AddressOfData)->Name;
+        }
+        const ULONGLONG address = resolved ? slots[i].u1.Function : 0;
+        const auto leadsTo = [address](FARPROC routine) {
+            return routine != nullptr && address == reinterpret_cast<ULONGLONG>(routine);
+        };
+        const void* routine = nullptr;
+        int* count = nullptr;
+        if ((fromUser32 && NameIs(name, "SetTimer")) || leadsTo(redirection.realSetTimer)) {
+            routine = redirection.setTimer;
+            count = &redirected.setTimer;
+        } else if ((fromUser32 && NameIs(name, "KillTimer")) || leadsTo(redirection.realKillTimer)) {
+            routine = redirection.killTimer;
+            count = &redirected.killTimer;
+        } else if (NameIs(name, "GetProcAddress") || leadsTo(redirection.realGetProcAddress)) {
+            routine = reinterpret_cast<const void*>(&TimerAwareGetProcAddress);
+            count = &redirected.getProcAddress;
+        } else {
+            if (name != nullptr && IsUndrivenTimer(name)) redirected.undriven.push_back(name);
+            continue;
+        }
+        if (PatchSlot(&slots[i].u1.Function, routine)) {
+            ++*count;
+        } else {
+            ++redirected.failed;
+        }
+    }
+}
+
+void RedirectImports(unsigned char* base, const IMAGE_DATA_DIRECTORY& directory,
+                     TimerImportsRedirected& redirected) {
+    if (directory.VirtualAddress == 0) return;
     for (auto* descriptor =
              reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
          descriptor->Name != 0 || descriptor->FirstThunk != 0; ++descriptor) {
         if (descriptor->FirstThunk == 0) continue;
         const bool fromUser32 = descriptor->Name != 0 &&
                                 IsUser32(reinterpret_cast<const char*>(base + descriptor->Name));
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA64*>(base + descriptor->FirstThunk);
         const auto* names = descriptor->OriginalFirstThunk != 0
                                 ? reinterpret_cast<const IMAGE_THUNK_DATA64*>(
                                       base + descriptor->OriginalFirstThunk)
                                 : nullptr;
-        for (std::size_t i = 0; slots[i].u1.Function != 0; ++i) {
-            const ULONGLONG resolved = slots[i].u1.Function;
-            const char* name = nullptr;
-            if (fromUser32 && names != nullptr && !IMAGE_SNAP_BY_ORDINAL64(names[i].u1.Ordinal)) {
-                name = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names[i].u1.AddressOfData)
-                           ->Name;
-            }
-            const bool isSetTimer = (name != nullptr && std::strcmp(name, "SetTimer") == 0) ||
-                                    (realSetTimer != nullptr &&
-                                     resolved == reinterpret_cast<ULONGLONG>(realSetTimer));
-            const bool isKillTimer = (name != nullptr && std::strcmp(name, "KillTimer") == 0) ||
-                                     (realKillTimer != nullptr &&
-                                      resolved == reinterpret_cast<ULONGLONG>(realKillTimer));
-            if (!isSetTimer && !isKillTimer) continue;
-            if (!PatchSlot(&slots[i].u1.Function, isSetTimer ? setTimer : killTimer)) {
-                ++redirected.failed;
-            } else if (isSetTimer) {
-                ++redirected.setTimer;
-            } else {
-                ++redirected.killTimer;
-            }
-        }
+        RedirectSlots(base, fromUser32,
+                      reinterpret_cast<IMAGE_THUNK_DATA64*>(base + descriptor->FirstThunk), names, true,
+                      redirected);
     }
+}
+
+void RedirectDelayImports(unsigned char* base, const IMAGE_DATA_DIRECTORY& directory,
+                          TimerImportsRedirected& redirected) {
+    if (directory.VirtualAddress == 0) return;
+    for (auto* descriptor =
+             reinterpret_cast<const IMAGE_DELAYLOAD_DESCRIPTOR*>(base + directory.VirtualAddress);
+         descriptor->DllNameRVA != 0; ++descriptor) {
+        // Only the RVA-based form, the only one in a 64-bit image.
+        if (descriptor->Attributes.RvaBased == 0 || descriptor->ImportAddressTableRVA == 0 ||
+            descriptor->ImportNameTableRVA == 0) {
+            continue;
+        }
+        const bool fromUser32 = IsUser32(reinterpret_cast<const char*>(base + descriptor->DllNameRVA));
+        RedirectSlots(base, fromUser32,
+                      reinterpret_cast<IMAGE_THUNK_DATA64*>(base + descriptor->ImportAddressTableRVA),
+                      reinterpret_cast<const IMAGE_THUNK_DATA64*>(base + descriptor->ImportNameTableRVA),
+                      false, redirected);
+    }
+}
+
+FARPROC RoutineOf(const wchar_t* module, const char* name) {
+    const HMODULE loaded = GetModuleHandleW(module);
+    return loaded != nullptr ? GetProcAddress(loaded, name) : nullptr;
+}
+
+}  // namespace
+
+TimerImportsRedirected RedirectTimerImports(HMODULE module, const void* setTimer,
+                                            const void* killTimer) {
+    redirection.setTimer = setTimer;
+    redirection.killTimer = killTimer;
+    // The emulator itself uses USER32, so it is loaded.
+    redirection.realSetTimer = RoutineOf(L"user32.dll", "SetTimer");
+    redirection.realKillTimer = RoutineOf(L"user32.dll", "KillTimer");
+    redirection.realGetProcAddress = RoutineOf(L"kernel32.dll", "GetProcAddress");
+
+    TimerImportsRedirected redirected;
+    auto* base = reinterpret_cast<unsigned char*>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
+    RedirectImports(base, nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT], redirected);
+    RedirectDelayImports(base, nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT],
+                         redirected);
+    for (const std::string& name : redirected.undriven) redirection.named.insert(name);
     return redirected;
 }
+
+void SetUndrivenTimerListener(UndrivenTimerListener listener) { redirection.listener = listener; }

@@ -32,7 +32,9 @@ struct Writer {
 }  // namespace
 
 std::vector<unsigned char> BuildPeImage(const PeImageLayout& layout) {
-    std::vector<unsigned char> bytes(std::size_t{kFileAlignment} * 2, 0);
+    const bool withData = !layout.data.empty();
+    std::vector<unsigned char> bytes(std::size_t{kFileAlignment} * 2 + (withData ? kBuiltDataSize : 0),
+                                     0);
     Writer w{bytes};
     w.U8(0, 'M');
     w.U8(1, 'Z');
@@ -43,7 +45,7 @@ std::vector<unsigned char> BuildPeImage(const PeImageLayout& layout) {
     const std::size_t file = kPeOffset + 4;
     const unsigned optionalSize = layout.pe32Plus ? 240 : 224;
     w.U16(file, layout.machine);
-    w.U16(file + 2, 1);  // one section
+    w.U16(file + 2, withData ? 2 : 1);  // sections
     w.U16(file + 16, optionalSize);
     unsigned characteristics = 0x0002;                     // executable image
     characteristics |= layout.pe32Plus ? 0x0020 : 0x0100;  // large addresses / 32-bit machine
@@ -62,12 +64,12 @@ std::vector<unsigned char> BuildPeImage(const PeImageLayout& layout) {
     }
     w.U32(opt + 32, kSectionAlignment);
     w.U32(opt + 36, kFileAlignment);
-    w.U16(opt + 40, 6);                                // operating system 6.0
-    w.U16(opt + 48, 6);                                // subsystem 6.0
-    w.U32(opt + 56, kSectionRva + kSectionAlignment);  // size of image
-    w.U32(opt + 60, kFileAlignment);                   // size of headers
-    w.U16(opt + 68, 2);                                // Windows GUI
-    const std::size_t sizes = opt + 72;                // stack and heap sizes
+    w.U16(opt + 40, 6);  // operating system 6.0
+    w.U16(opt + 48, 6);  // subsystem 6.0
+    w.U32(opt + 56, (withData ? kBuiltDataRva : kSectionRva) + kSectionAlignment);  // size of image
+    w.U32(opt + 60, kFileAlignment);                                                // size of headers
+    w.U16(opt + 68, 2);                                                             // Windows GUI
+    const std::size_t sizes = opt + 72;  // stack and heap sizes
     if (layout.pe32Plus) {
         w.U64(sizes, 0x100000);
         w.U64(sizes + 8, 0x1000);
@@ -90,6 +92,17 @@ std::vector<unsigned char> BuildPeImage(const PeImageLayout& layout) {
     w.U32(section + 16, kFileAlignment);             // raw size
     w.U32(section + 20, kFileAlignment);             // raw offset
     w.U32(section + 36, 0x60000020u | 0x80000000u);  // code, read, execute, write
+    if (withData) {
+        const std::size_t data = section + 40;
+        std::memcpy(&bytes[data], ".data", 5);
+        w.U32(data + 8, static_cast<std::uint32_t>(kBuiltDataSize));
+        w.U32(data + 12, kBuiltDataRva);
+        w.U32(data + 16, static_cast<std::uint32_t>(kBuiltDataSize));
+        w.U32(data + 20, 2 * kFileAlignment);
+        w.U32(data + 36, 0xC0000040u);  // initialised data, read, write
+        std::memcpy(&bytes[std::size_t{2} * kFileAlignment], layout.data.data(),
+                    layout.data.size() < kBuiltDataSize ? layout.data.size() : kBuiltDataSize);
+    }
 
     // DllMain: mov eax, 1; then ret (x64) or ret 12 (i386, stdcall).
     const std::size_t code = kFileAlignment;
@@ -120,14 +133,22 @@ std::vector<unsigned char> BuildPeImage(const PeImageLayout& layout) {
     }
 
     if (!layout.exports.empty()) {
-        // The directory, the list of name addresses, then the names.
+        // The directory, the lists of name addresses, ordinals and
+        // addresses, then the names.
         const std::uint32_t count = static_cast<std::uint32_t>(layout.exports.size());
         const std::uint32_t nameList = kExportsAt + 40;
-        std::uint32_t name = nameList + 4 * count;
+        const std::uint32_t ordinalList = nameList + 4 * count;
+        const std::uint32_t addressList = ordinalList + 2 * count;
+        std::uint32_t name = addressList + 4 * count;
         w.U32(code + kExportsAt + 20, count);  // functions
         w.U32(code + kExportsAt + 24, count);  // names
+        w.U32(code + kExportsAt + 28, kSectionRva + addressList);
         w.U32(code + kExportsAt + 32, kSectionRva + nameList);
+        w.U32(code + kExportsAt + 36, kSectionRva + ordinalList);
         for (std::uint32_t i = 0; i < count; ++i) {
+            w.U16(code + ordinalList + std::size_t{2} * i, i);
+            w.U32(code + addressList + std::size_t{4} * i,
+                  i < layout.exportRvas.size() ? layout.exportRvas[i] : kSectionRva);
             w.U32(code + nameList + std::size_t{4} * i, kSectionRva + name);
             std::memcpy(&bytes[code + name], layout.exports[i].c_str(), layout.exports[i].size() + 1);
             name += static_cast<std::uint32_t>(layout.exports[i].size() + 1);

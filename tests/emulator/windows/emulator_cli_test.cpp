@@ -161,8 +161,55 @@ std::vector<CliCase> BadDllCases() {
         {"CrashInDllMain",
          run + Quoted(Fixture("tq_fixture_crash_in_dll_main.dll")),
          3,
-         {"crash inside the DLL during LoadLibrary (the DLL's DllMain): exception 0xC0000005 (access violation) "
-          "at tq_fixture_crash_in_dll_main.dll+0x"}},
+         {"crash inside the DLL during DllMain (DLL_PROCESS_ATTACH, as LoadLibrary loads the DLL): exception "
+          "0xC0000005 (access violation) at tq_fixture_crash_in_dll_main.dll+0x"}},
+        // Today's loaders catch a crash in DllMain at unload and carry on.
+        {"CrashInDllMainAtUnload",
+         run + Quoted(Fixture("tq_fixture_crash_in_dll_main_at_unload.dll")),
+         3,
+         {"crash inside the DLL during DllMain (DLL_PROCESS_DETACH, as FreeLibrary unloads the DLL): exception "
+          "0xC0000005 (access violation) at tq_fixture_crash_in_dll_main_at_unload.dll+0x"}},
+        {"NullNameGivenToAHostService",
+         run + Quoted(Fixture("tq_fixture_null_variable_name.dll")),
+         3,
+         {"the DLL called a host service wrongly during ModuleInit: RegisterVariable was given a null name"}},
+        // The fault lies in the emulator's code, but the DLL's argument caused it.
+        {"UnreadableNameGivenToAHostService",
+         run + Quoted(Fixture("tq_fixture_unreadable_variable_name.dll")),
+         3,
+         {"crash inside the host service RegisterVariable, which the DLL called during ModuleInit (the DLL "
+          "gave it what it cannot use): exception 0xC0000005 (access violation) at "}},
+        {"CppExceptionLeavesModuleInit",
+         run + Quoted(Fixture("tq_fixture_throw_on_init.dll")),
+         3,
+         {"a C++ exception left the DLL during ModuleInit uncaught: exception 0x20474343 (C++ exception) "
+          "thrown at "}},
+        {"CrashOnAThreadOfTheDll",
+         run + Quoted(Fixture("tq_fixture_crash_on_own_thread.dll")),
+         3,
+         {"crash on a thread the DLL started (thread ",
+          ", started at tq_fixture_crash_on_own_thread.dll+0x",
+          "): exception 0xC0000005 (access violation) at tq_fixture_crash_on_own_thread.dll+0x"}},
+        // The crashing tick shows that the virtual clock drives the timer.
+        {"TimerThroughGetProcAddress",
+         run + Quoted(Fixture("tq_fixture_timer_through_get_proc_address.dll")),
+         3,
+         {"crash inside the DLL during a tick of the module's timer: exception 0xC0000005 (access violation) at "
+          "tq_fixture_timer_through_get_proc_address.dll+0x"}},
+        // MinGW's linker leaves the delay-load directory empty, so the
+        // delay-load helper asks GetProcAddress, which the emulator answers.
+        {"TimerThroughADelayLoadImport",
+         run + Quoted(Fixture("tq_fixture_timer_through_delay_load.dll")),
+         3,
+         {"crash inside the DLL during a tick of the module's timer: exception 0xC0000005 (access violation) at "
+          "tq_fixture_timer_through_delay_load.dll+0x"}},
+        // A timer set past every redirection still ticks under the real
+        // clock, and in the guarded frame rather than in DispatchMessage.
+        {"TimerPastTheEmulatorRealClock",
+         "--clock real " + run + Quoted(Fixture("tq_fixture_timer_past_the_emulator.dll")),
+         3,
+         {"crash inside the DLL during a tick of the module's timer: exception 0xC0000005 (access violation) at "
+          "tq_fixture_timer_past_the_emulator.dll+0x"}},
         {"StackOverflowInModuleInit",
          run + Quoted(Fixture("tq_fixture_stack_overflow.dll")),
          3,
@@ -380,6 +427,12 @@ std::vector<CliCase> CheckCases() {
              Quoted(Fixture("tq_fixture_wrong_linkage_id.dll")),
          1,
          {"error: not a 64-bit gauge module of this kind: Linkage's module identifier is 0x12, expected 0x13"}},
+        // Read from the file: the DllMain that would crash never runs.
+        {"DllWhoseDllMainCrashes",
+         "check " + Quoted(examples + "panel.cfg") + " --dll " +
+             Quoted(Fixture("tq_fixture_crash_in_dll_main.dll")),
+         0,
+         {"check: 0 errors"}},
         {"MissingPanel", "check " + Quoted(broken + "no_such.cfg"), 2, {"cannot read", "no_such.cfg"}},
         {"CheckHelpBeforeItsName",
          "--help check",
@@ -518,7 +571,39 @@ TEST(EmulatorCrashes, FaultsTheDllOrWindowsHandleAreNoCrash) {
                                        Quoted(Fixture("tq_fixture_handled_faults.dll")));
     EXPECT_EQ(result.exitCode, 0u) << result.output;
     EXPECT_NE(result.output.find("ModuleInit returned"), std::string::npos) << result.output;
-    EXPECT_EQ(result.output.find("crash"), std::string::npos) << result.output;
+    // Every crash report names its exception (the path may hold any word).
+    EXPECT_EQ(result.output.find("exception 0x"), std::string::npos) << result.output;
+}
+
+TEST(EmulatorCrashes, AThreadsCrashIsNotPutInTheHostsCall) {
+    const ChildResult result = Emulate(Quoted(ShortScenario()) + " --dll " +
+                                       Quoted(Fixture("tq_fixture_crash_on_own_thread.dll")));
+    EXPECT_EQ(result.exitCode, 3u) << result.output;
+    // The host thread waits in ModuleInit, but the crash is not its.
+    EXPECT_EQ(result.output.find("during ModuleInit"), std::string::npos) << result.output;
+}
+
+TEST(EmulatorTimers, ATimerRoutineTheEmulatorDoesNotDriveIsNamed) {
+    const ChildResult result = Emulate(Quoted(ShortScenario()) + " --dll " +
+                                       Quoted(Fixture("tq_fixture_undriven_timer.dll")));
+    EXPECT_EQ(result.exitCode, 0u) << result.output;
+    EXPECT_NE(result.output.find(
+                  "note: the DLL uses CreateTimerQueueTimer, a timer the emulator does not "
+                  "drive"),
+              std::string::npos)
+        << result.output;
+}
+
+TEST(EmulatorCheck, CheckNeverRunsTheDll) {
+    // tq_fixture_marker.dll leaves this file in the current folder when its DllMain runs.
+    const std::string marker = WorkFolder() + "tq_fixture_marker_ran.txt";
+    DeleteFileA(marker.c_str());
+    const ChildResult result = Emulate("check " + Quoted(Fixture("examples\\panel.cfg")) + " --dll " +
+                                       Quoted(Fixture("tq_fixture_marker.dll")));
+    EXPECT_EQ(result.exitCode, 1u) << result.output;
+    EXPECT_NE(result.output.find("it exports neither ImportTable nor Linkage"), std::string::npos)
+        << result.output;
+    EXPECT_EQ(GetFileAttributesA(marker.c_str()), INVALID_FILE_ATTRIBUTES) << "the DLL's DllMain ran";
 }
 
 // A C++ exception that leaves a call into the DLL: the emulator's own (a
