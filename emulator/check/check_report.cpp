@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "emulator/panel/module_variable_names.h"
+#include "emulator/text/module_variable_names.h"
 #include "emulator/check/panel_check.h"
 #include "emulator/text/printable_text.h"
+#include "emulator/text/value_text.h"
 #include "monitor/state.h"
 
 namespace {
@@ -19,10 +20,6 @@ const char* SeverityName(FindingSeverity severity) {
     case FindingSeverity::Note: break;
     }
     return "note";
-}
-
-std::string Plural(int count, const char* word) {
-    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
 
 }  // namespace
@@ -63,12 +60,14 @@ void PrintCheckReport(const CheckReport& report, std::ostream& out) {
         out << "\n";
     }
     out << HiddenWindowViewText(report.hiddenWindows) << "\n";
-    out << "check: " << Plural(report.errors, "error") << ", " << Plural(report.warnings, "warning")
-        << ", " << Plural(report.notes, "note") << "; ";
+    out << "check: " << Plural(report.errors, "error", "errors") << ", "
+        << Plural(report.warnings, "warning", "warnings") << ", "
+        << Plural(report.notes, "note", "notes") << "; ";
     if (report.windowCount > 0) {
-        out << Plural(report.windowCount, "window") << " watched, " << EscapedUtf8(report.countSource);
+        out << Plural(report.windowCount, "window", "windows") << " watched, "
+            << EscapedUtf8(report.countSource);
     } else {
         out << "no window count settled";
     }
-    out << "; " << Plural(report.gaugeFilesRead, "XML gauge") << " read\n";
+    out << "; " << Plural(report.gaugeFilesRead, "XML gauge", "XML gauges") << " read\n";
 }

@@ -1,78 +1,41 @@
 // The check command's arguments and exit codes.
 #include "emulator/commands/check_command.h"
 
+#include "emulator/commands/command_options.h"
 #include "emulator/commands/emulator_fault.h"
-#include "emulator/commands/options.h"
+#include "emulator/commands/exit_codes.h"
 
-bool ParseCheckOptions(const std::vector<std::string>& arguments, CheckOptions& options,
-                       std::string& error) {
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--help" || argument == "-h") {
-            options.help = true;
-            return true;
-        }
-        if (argument == "--hidden-windows") {
-            if (i + 1 >= arguments.size()) {
-                error = argument + " needs a value";
-                return false;
-            }
-            if (!ParseHiddenWindowView(arguments[++i], options.request.hiddenWindows, error))
-                return false;
-            continue;
-        }
-        if (argument == "--gauges" || argument == "--addon" || argument == "--dll") {
-            if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
-                error = argument + " needs a value";
-                return false;
-            }
-            const std::string& value = arguments[++i];
-            if (argument == "--gauges") {
-                options.request.gaugeFolders.push_back(value);
-            } else {
-                std::string& target = argument == "--addon" ? options.request.addonPath
-                                                            : options.request.dllPath;
-                if (!target.empty()) {
-                    error = argument + " is given twice";
-                    return false;
-                }
-                target = value;
-            }
-            continue;
-        }
-        if (argument.size() > 1 && argument[0] == '-') {
-            error = "unknown option " + argument;
-            return false;
-        }
-        if (!options.request.panelPath.empty()) {
-            error = "one panel.cfg at a time: " + options.request.panelPath + " and " + argument;
-            return false;
-        }
-        options.request.panelPath = argument;
-    }
-    if (options.request.panelPath.empty()) {
-        error = "no panel.cfg given";
-        return false;
-    }
-    return true;
-}
+// The option reader answers --help and usage errors with the program's codes,
+// which are check's too.
+static_assert(kExitExpectsHeld == kCheckClean && kExitUsage == kCheckUnreadable);
 
-std::string CheckUsageText() {
-    return "usage: tessel-emulator check PANEL_CFG [--gauges DIR]... [--addon ADDON_XML] [--dll FILE]\n"
-           "                                [--hidden-windows strict|run]\n"
-           "\n"
-           "Reads the panel.cfg, the XML gauges its gauge lines name (in the panel's folder, then\n"
-           "in each --gauges folder and each Gauges folder of the add-on) and says what will not\n"
-           "work: one finding a line, FILE:LINE: error|warning|note: ..., then the watched windows.\n"
-           "\n"
-           "  --gauges DIR       a gauge folder of the simulator (repeatable)\n"
-           "  --addon ADDON_XML  the add-on package that installs the module; its Gauges folders are searched\n"
-           "  --dll FILE         the module's DLL, checked to be a 64-bit gauge module of this kind\n"
-           "  --hidden-windows strict|run\n"
-           "                     the gauges of a 2D window hidden at load run nothing until it is\n"
-           "                     shown (strict, the default), or run as if shown\n"
-           "\n"
-           "Exit codes: 0 no error, 1 errors found, 2 an argument or a file cannot be read.\n";
+namespace {
+
+const char kCheckUsageHead[] =
+    "usage: tessel-emulator check PANEL_CFG [--gauges DIR]... [--addon ADDON_XML] [--dll FILE]\n"
+    "\n"
+    "Reads the panel.cfg, the XML gauges its gauge lines name (in the panel's folder, then\n"
+    "in each --gauges folder and each Gauges folder of the add-on) and says what will not\n"
+    "work: one finding a line, FILE:LINE: error|warning|note: ..., then the watched windows.\n"
+    "\n";
+const char kCheckUsageTail[] =
+    "\n"
+    "Exit codes: 0 no error, 1 errors found, 2 an argument or a file cannot be read,\n"
+    "4 the emulator's own fault (please report it).\n";
+
+}  // namespace
+
+CommandSyntax CheckSyntax(CheckOptions& options) {
+    return {"tessel-emulator check",
+            "check",
+            {&options.request.panelPath, "panel.cfg", "no panel.cfg given"},
+            {GaugesEntry(options.request.gaugeFolders, "a gauge folder of the simulator (repeatable)"),
+             AddonEntry(options.request.addonPath,
+                        "the add-on package that installs the module; its Gauges\nfolders are searched"),
+             DllEntry(options.request.dllPath,
+                      "the module's DLL, checked to be a 64-bit gauge module\nof this kind")},
+            kCheckUsageHead,
+            kCheckUsageTail};
 }
 
 namespace {
@@ -80,14 +43,8 @@ namespace {
 int RunCheckUnguarded(const std::vector<std::string>& arguments, const DllInspector& inspectDll,
                       std::ostream& out, std::ostream& err) {
     CheckOptions options;
-    std::string error;
-    if (!ParseCheckOptions(arguments, options, error)) {
-        err << "tessel-emulator check: " << error << "\n\n" << CheckUsageText();
-        return kCheckUnreadable;
-    }
-    if (options.help) {
-        out << CheckUsageText();
-        return kCheckClean;
+    if (const auto answered = AnswerWithoutRunning(CheckSyntax(options), arguments, out, err)) {
+        return *answered;
     }
     CheckReport report;
     std::string fatal;

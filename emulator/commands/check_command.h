@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "emulator/check/panel_check.h"
+#include "emulator/commands/option_reader.h"
 
 constexpr int kCheckClean = 0;  // no error (warnings and notes allowed)
 constexpr int kCheckFoundErrors = 1;
@@ -16,14 +17,10 @@ constexpr int kCheckUnreadable = 2;  // a bad argument, or a file that cannot be
 
 struct CheckOptions {
     CheckRequest request;
-    bool help = false;
 };
 
-// False with `error` set for a usage error.
-bool ParseCheckOptions(const std::vector<std::string>& arguments, CheckOptions& options,
-                       std::string& error);
-
-std::string CheckUsageText();
+// check's table of options, each writing into `options`.
+CommandSyntax CheckSyntax(CheckOptions& options);
 
 // The whole command; an exception of the emulator's own code ends it with
 // kExitEmulatorFault (see emulator_fault.h).

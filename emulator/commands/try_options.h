@@ -1,9 +1,10 @@
-// The command line of `tessel-emulator try`.
+// The command line of `tessel-emulator try`: its options and its usage.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "emulator/commands/option_reader.h"
 #include "emulator/panel/panel_model.h"
 
 struct TryOptions {
@@ -17,7 +18,8 @@ struct TryOptions {
     bool help = false;
 };
 
-// Fills `options` from the arguments after "try"; false with `error` set.
-bool ParseTryOptions(const std::vector<std::string>& arguments, TryOptions& options, std::string& error);
+// try's table of options, each writing into `options`.
+CommandSyntax TrySyntax(TryOptions& options);
 
-std::string TryUsageText();
+// Fills `options` from the arguments of try; false with `error` set.
+bool ParseTryOptions(const std::vector<std::string>& arguments, TryOptions& options, std::string& error);

@@ -27,8 +27,17 @@ bool ReadFileText(const std::string& path, std::string& text, std::string& probl
 // disk, or "" when there is none. `folder` itself is taken as written.
 std::string FindFileIgnoringCase(const std::string& folder, const std::string& relative);
 
-// The folder part of a path ("" for a bare name), without the separator.
+// The folder part of a path ("" for a bare name), without the separator:
+// the folder that relative names in the file are joined to.
 std::string FolderOf(const std::string& path);
+
+// The path up to and with its last separator ("" for a bare name): what a
+// name is appended to for a file beside `path`, its separator kept as
+// written: "C:\Sim\" for "C:\Sim\module.dll".
+std::string FolderPrefixOf(const std::string& path);
+
+// The last part of a path: "kvr_p3d_tessel_quorin_x64.dll".
+std::string FileNameOf(const std::string& path);
 
 // `folder` and `name` joined with '/', unless `name` is absolute.
 std::string JoinPath(const std::string& folder, const std::string& name);

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "emulator/text/text_format.h"
+#include "emulator/text/text_encoding.h"
 
 namespace {
 
@@ -56,9 +57,7 @@ Variable* FindVariable(VariableId id) {
 
 const std::string& FoldCase(const char* name) {
     host.folded.assign(name);
-    for (char& c : host.folded) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : host.folded) c = LowerAsciiChar(c);
     return host.folded;
 }
 

@@ -34,7 +34,7 @@
 
 #include "emulator/panel/gauge_locator.h"
 #include "emulator/panel/gauge_scripts.h"
-#include "emulator/panel/module_variable_names.h"
+#include "emulator/text/module_variable_names.h"
 #include "emulator/panel/panel_config.h"
 #include "emulator/panel/variable_uses.h"
 #include "emulator/script/script_program.h"

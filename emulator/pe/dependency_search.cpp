@@ -2,24 +2,15 @@
 // name visited once (names compare without case, as Windows does).
 #include "emulator/pe/dependency_search.h"
 
-#include <algorithm>
-#include <cctype>
 #include <set>
 
 #include "emulator/pe/pe_image.h"
+#include "emulator/text/text_encoding.h"
 
 namespace {
 
-std::string Lowered(const std::string& text) {
-    std::string lowered = text;
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lowered;
-}
-
 bool IsApiSetName(const std::string& name) {
-    const std::string lowered = Lowered(name);
-    return lowered.rfind("api-ms-", 0) == 0 || lowered.rfind("ext-ms-", 0) == 0;
+    return StartsWithIgnoringCase(name, "api-ms-") || StartsWithIgnoringCase(name, "ext-ms-");
 }
 
 struct Search {
@@ -32,7 +23,7 @@ struct Search {
     // Windows' folders. Fills `missing` and gives false at the first one
     // found nowhere.
     bool Seek(const std::string& name, MissingDependency& missing) {
-        if (!visited.insert(Lowered(name)).second || IsApiSetName(name)) return true;
+        if (!visited.insert(LowerAscii(name)).second || IsApiSetName(name)) return true;
         if (files.alreadyLoaded && files.alreadyLoaded(name)) return true;
         for (const SearchFolder& folder : folders) {
             std::vector<unsigned char> bytes;

@@ -9,6 +9,7 @@
 #include "emulator/text/printable_text.h"
 #include "emulator/report/timeline_text.h"
 #include "emulator/text/text_format.h"
+#include "emulator/text/module_variable_names.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ std::vector<int> RowWindows(const Timeline& timeline) {
     if (windows.empty()) {
         for (const TimelineEvent& event : timeline.events) {
             if (event.kind != EventKind::ValueChange) continue;
-            const int window = WindowOfStatusVariable(event.name);
+            const int window = PublishedWindowOf(event.name, ModuleVariableFamily::Status);
             if (window >= 0) windows.insert(window);
         }
     }
@@ -142,7 +143,7 @@ std::string DrawRow(const Timeline& timeline, int window, std::size_t rowIndex) 
     std::string svg;
     if (rowIndex % 2 == 0) svg += Rect(0, top, kWidth, kRowHeight, "fill=\"#f6f8f9\"");
 
-    const std::string name = StatusVariableName(window);
+    const std::string name = StatusName(window);
     svg += Text(14, top + 16, name,
                 "font-family=\"monospace\" font-size=\"13\" fill=\"" + std::string(kInkColour) + "\"");
     const std::size_t index = static_cast<std::size_t>(window);
@@ -452,8 +453,8 @@ std::string TimelineSvg(const Timeline& timeline) {
         svg += Text(14, top + 22,
                     Plural(static_cast<long long>(leftOut), "more watched window",
                            "more watched windows") +
-                        " not drawn: " + StatusVariableName(firstLeftOut) + " to " +
-                        StatusVariableName(lastLeftOut) + " (the CSV holds every change)",
+                        " not drawn: " + StatusName(firstLeftOut) + " to " + StatusName(lastLeftOut) +
+                        " (the CSV holds every change)",
                     "class=\"left-out\" font-size=\"12\" fill=\"" + std::string(kInkColour) + "\"");
     }
 

@@ -3,6 +3,7 @@
 #include "emulator/run/count_settlement.h"
 
 #include "emulator/text/value_text.h"
+#include "monitor/state.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 }
 
 int CountTableLookups(const std::vector<std::string>& hostLog) {
-    const std::string lookup = std::string("LookupVariable(") + kIdentifierVariablePrefix;
+    const std::string lookup = std::string("LookupVariable(") + kIdNamePrefix;
     int lookups = 0;
     for (const std::string& entry : hostLog) {
         if (StartsWith(entry, lookup)) ++lookups;

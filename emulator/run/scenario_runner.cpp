@@ -13,6 +13,8 @@
 #include "emulator/run/panel_setup.h"
 #include "emulator/run/published_values.h"
 #include "emulator/host/emulated_host.h"
+#include "emulator/text/text_encoding.h"
+#include "emulator/text/module_variable_names.h"
 
 namespace {
 
@@ -203,7 +205,7 @@ bool SplitOtherKind(const std::string& name, std::string& kind, std::string& res
     kind = name.substr(0, colon);
     for (char& c : kind) {
         if (!std::isalpha(static_cast<unsigned char>(c))) return false;
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        c = UpperAsciiChar(c);
     }
     rest = name.substr(colon + 1);
     return kind != "L";
@@ -375,7 +377,8 @@ void StartUpdates(Run& run, double rate) {
 // For a window_id_NN value that the module folds (70000, 3.7, -1, nan): the
 // window it asks about instead.
 std::string FoldingNote(const ScenarioCommand& command) {
-    if (command.kind != CommandKind::SetVariable || WindowOfIdentifierVariable(command.name) < 0)
+    if (command.kind != CommandKind::SetVariable ||
+        PublishedWindowOf(command.name, ModuleVariableFamily::WindowId) < 0)
         return "";
     const std::uint16_t asked = FoldedWindowIdentifier(command.value);
     if (static_cast<double>(asked) == command.value) return "";
@@ -424,7 +427,7 @@ void ApplyAction(Run& run, const ScenarioCommand& command, double defaultRate) {
 
 void RecordWindowIdentifiers(Run& run) {
     for (int window = 0; window < run.timeline.windowCount; ++window) {
-        const std::string name = IdentifierVariableName(window);
+        const std::string name = WindowIdName(window);
         run.timeline.windowIdentifiers.push_back(
             EmulatorHasVariable(name.c_str()) ? EmulatorVariable(name.c_str()) : std::nan(""));
         run.timeline.windowIdentifiersWritten.push_back(run.gauges.Variables().LocalWrites(name) > 0);

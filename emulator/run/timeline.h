@@ -92,18 +92,6 @@ struct Timeline {
     double duration = 0.0;  // seconds from ModuleInit to ModuleDeinit
 };
 
-constexpr char kStatusVariablePrefix[] = "tessel_quorin_";
-constexpr char kIdentifierVariablePrefix[] = "window_id_";
-
-// "tessel_quorin_07" for 7, "tessel_quorin_105" for 105: the module's naming rule.
-std::string StatusVariableName(int window);
-std::string IdentifierVariableName(int window);
-
-// The window a status or identifier variable's name stands for, or -1 for
-// another name. Names match without regard to case, as the host matches them.
-int WindowOfStatusVariable(const std::string& name);
-int WindowOfIdentifierVariable(const std::string& name);
-
 // The panel window the module asks about for a window_id_NN value: the low
 // 16 bits of its integer part, as the module folds it (0 for NaN, infinities
 // and values beyond the signed 64-bit range).

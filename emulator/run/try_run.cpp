@@ -7,6 +7,7 @@
 
 #include "emulator/text/printable_text.h"
 #include "emulator/text/value_text.h"
+#include "emulator/text/module_variable_names.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void AddWindowStep(std::vector<ScenarioCommand>& commands, std::vector<Step>& st
 // Updates from a step's action until its tessel_quorin_NN took the value
 // the step asks for, before the next action; -1 when it never did.
 int UpdatesToFollow(const Timeline& timeline, const Step& step, int window) {
-    const std::string status = StatusVariableName(window);
+    const std::string status = StatusName(window);
     const double wanted = step.opens ? 1.0 : 0.0;
     bool started = false;
     std::int64_t actionUpdate = 0;

@@ -2,29 +2,17 @@
 #include "emulator/script/host_script_variables.h"
 
 #include "emulator/host/emulated_host.h"
-
-namespace {
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string Folded(const std::string& text) {
-    std::string folded = text;
-    for (char& c : folded) c = Upper(c);
-    return folded;
-}
-
-}  // namespace
+#include "emulator/text/text_encoding.h"
 
 std::string HostSpellingOf(const std::string& name) {
-    const std::string folded = Folded(name);
     for (const auto& [existing, value] : EmulatorVariables()) {
-        if (Folded(existing) == folded) return existing;
+        if (EqualsIgnoringCase(existing, name)) return existing;
     }
     return name;
 }
 
 ScriptSlot HostScriptVariables::SlotFor(const std::string& kind, const std::string& name) {
-    const std::string key = kind + ":" + Folded(name);
+    const std::string key = kind + ":" + UpperAscii(name);
     const auto found = slotsByKey_.find(key);
     if (found != slotsByKey_.end()) return found->second;
     Slot slot{kind == "L", 0, 0.0, 0, kind + ":" + name};
@@ -70,7 +58,7 @@ void HostScriptVariables::SetOther(const std::string& kind, const std::string& n
 }
 
 std::uint64_t HostScriptVariables::LocalWrites(const std::string& name) const {
-    const auto found = slotsByKey_.find("L:" + Folded(name));
+    const auto found = slotsByKey_.find("L:" + UpperAscii(name));
     return found == slotsByKey_.end() ? 0 : slots_[found->second].writes;
 }
 

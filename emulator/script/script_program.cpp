@@ -5,6 +5,8 @@
 #include <map>
 #include <utility>
 
+#include "emulator/text/text_encoding.h"
+
 namespace {
 
 struct WordOp {
@@ -68,18 +70,6 @@ bool NumberAfter(const std::string& word, const char* prefix, std::uint32_t& num
         value = value * 10u + static_cast<std::uint32_t>(c - '0');
     }
     number = value;
-    return true;
-}
-
-bool EqualsIgnoringCase(const std::string& a, const char* b) {
-    const std::string_view other(b);
-    if (a.size() != other.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) {
-            return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        };
-        if (lower(a[i]) != lower(other[i])) return false;
-    }
     return true;
 }
 

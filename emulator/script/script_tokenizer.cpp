@@ -8,6 +8,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "emulator/text/text_encoding.h"
+
 namespace {
 
 bool IsBlank(char c) {
@@ -19,8 +21,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -98,7 +98,7 @@ bool CommentStarts(const Cursor& cursor) { return cursor.StartsWith("(*"); }
 void ReadReference(std::string_view inside, ScriptToken& token) {
     const std::size_t colon = inside.find(':');
     std::string kind;
-    for (const char c : inside.substr(0, colon)) kind += Upper(c);
+    for (const char c : inside.substr(0, colon)) kind += UpperAsciiChar(c);
     std::string_view rest = inside.substr(colon + 1);
     if (kind == "C") {
         // C:module:name; without a second colon the module is left empty.
@@ -129,7 +129,7 @@ bool ReadNumber(std::string_view text, double& value) {
         double result = 0.0;
         for (const char c : hex) {
             if (!IsHexDigit(c)) return false;
-            const int digit = IsDigit(c) ? c - '0' : Upper(c) - 'A' + 10;
+            const int digit = IsDigit(c) ? c - '0' : UpperAsciiChar(c) - 'A' + 10;
             result = result * 16.0 + static_cast<double>(digit);
         }
         value = negative ? -result : result;

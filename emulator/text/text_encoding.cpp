@@ -1,4 +1,5 @@
-// Trimming, case folding and the Windows-1252 to UTF-8 conversion.
+// Trimming, case folding, UTF-8 reading and the Windows-1252 to UTF-8
+// conversion.
 #include "emulator/text/text_encoding.h"
 
 #include "emulator/text/printable_text.h"
@@ -12,8 +13,6 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool IsSurrogate(std::uint32_t codePoint) { return codePoint >= 0xD800 && codePoint <= 0xDFFF; }
-
-char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Unicode code points of bytes 0x80-0x9F in Windows-1252; 0 where the code
 // page leaves the byte undefined (kept as the C1 control of the same value).
@@ -52,18 +51,32 @@ std::string_view TrimBlanks(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
+char LowerAsciiChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+char UpperAsciiChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
 std::string LowerAscii(std::string_view text) {
     std::string lowered(text);
-    for (char& c : lowered) c = LowerChar(c);
+    for (char& c : lowered) c = LowerAsciiChar(c);
     return lowered;
+}
+
+std::string UpperAscii(std::string_view text) {
+    std::string raised(text);
+    for (char& c : raised) c = UpperAsciiChar(c);
+    return raised;
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerChar(a[i]) != LowerChar(b[i])) return false;
+        if (LowerAsciiChar(a[i]) != LowerAsciiChar(b[i])) return false;
     }
     return true;
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 std::size_t Utf8SequenceAt(std::string_view text, std::size_t i, std::uint32_t& codePoint) {

@@ -1,7 +1,9 @@
-// Small text helpers for the panel readers: trimming, ASCII case folding,
-// the one UTF-8 validator, and Windows-1252 bytes to UTF-8.
+// Small text helpers: trimming, ASCII case folding (the emulator's one,
+// for names that compare without case as Windows and the simulator compare
+// them), the strict UTF-8 reading, and Windows-1252 bytes to UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,10 +11,15 @@
 // Blanks, tabs, CR and LF removed at both ends.
 std::string_view TrimBlanks(std::string_view text);
 
-// ASCII letters lowered; other bytes kept.
+// ASCII letters lowered (or raised); other bytes kept, whatever the locale.
+char LowerAsciiChar(char c);
+char UpperAsciiChar(char c);
 std::string LowerAscii(std::string_view text);
+std::string UpperAscii(std::string_view text);
 
+// Equal, or `text` starts with `prefix`, ASCII letters compared without case.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
 
 // Text read from a panel.cfg (Windows-1252 in practice) as UTF-8. Text that
 // already is valid UTF-8 is kept as it is, so that a file saved by a modern

@@ -27,11 +27,6 @@ std::string FullPathOf(const std::string& path) {
     return Utf8FromWide(full);
 }
 
-std::string FolderWithSeparator(const std::string& path) {
-    const std::size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? std::string(".\\") : path.substr(0, slash + 1);
-}
-
 std::string WindowsMessage(DWORD error) {
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
@@ -102,9 +97,9 @@ std::string DiagnoseMissingDependency(const PeImageFacts& facts, const std::stri
     files.alreadyLoaded = [](const std::string& name) {
         return GetModuleHandleW(WideFromUtf8(name).c_str()) != nullptr;
     };
-    return DescribeMissingDependency(
-        FindMissingDependency(facts.importedModules, LoaderSearchOrder(FolderWithSeparator(fullPath)),
-                              files));
+    return DescribeMissingDependency(FindMissingDependency(facts.importedModules,
+                                                           LoaderSearchOrder(FolderPrefixOf(fullPath)),
+                                                           files));
 }
 
 std::string DescribeLoadFailure(DWORD error, const PeImageFacts& facts, const std::string& fullPath) {
@@ -176,11 +171,6 @@ bool CheckRecords(LoadedGauge& gauge, std::string& problem) {
 }
 
 }  // namespace
-
-std::string FileNameOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool LoadGauge(const std::string& path, LoadedGauge& gauge, std::string& problem) {
     std::vector<unsigned char> bytes;

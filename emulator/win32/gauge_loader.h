@@ -26,6 +26,3 @@ struct LoadedGauge {
 bool LoadGauge(const std::string& path, LoadedGauge& gauge, std::string& problem);
 
 void UnloadGauge(LoadedGauge& gauge);
-
-// The last part of a path: "kvr_p3d_tessel_quorin_x64.dll".
-std::string FileNameOf(const std::string& path);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "emulator/commands/check_command.h"
+#include "emulator/commands/command_line.h"
 #include "emulator/commands/console_app.h"
 #include "emulator/commands/emulator_fault.h"
 #include "emulator/win32/crash_guard.h"
@@ -20,6 +21,7 @@
 #include "emulator/win32/message_loop.h"
 #include "emulator/pe/module_records.h"
 #include "emulator/commands/try_app.h"
+#include "emulator/files/file_text.h"
 #include "emulator/win32/windows_text.h"
 #include "emulator/host/emulated_host.h"
 
@@ -40,9 +42,7 @@ std::string DefaultModulePath() {
         }
         program.resize(program.size() * 2);
     }
-    const std::string path = Utf8FromWide(program);
-    const std::size_t slash = path.find_last_of("\\/");
-    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + kDefaultModule;
+    return FolderPrefixOf(Utf8FromWide(program)) + kDefaultModule;
 }
 
 void CallRoutine(const char* what, const void* routine) {
@@ -89,14 +89,9 @@ bool LoadModule(const std::string& dllOption, double callTimeoutSeconds, bool vi
 // tessel-emulator try PANEL_CFG [--gauges DIR]... [--svg FILE]
 int TryMain(const std::vector<std::string>& arguments) {
     TryOptions options;
-    std::string error;
-    if (!ParseTryOptions(arguments, options, error)) {
-        std::cerr << "tessel-emulator try: " << error << "\n\n" << TryUsageText();
-        return kExitUsage;
-    }
-    if (options.help) {
-        std::cout << TryUsageText();
-        return kExitAllFollowed;
+    if (const auto answered = AnswerWithoutRunning(TrySyntax(options), arguments, std::cout,
+                                                   std::cerr)) {
+        return *answered;
     }
     const auto panel = LoadTryPanel(options, std::cerr);
     if (panel == nullptr) return kExitUsage;
@@ -122,24 +117,15 @@ int TryMain(const std::vector<std::string>& arguments) {
 
 int RunCommand() {
     // From the wide command line: paths in any script reach us whole, as UTF-8.
-    const std::vector<std::string> arguments = Utf8Arguments();
-    if (!arguments.empty() && arguments.front() == "check") {
-        const std::vector<std::string> checkArguments(arguments.begin() + 1, arguments.end());
-        return RunCheckCommand(checkArguments, InspectDllHeaders, std::cout, std::cerr);
+    const CommandCall call = SplitCommandLine(Utf8Arguments());
+    if (call.command == Command::Check) {
+        return RunCheckCommand(call.arguments, InspectDllHeaders, std::cout, std::cerr);
     }
-    if (!arguments.empty() && arguments.front() == "try") {
-        const std::vector<std::string> tryArguments(arguments.begin() + 1, arguments.end());
-        return TryMain(tryArguments);
-    }
+    if (call.command == Command::Try) return TryMain(call.arguments);
     EmulatorOptions options;
-    std::string error;
-    if (!ParseOptions(arguments, options, error)) {
-        std::cerr << "tessel-emulator: " << error << "\n\n" << UsageText();
-        return kExitUsage;
-    }
-    if (options.help) {
-        std::cout << UsageText();
-        return kExitExpectsHeld;
+    if (const auto answered = AnswerWithoutRunning(RunSyntax(options), call.arguments, std::cout,
+                                                   std::cerr)) {
+        return *answered;
     }
     if (options.version) {
         std::cout << VersionText();

@@ -227,7 +227,7 @@ TEST(CheckCommand, ArgumentsAndFilesThatCannotBeRead) {
     };
     const Case cases[] = {
         {"no panel", {}, 2, "tessel-emulator check: no panel.cfg given"},
-        {"two panels", {"a.cfg", "b.cfg"}, 2, "one panel.cfg at a time: a.cfg and b.cfg"},
+        {"two panels", {"a.cfg", "b.cfg"}, 2, "one panel.cfg at a time: \"a.cfg\" and \"b.cfg\""},
         {"unknown option", {"a.cfg", "--gauge", "x"}, 2, "unknown option --gauge"},
         {"option without value", {"a.cfg", "--addon"}, 2, "--addon needs a value"},
         {"addon twice", {"a.cfg", "--addon", "x", "--addon", "y"}, 2, "--addon is given twice"},
@@ -258,7 +258,8 @@ TEST(CheckCommand, ArgumentsAndFilesThatCannotBeRead) {
     const CheckRun help = RunCheck({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find(
-                  "Exit codes: 0 no error, 1 errors found, 2 an argument or a file cannot be read."),
+                  "Exit codes: 0 no error, 1 errors found, 2 an argument or a file cannot be read,\n"
+                  "4 the emulator's own fault (please report it)."),
               std::string::npos);
 }
 

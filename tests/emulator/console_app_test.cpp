@@ -97,7 +97,7 @@ TEST(CommandLine, TheClockIsVirtualUnlessRealIsAsked) {
     } cases[] = {
         {{"s.scenario"}, true},
         {{"--clock", "real", "s.scenario"}, false},
-        {{"--clock", "real", "--clock", "virtual", "s.scenario"}, true},
+        {{"--clock", "virtual", "s.scenario"}, true},
     };
     for (const auto& c : cases) {
         EmulatorOptions options;

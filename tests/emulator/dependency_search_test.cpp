@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "emulator/pe/dependency_search.h"
+#include "emulator/text/text_encoding.h"
 #include "pe_builder.h"
 
 namespace {
@@ -26,12 +26,6 @@ struct FakeFile {
     std::string path;
     std::vector<std::string> imports;
 };
-
-std::string Lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 struct DependencyCase {
     const char* name;
@@ -108,11 +102,11 @@ TEST_P(DependencySearchCase, NamesTheFirstModuleFoundNowhere) {
     for (const FakeFile& file : c.files) {
         PeImageLayout layout;
         layout.imports = file.imports;
-        disk[Lowered(file.path)] = BuildPeImage(layout);
+        disk[LowerAscii(file.path)] = BuildPeImage(layout);
     }
     DependencyFiles files;
     files.read = [&disk](const std::string& path, std::vector<unsigned char>& bytes) {
-        const auto file = disk.find(Lowered(path));
+        const auto file = disk.find(LowerAscii(path));
         if (file == disk.end()) return false;
         bytes = file->second;
         return true;

@@ -199,7 +199,7 @@ TEST_P(TryUsage, IsAUsageError) {
 
 INSTANTIATE_TEST_SUITE_P(Table, TryUsage,
                          testing::Values(TryUsageCase{{}, "no panel.cfg given"},
-                                         TryUsageCase{{"a.cfg", "b.cfg"}, "one panel at a time"},
+                                         TryUsageCase{{"a.cfg", "b.cfg"}, "one panel.cfg at a time"},
                                          TryUsageCase{{"a.cfg", "--gauges"}, "--gauges needs a value"},
                                          TryUsageCase{{"--fast", "a.cfg"}, "unknown option --fast"},
                                          TryUsageCase{{"/no/such/panel.cfg"}, "cannot read the panel"}));

@@ -1,14 +1,11 @@
 // Test variables for the evaluator (see script_test_variables.h).
 #include "script_test_variables.h"
 
-#include <cctype>
 #include <cstdio>
 
-std::string ScriptTestVariables::Key(const std::string& reference) {
-    std::string key;
-    for (const char c : reference) key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return key;
-}
+#include "emulator/text/text_encoding.h"
+
+std::string ScriptTestVariables::Key(const std::string& reference) { return UpperAscii(reference); }
 
 bool ScriptTestVariables::Bind(const ScriptToken& reference, ScriptSlot& slot, std::string& refusal) {
     if (reference.variableKind != "L" && reference.variableKind != "A") {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "emulator/text/text_encoding.h"
 #include "pe_builder.h"
 
 namespace {
@@ -380,6 +381,12 @@ std::vector<CliCase> TryCases() {
          2,
          {"cannot write --svg ", "window_lamps.xml, an input of the run"}},
         {"TryNoPanel", "try", 2, {"no panel.cfg given", "usage: tessel-emulator try"}},
+        {"TryHelp", "try --help", 0, {"usage: tessel-emulator try [options] PANEL_CFG", "Exit codes:"}},
+        // Options before the command's name are the command's.
+        {"TryDllBeforeItsName",
+         "--dll " + Quoted(WorkFolder() + "no_such.dll") + " try " + Quoted(Fixture("panel.cfg")),
+         3,
+         {"no_such.dll: file missing"}},
         {"TryMissingDll",
          "try " + Quoted(Fixture("panel.cfg")) + " --dll " + Quoted(WorkFolder() + "no_such.dll"),
          3,
@@ -432,6 +439,10 @@ std::vector<CliCase> CheckCases() {
          0,
          {"check: 0 errors"}},
         {"MissingPanel", "check " + Quoted(broken + "no_such.cfg"), 2, {"cannot read", "no_such.cfg"}},
+        {"CheckHelpBeforeItsName",
+         "--help check",
+         0,
+         {"usage: tessel-emulator check PANEL_CFG", "Exit codes:"}},
         {"NoPanel",
          "check --addon x.xml",
          2,
@@ -685,23 +696,6 @@ TEST(EmulatorTiming, TheVirtualClockGivesTheSameTimelineOnEveryRun) {
         << outputs[0];
 }
 
-bool IsUtf8(const std::string& text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80           ? 1
-                                   : (lead >> 5) == 0x6  ? 2
-                                   : (lead >> 4) == 0xE  ? 3
-                                   : (lead >> 3) == 0x1E ? 4
-                                                         : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
 std::string ReadWide(const std::string& path) {
     std::ifstream file(Wide(path).c_str(), std::ios::binary);
     std::ostringstream text;
@@ -730,7 +724,7 @@ TEST(EmulatorPaths, AFolderWithANonAsciiNameHoldsTheEmulatorTheDllAndTheScenario
     EXPECT_NE(own.output.find("expects: 7 held, 0 failed"), std::string::npos) << own.output;
     const std::string picture = ReadWide(folder + "timeline.svg");
     EXPECT_EQ(picture.rfind("<?xml", 0), 0u);
-    EXPECT_TRUE(IsUtf8(picture));
+    EXPECT_TRUE(IsValidUtf8(picture));
     EXPECT_NE(picture.find(name), std::string::npos) << "the scenario's path, in UTF-8";
 
     // The emulator elsewhere, given the DLL by its path.
@@ -831,7 +825,7 @@ protected:
     void ExpectWritten(const std::string& name, const std::string& start) const {
         const std::string content = ReadWide(folder_ + name);
         EXPECT_EQ(content.rfind(start, 0), 0u) << name << ":\n" << content.substr(0, 200);
-        EXPECT_TRUE(IsUtf8(content)) << name;
+        EXPECT_TRUE(IsValidUtf8(content)) << name;
         WIN32_FIND_DATAW found;
         const HANDLE search = FindFirstFileW(Wide(folder_ + "*.partial").c_str(), &found);
         EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "a temporary file is left";

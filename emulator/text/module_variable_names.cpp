@@ -1,6 +1,6 @@
 // The module's naming rule comes from monitor/state; this file only reads
 // names back against it.
-#include "emulator/panel/module_variable_names.h"
+#include "emulator/text/module_variable_names.h"
 
 #include <cstring>
 
@@ -65,4 +65,9 @@ ModuleVariableName ReadModuleVariableName(const std::string& name) {
                                 : StatusName(reading.index);
     reading.published = EqualsIgnoringCase(name, reading.publishedName);
     return reading;
+}
+
+int PublishedWindowOf(const std::string& name, ModuleVariableFamily family) {
+    const ModuleVariableName reading = ReadModuleVariableName(name);
+    return reading.family == family && reading.published ? reading.index : -1;
 }

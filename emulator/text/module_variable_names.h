@@ -1,6 +1,8 @@
-// Names of the module's variables as scripts write them: which family a
-// name belongs to (window_id_NN, tessel_quorin_NN, the count variable),
-// whether the module ever publishes it, and the name it does publish.
+// Names of the module's variables, by the module's own rule (monitor/state):
+// composed for a window, and read back as scripts, scenarios and the host
+// write them: which family a name belongs to (window_id_NN,
+// tessel_quorin_NN, the count variable), whether the module ever publishes
+// it, and the name it does publish.
 #pragma once
 
 #include <string>
@@ -18,6 +20,11 @@ struct ModuleVariableName {
 // is not all digits ("window_id_count", "tessel_quorin_00_shown") is not
 // the module's.
 ModuleVariableName ReadModuleVariableName(const std::string& name);
+
+// The window whose variable of `family` (WindowId or Status) the module
+// publishes under `name`, case aside: 7 for "Tessel_Quorin_07"; -1 for any
+// other name ("tessel_quorin_7", "tessel_quorin_007", "window_id_1000").
+int PublishedWindowOf(const std::string& name, ModuleVariableFamily family);
 
 // "window_id_07" / "tessel_quorin_07" for index 7, by the module's own rule.
 std::string WindowIdName(int index);
