@@ -1,6 +1,9 @@
 # The commands a panel developer types. CMake and its presets do the work.
 #
-#   make test    build everything and run every test
+#   make test    build everything and run every test, its stages two at a time (what CI runs)
+#   make quick   the inner loop: the native build, as far as it changed, and its tests
+#   make quick-windows  the same for the Windows tests under Wine, the slow ones left out
+#   make lint-changed   the lint of the C++ files changed against main (or LINT_BASE)
 #   make demo    the module at work in the emulated host, and `try` on the example panel
 #   make bench   the cost of one gauge update against the bare host calls
 #   make fuzz    fuzz the monitor, each file reader and the script evaluator, FUZZ_SECONDS each (default 300)
@@ -11,21 +14,25 @@
 #   make reproducible  builds the kit in two fresh clones and compares the bytes
 #   make lint    the emulator's rooms' includes, then clang-tidy and cppcheck over all our C++ files
 #   make format  lays out all our C++ files as .clang-format says
+#
+# Every compile goes through ccache (set in CMakePresets.json), in the cache
+# of the user who builds, so a fresh clone reuses what another one compiled.
 
 # One target at a time: the build trees, the Wine prefix and its server are
-# shared by several targets, so `make -j test` runs them in turn (each build
-# runs its own jobs in parallel).
+# shared by several targets, so `make -j X Y` runs them in turn (each build
+# runs its own jobs in parallel). `make test` shares the two cores out by
+# itself, stage by stage (below).
 .NOTPARALLEL:
 
 # libclang-rt-dev follows the default clang's version, as the clang package does.
-NATIVE_PACKAGES := cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev
+NATIVE_PACKAGES := cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev ccache
 COVERAGE_PACKAGES := gcovr
-WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest ccache
 LINT_PACKAGES := clang-tidy cppcheck clang-format
 
-.PHONY: all test native-deps test-native test-sanitize bench fuzz-build fuzz-short fuzz coverage \
-	windows-deps dll windows-build test-windows soak kit-deps emulator demo test-demo package test-package \
-	lint-deps lint format format-check reproducible clean
+.PHONY: all test quick quick-windows native-deps test-native test-sanitize bench fuzz-build fuzz-short fuzz \
+	coverage windows-deps dll windows-build test-windows soak kit-deps emulator demo test-demo package \
+	test-package lint-deps lint lint-changed format format-check reproducible clean
 
 all: test
 
@@ -35,14 +42,42 @@ native-deps:
 test-native: native-deps
 	cmake --preset native
 	cmake --build --preset native
-	ctest --preset native
+	ctest --preset native -j2
 
+# The unit tests under clang's sanitizers; the same tree builds the fuzzers.
 test-sanitize: native-deps
 	cmake --preset clang-sanitize
 	cmake --build --preset clang-sanitize
-	ctest --preset clang-sanitize
+	ctest --preset clang-sanitize -j2
 
-test: format-check test-native test-sanitize fuzz-short test-windows test-demo test-package lint
+# The inner loop. The tree is configured only when it has none yet or the
+# presets changed; after that its build reruns CMake by itself when a
+# CMakeLists.txt changes.
+quick: native-deps build/native/build.ninja
+	cmake --build --preset native
+	ctest --preset native -j2
+
+build/native/build.ninja: CMakePresets.json
+	cmake --preset native
+
+# Every stage of `make test`, each run by its own make with its output kept in
+# build/test-logs/STAGE.log; each prints one line when it passes, or the end
+# of its log when it fails, and the summary at the end names every stage that
+# failed or did not run. Two stages run at a time (-j2), and the others go
+# on when one fails (-k). The stages that share a build tree or the Wine
+# prefix follow one another: the sanitizers' tree serves the tests and then
+# the fuzzers; the MinGW tree and Wine serve the Windows tests, the demo and
+# the kit, and then lint reads that tree's compile database.
+# The longest chain (Windows, then lint) is listed first, so that it starts
+# first. The packages are made sure of before, once.
+TEST_STAGES := format-check test-windows test-native test-sanitize fuzz-short test-demo test-package lint
+TEST_LOGS := build/test-logs
+
+test: native-deps windows-deps kit-deps lint-deps
+	@rm -rf $(TEST_LOGS) && mkdir -p $(TEST_LOGS)
+	+@$(MAKE) --no-print-directory -f tools/stages.mk -j2 -k STAGE_LOGS=$(TEST_LOGS) \
+		$(addprefix stage-,$(TEST_STAGES)); status=$$?; \
+		tools/stage.sh summary $(TEST_LOGS) $(TEST_STAGES) || status=1; exit $$status
 
 # Our C++ files: all of them but what the builds and the kit write.
 CXX_SOURCES = $(shell find . \( -path ./build -o -path ./dist -o -path ./.git \) -prune -o \
@@ -70,8 +105,30 @@ lint: native-deps windows-deps lint-deps
 	cmake --preset mingw >/dev/null
 	tools/lint.sh build/lint build/mingw $(LINT_JOBS)
 
+# The inner loop's lint: the rooms' includes, and the layout, clang-tidy and
+# cppcheck of the C++ files changed (committed or not, or new) since the
+# branch left main (LINT_BASE=REF for another starting point; HEAD where there
+# is no main), with the files that include a changed header. The two compile
+# databases are configured only when they have none yet or a CMake file
+# changed.
+LINT_BASE ?= $(or $(shell git merge-base HEAD main 2>/dev/null),HEAD)
+CMAKE_INPUTS = CMakePresets.json $(shell find . \( -path ./build -o -path ./dist -o -path ./.git \) -prune -o \
+	\( -name CMakeLists.txt -o -name '*.cmake' \) -print)
+
+lint-changed: native-deps windows-deps lint-deps build/lint/compile_commands.json build/mingw/compile_commands.json
+	python3 tools/check-layering.py
+	tools/lint-changed.sh $(LINT_BASE) build/lint build/mingw $(LINT_JOBS)
+
+build/lint/compile_commands.json: $(CMAKE_INPUTS)
+	cmake --preset lint >/dev/null
+
+build/mingw/compile_commands.json: $(CMAKE_INPUTS)
+	cmake --preset mingw >/dev/null
+
 # One fuzz target for the monitor, one for each reader of a user's file, and
 # one for the script evaluator.
+# They are built in the sanitizers' tree (build/clang-sanitize, the `fuzz`
+# presets build only them).
 # Each reads its seeds (fuzz/corpus for the monitor, fuzz/seeds/NAME for the
 # others) and keeps what it finds new in a corpus under build/fuzz, so the
 # repository's seeds stay as committed. A crash, a sanitizer report or a
@@ -81,7 +138,7 @@ lint: native-deps windows-deps lint-deps
 FUZZ_TARGETS := monitor panel_config xml_gauge addon scenario pe_image script
 FUZZ_SECONDS ?= 300
 FUZZ_SHORT_RUNS := 5000
-FUZZ_BIN := build/fuzz/fuzz
+FUZZ_BIN := build/clang-sanitize/fuzz
 FUZZ_FLAGS := -timeout=60 -print_final_stats=1 -artifact_prefix=build/fuzz/crashes/
 FUZZ_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The monitor's inputs are event scripts: short. The readers' are files.
@@ -164,7 +221,14 @@ windows-build: windows-deps
 
 test-windows: windows-build
 	$(WINE_START)
-	ctest --preset mingw; status=$$?; $(WINE_STOP); exit $$status
+	ctest --preset mingw -j2; status=$$?; $(WINE_STOP); exit $$status
+
+# The inner loop for Windows: the MinGW build, as far as it changed, and the
+# Windows tests but those labelled slow (the load cycles, the runs on the real
+# clock, the hang: see tests/windows and tests/emulator).
+quick-windows: windows-build
+	$(WINE_START)
+	ctest --preset mingw -j2 -LE slow; status=$$?; $(WINE_STOP); exit $$status
 
 soak: windows-build
 	$(WINE_START)

@@ -2,7 +2,10 @@
 # Runs clang-tidy (configured by .clang-tidy) and cppcheck (suppressions in
 # .cppcheck-suppressions) over all our C++ files; fails on any finding.
 #
-# Usage: tools/lint.sh NATIVE_BUILD MINGW_BUILD [JOBS]
+# Usage: tools/lint.sh NATIVE_BUILD MINGW_BUILD [JOBS [FILE...]]
+#
+# With FILEs (paths from the repository's root), only those of them that a
+# compile database holds are read (make lint-changed).
 #
 # NATIVE_BUILD's compile database (the native build with the benchmarks and
 # the fuzzer) covers the portable code, the tests, bench/ and fuzz/. The
@@ -18,6 +21,7 @@ set -eu
 native_build=$(cd "$1" && pwd)
 mingw_build=$(cd "$2" && pwd)
 jobs=${3:-2}
+[ $# -ge 3 ] && shift 3 || shift $#
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -32,6 +36,13 @@ our_files() {
 our_files "$native_build" >"$work/native"
 our_files "$mingw_build" >"$work/mingw-all"
 comm -23 "$work/mingw-all" "$work/native" >"$work/windows"
+if [ $# -gt 0 ]; then
+    printf "$root/%s\n" "$@" | sort -u >"$work/only"
+    for list in native windows; do
+        comm -12 "$work/$list" "$work/only" >"$work/$list.only"
+        mv "$work/$list.only" "$work/$list"
+    done
+fi
 
 # clang finds the MinGW sysroot by itself, but not the C++ headers of a GCC
 # whose version folder is named "12-posix": take them from the compiler.
@@ -64,7 +75,7 @@ echo "clang-tidy: $(wc -l <"$work/native") files (native), $(wc -l <"$work/windo
 # xargs appends a build folder and a file to the fixed arguments.
 tidy_status=0
 # shellcheck disable=SC2016
-xargs -P "$jobs" -n 2 sh -c '
+xargs -r -P "$jobs" -n 2 sh -c '
     mingw_build=$1 mingw_args=$2 context=$3 cache=$4 build=$5 file=$6 extra=""
     key=$(cat "$context" "$file" | { cat; echo "$build $file"; } | sha256sum | cut -d " " -f 1)
     [ -f "$cache/$key" ] && exit 0
@@ -85,11 +96,20 @@ run_cppcheck() {
 }
 echo "cppcheck: the same files"
 cppcheck_status=0
-run_cppcheck --project="$native_build/compile_commands.json" || cppcheck_status=1
+native_filters=""
+if [ $# -gt 0 ]; then
+    native_filters=$(sed 's/^/--file-filter=/' "$work/native")
+fi
+# shellcheck disable=SC2086
+if [ $# -eq 0 ] || [ -s "$work/native" ]; then
+    run_cppcheck --project="$native_build/compile_commands.json" $native_filters || cppcheck_status=1
+fi
 windows_filters=$(sed 's/^/--file-filter=/' "$work/windows")
 # shellcheck disable=SC2086
-run_cppcheck --project="$mingw_build/compile_commands.json" --library=windows --platform=win64 \
-    $windows_filters || cppcheck_status=1
+if [ -s "$work/windows" ]; then
+    run_cppcheck --project="$mingw_build/compile_commands.json" --library=windows --platform=win64 \
+        $windows_filters || cppcheck_status=1
+fi
 
 if [ "$tidy_status" -ne 0 ] || [ "$cppcheck_status" -ne 0 ]; then
     echo "lint: findings above (clang-tidy: $tidy_status, cppcheck: $cppcheck_status)" >&2
