@@ -23,11 +23,17 @@ fi
 export TZ=UTC LC_ALL=C
 
 rm -rf "$kit" "$kit.zip" "$dist/SHA256SUMS"
-mkdir -p "$kit/examples/TesselPanel"
+mkdir -p "$kit/examples/TesselPanel" "$kit/docs"
 cp "$build/kvr_p3d_tessel_quorin_x64.dll" "$build/tessel-emulator.exe" \
-    "$root/LICENSE" "$root/CHANGELOG.md" "$root/docs/scenario-language.md" "$kit/"
+    "$root/LICENSE" "$root/CHANGELOG.md" "$kit/"
+# The user's pages keep the sources' layout, so that their links hold in the
+# kit; docs/development.md is for developers and stays out.
+cp "$root/docs/emulator.md" "$root/docs/check-and-try.md" "$root/docs/troubleshooting.md" \
+    "$root/docs/scenario-language.md" "$root/docs/demo-timeline.svg" "$kit/docs/"
 # The guide names the version it comes with.
 sed "s/@VERSION@/$version/g" "$root/examples/INSTALL.md" >"$kit/INSTALL.md"
+# The guide sits at the kit's top, not in examples/: the README's links follow.
+sed 's|(examples/INSTALL\.md)|(INSTALL.md)|g' "$root/README.md" >"$kit/README.md"
 cp "$root/examples/add-on.xml" "$root/examples/panel.cfg" "$root/examples/demo.scenario" \
     "$root/examples/panel.scenario" "$root/examples/reload.scenario" "$kit/examples/"
 cp "$root/examples/TesselPanel/window_lamps.xml" "$kit/examples/TesselPanel/"

@@ -134,38 +134,44 @@ TEST(CheckCommand, TheBrokenPanelsVariants) {
         << noCount.out;
 }
 
-// Each `$ tessel-emulator check ...` block of README.md shows what the check
-// prints for that command, run from the project's folder.
-TEST(CheckCommand, TheReadmeShowsItsRealOutput) {
+// Each `$ tessel-emulator check ...` block of the pages that show check's
+// output (the README's brief, and every finding in docs/check-and-try.md) is
+// what the check prints for that command, run from the project's folder.
+TEST(CheckCommand, TheDocsShowItsRealOutput) {
     const std::filesystem::path root = std::filesystem::path(kExamples).parent_path();
-    std::ifstream readme(root / "README.md");
-    ASSERT_TRUE(readme) << "README.md not found";
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(readme, line);) lines.push_back(line);
     // One block may show several commands, each followed by its output.
     std::vector<std::pair<std::vector<std::string>, std::string>> blocks;  // arguments, output
     const std::string prompt = "$ tessel-emulator check ";
-    std::size_t at = 0;
-    while (at < lines.size()) {
-        if (lines[at].rfind(prompt, 0) != 0) {
-            ++at;
-            continue;
+    for (const char* page : {"README.md", "docs/check-and-try.md"}) {
+        std::ifstream text(root / page);
+        ASSERT_TRUE(text) << page << " not found";
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(text, line);) lines.push_back(line);
+        const std::size_t blocksBefore = blocks.size();
+        std::size_t at = 0;
+        while (at < lines.size()) {
+            if (lines[at].rfind(prompt, 0) != 0) {
+                ++at;
+                continue;
+            }
+            std::string command = lines[at++].substr(prompt.size());
+            while (!command.empty() && command.back() == '\\' && at < lines.size()) {
+                command.pop_back();
+                command += lines[at++];
+            }
+            std::vector<std::string> arguments;
+            std::istringstream words(command);
+            for (std::string word; words >> word;) arguments.push_back(word);
+            std::string output;
+            for (;
+                 at < lines.size() && lines[at].rfind("```", 0) != 0 && lines[at].rfind(prompt, 0) != 0;
+                 ++at)
+                output += lines[at] + "\n";
+            blocks.emplace_back(arguments, output);
         }
-        std::string command = lines[at++].substr(prompt.size());
-        while (!command.empty() && command.back() == '\\' && at < lines.size()) {
-            command.pop_back();
-            command += lines[at++];
-        }
-        std::vector<std::string> arguments;
-        std::istringstream words(command);
-        for (std::string word; words >> word;) arguments.push_back(word);
-        std::string output;
-        for (; at < lines.size() && lines[at].rfind("```", 0) != 0 && lines[at].rfind(prompt, 0) != 0;
-             ++at)
-            output += lines[at] + "\n";
-        blocks.emplace_back(arguments, output);
+        EXPECT_GT(blocks.size(), blocksBefore) << page << " shows no check command";
     }
-    ASSERT_GE(blocks.size(), 2u);
+    ASSERT_GE(blocks.size(), 4u);
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(root);
     for (const auto& [arguments, shown] : blocks) {

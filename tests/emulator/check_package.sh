@@ -1,8 +1,9 @@
 #!/bin/sh
 # Checks the kit's zip: it holds exactly the files that its INSTALL.md names
-# in the "What the kit holds" list, each XML file in it is well formed, its
-# SHA256SUMS gives the sum of every other file and no other, and INSTALL.md
-# names the version in the zip's name.
+# in the "What the kit holds" list, each XML file in it is well formed, every
+# link between its pages leads to a file of the kit (docs/development.md, for
+# developers, is in the sources only), its SHA256SUMS gives the sum of every
+# other file and no other, and INSTALL.md names the version in the zip's name.
 # Usage: check_package.sh ZIP (dist/kvr_p3d_tessel_quorin_x64-VERSION.zip)
 set -eu
 zip_file=$1
@@ -41,6 +42,19 @@ for xml in $(cd "$root" && find . -name '*.xml' | sed 's|^\./||'); do
         echo "FAIL: $xml is not well formed" >&2
         failed=1
     fi
+done
+
+# Markdown links "](target)" that are neither web addresses nor anchors.
+for page in $(cd "$root" && find . -name '*.md' | sed 's|^\./||'); do
+    folder=$(dirname "$page")
+    for target in $(grep -o '](\([^)#]*\)[#)]' "$root/$page" | sed 's/^](//; s/[#)]$//' |
+        grep -v '^[a-z]*:' | grep -v '^$' | sort -u); do
+        case "$target" in */development.md | development.md) continue ;; esac
+        if [ ! -e "$root/$folder/$target" ]; then
+            echo "FAIL: $page links to $target, which is not in the kit" >&2
+            failed=1
+        fi
+    done
 done
 
 if [ -f "$root/SHA256SUMS" ]; then
