@@ -59,6 +59,7 @@ quick: native-deps build/native/build.ninja
 
 build/native/build.ninja: CMakePresets.json
 	cmake --preset native
+	touch $@
 
 # Every stage of `make test`, each run by its own make with its output kept in
 # build/test-logs/STAGE.log; each prints one line when it passes, or the end
@@ -110,7 +111,8 @@ lint: native-deps windows-deps lint-deps
 # branch left main (LINT_BASE=REF for another starting point; HEAD where there
 # is no main), with the files that include a changed header. The two compile
 # databases are configured only when they have none yet or a CMake file
-# changed.
+# changed (CMake leaves a database as it was when it would not change it,
+# hence the touch).
 LINT_BASE ?= $(or $(shell git merge-base HEAD main 2>/dev/null),HEAD)
 CMAKE_INPUTS = CMakePresets.json $(shell find . \( -path ./build -o -path ./dist -o -path ./.git \) -prune -o \
 	\( -name CMakeLists.txt -o -name '*.cmake' \) -print)
@@ -121,9 +123,11 @@ lint-changed: native-deps windows-deps lint-deps build/lint/compile_commands.jso
 
 build/lint/compile_commands.json: $(CMAKE_INPUTS)
 	cmake --preset lint >/dev/null
+	touch $@
 
 build/mingw/compile_commands.json: $(CMAKE_INPUTS)
 	cmake --preset mingw >/dev/null
+	touch $@
 
 # One fuzz target for the monitor, one for each reader of a user's file, and
 # one for the script evaluator.
