@@ -14,8 +14,10 @@
 # MINGW_BUILD's database: clang-tidy reads them as x86_64-w64-mingw32 code,
 # with the MinGW sysroot and the MinGW compiler's own C++ headers.
 #
-# Files found clean are remembered in NATIVE_BUILD/lint-clean, so that a
-# second run reads only what changed.
+# Files found clean are remembered in the user's cache (TQ_LINT_CACHE, by
+# default ~/.cache/tessel-quorin-lint), by keys that hold no path outside the
+# repository, so that a second run, or a run in another clone of the same
+# sources, reads only what changed.
 set -eu
 
 native_build=$(cd "$1" && pwd)
@@ -56,12 +58,14 @@ echo | "$mingw_compiler" -x c++ -E -v - 2>&1 |
 # A file found clean is not read again while it, our headers, the
 # configuration, the compile databases and clang-tidy stay the same: its key
 # is kept in the cache folder. Any change to one of these reads it again.
-cache=$native_build/lint-clean
+# The repository's own folder is taken out of the compile databases and of
+# the files' names, so another clone's run finds the same keys.
+cache=${TQ_LINT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tessel-quorin-lint}
 mkdir -p "$cache"
 {
     clang-tidy --version
-    cat "$root/.clang-tidy" "$work/mingw-args" "$native_build/compile_commands.json" \
-        "$mingw_build/compile_commands.json"
+    cat "$root/.clang-tidy" "$work/mingw-args"
+    cat "$native_build/compile_commands.json" "$mingw_build/compile_commands.json" | sed "s|$root|@ROOT@|g"
     find "$root" -path "$root/build" -prune -o -name '*.h' -print | sort | xargs cat
 } | sha256sum | cut -d ' ' -f 1 >"$work/context"
 
@@ -76,8 +80,9 @@ echo "clang-tidy: $(wc -l <"$work/native") files (native), $(wc -l <"$work/windo
 tidy_status=0
 # shellcheck disable=SC2016
 xargs -r -P "$jobs" -n 2 sh -c '
-    mingw_build=$1 mingw_args=$2 context=$3 cache=$4 build=$5 file=$6 extra=""
-    key=$(cat "$context" "$file" | { cat; echo "$build $file"; } | sha256sum | cut -d " " -f 1)
+    root=$1 mingw_build=$2 mingw_args=$3 context=$4 cache=$5 build=$6 file=$7 extra=""
+    key=$(cat "$context" "$file" | { cat; echo "${build#"$root"/} ${file#"$root"/}"; } |
+        sha256sum | cut -d " " -f 1)
     [ -f "$cache/$key" ] && exit 0
     if [ "$build" = "$mingw_build" ]; then
         while read -r arg; do extra="$extra --extra-arg=$arg"; done <"$mingw_args"
@@ -87,7 +92,7 @@ xargs -r -P "$jobs" -n 2 sh -c '
     printf "%s\n" "$output" | grep -v -E "^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$" || true
     [ "$status" -eq 0 ] && touch "$cache/$key"
     exit "$status"
-' lint "$mingw_build" "$work/mingw-args" "$work/context" "$cache" <"$work/jobs" || tidy_status=1
+' lint "$root" "$mingw_build" "$work/mingw-args" "$work/context" "$cache" <"$work/jobs" || tidy_status=1
 
 run_cppcheck() {
     cppcheck --enable=warning,performance,portability --inline-suppr --error-exitcode=1 \
