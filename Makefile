@@ -69,9 +69,10 @@ build/native/build.ninja: CMakePresets.json
 # prefix follow one another: the sanitizers' tree serves the tests and then
 # the fuzzers; the MinGW tree and Wine serve the Windows tests, the demo and
 # the kit, and then lint reads that tree's compile database.
-# The longest chain (Windows, then lint) is listed first, so that it starts
-# first. The packages are made sure of before, once.
-TEST_STAGES := format-check test-windows test-native test-sanitize fuzz-short test-demo test-package lint
+# The longest chain (Windows, the demo, the kit, then lint) is listed first,
+# so that each of its stages starts as soon as it can; the native and clang
+# stages fill the other place. The packages are made sure of before, once.
+TEST_STAGES := format-check test-windows test-demo test-package lint test-native test-sanitize fuzz-short
 TEST_LOGS := build/test-logs
 
 test: native-deps windows-deps kit-deps lint-deps
