@@ -1,6 +1,9 @@
 # The commands a panel developer types. CMake and its presets do the work.
 #
-#   make test    build everything and run every test
+#   make test    build everything and run every test, its stages two at a time (what CI runs)
+#   make quick   the inner loop: the native build, as far as it changed, and its tests
+#   make quick-windows  the same for the Windows tests under Wine, the slow ones left out
+#   make lint-changed   the lint of the C++ files changed against main (or LINT_BASE)
 #   make demo    the module at work in the emulated host, and `try` on the example panel
 #   make bench   the cost of one gauge update against the bare host calls, and the
 #                readers' rate and memory on hostile inputs (bench-readers-windows: under Wine)
@@ -12,21 +15,25 @@
 #   make reproducible  builds the kit in two fresh clones and compares the bytes
 #   make lint    the emulator's rooms' includes, then clang-tidy and cppcheck over all our C++ files
 #   make format  lays out all our C++ files as .clang-format says
+#
+# Every compile goes through ccache (set in CMakePresets.json), in the cache
+# of the user who builds, so a fresh clone reuses what another one compiled.
 
 # One target at a time: the build trees, the Wine prefix and its server are
-# shared by several targets, so `make -j test` runs them in turn (each build
-# runs its own jobs in parallel).
+# shared by several targets, so `make -j X Y` runs them in turn (each build
+# runs its own jobs in parallel). `make test` shares the two cores out by
+# itself, stage by stage (below).
 .NOTPARALLEL:
 
 # libclang-rt-dev follows the default clang's version, as the clang package does.
-NATIVE_PACKAGES := cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev
+NATIVE_PACKAGES := cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev ccache
 COVERAGE_PACKAGES := gcovr
-WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest ccache
 LINT_PACKAGES := clang-tidy cppcheck clang-format
 
-.PHONY: all test native-deps test-native test-sanitize bench bench-readers-windows fuzz-build fuzz-short fuzz coverage \
-	windows-deps dll windows-build test-windows soak kit-deps emulator demo test-demo package test-package \
-	lint-deps lint format format-check reproducible clean
+.PHONY: all test quick quick-windows native-deps test-native test-sanitize bench bench-readers-windows fuzz-build fuzz-short fuzz \
+	coverage windows-deps dll windows-build test-windows soak kit-deps emulator demo test-demo package \
+	test-package lint-deps lint lint-changed format format-check reproducible clean
 
 all: test
 
@@ -36,14 +43,44 @@ native-deps:
 test-native: native-deps
 	cmake --preset native
 	cmake --build --preset native
-	ctest --preset native
+	ctest --preset native -j2
 
+# The unit tests under clang's sanitizers; the same tree builds the fuzzers.
 test-sanitize: native-deps
 	cmake --preset clang-sanitize
 	cmake --build --preset clang-sanitize
-	ctest --preset clang-sanitize
+	ctest --preset clang-sanitize -j2
 
-test: format-check test-native test-sanitize fuzz-short test-windows test-demo test-package lint
+# The inner loop. The tree is configured only when it has none yet or the
+# presets changed; after that its build reruns CMake by itself when a
+# CMakeLists.txt changes.
+quick: native-deps build/native/build.ninja
+	cmake --build --preset native
+	ctest --preset native -j2
+
+build/native/build.ninja: CMakePresets.json
+	cmake --preset native
+	touch $@
+
+# Every stage of `make test`, each run by its own make with its output kept in
+# build/test-logs/STAGE.log; each prints one line when it passes, or the end
+# of its log when it fails, and the summary at the end names every stage that
+# failed or did not run. Two stages run at a time (-j2), and the others go
+# on when one fails (-k). The stages that share a build tree or the Wine
+# prefix follow one another: the sanitizers' tree serves the tests and then
+# the fuzzers; the MinGW tree and Wine serve the Windows tests, the demo and
+# the kit, and then lint reads that tree's compile database.
+# The longest chain (Windows, the demo, the kit, then lint) is listed first,
+# so that each of its stages starts as soon as it can; the native and clang
+# stages fill the other place. The packages are made sure of before, once.
+TEST_STAGES := format-check test-windows test-demo test-package lint test-native test-sanitize fuzz-short
+TEST_LOGS := build/test-logs
+
+test: native-deps windows-deps kit-deps lint-deps
+	@rm -rf $(TEST_LOGS) && mkdir -p $(TEST_LOGS)
+	+@$(MAKE) --no-print-directory -f tools/stages.mk -j2 -k STAGE_LOGS=$(TEST_LOGS) \
+		$(addprefix stage-,$(TEST_STAGES)); status=$$?; \
+		tools/stage.sh summary $(TEST_LOGS) $(TEST_STAGES) || status=1; exit $$status
 
 # Our C++ files: all of them but what the builds and the kit write.
 CXX_SOURCES = $(shell find . \( -path ./build -o -path ./dist -o -path ./.git \) -prune -o \
@@ -71,8 +108,33 @@ lint: native-deps windows-deps lint-deps
 	cmake --preset mingw >/dev/null
 	tools/lint.sh build/lint build/mingw $(LINT_JOBS)
 
+# The inner loop's lint: the rooms' includes, and the layout, clang-tidy and
+# cppcheck of the C++ files changed (committed or not, or new) since the
+# branch left main (LINT_BASE=REF for another starting point; HEAD where there
+# is no main), with the files that include a changed header. The two compile
+# databases are configured only when they have none yet or a CMake file
+# changed (CMake leaves a database as it was when it would not change it,
+# hence the touch).
+LINT_BASE ?= $(or $(shell git merge-base HEAD main 2>/dev/null),HEAD)
+CMAKE_INPUTS = CMakePresets.json $(shell find . \( -path ./build -o -path ./dist -o -path ./.git \) -prune -o \
+	\( -name CMakeLists.txt -o -name '*.cmake' \) -print)
+
+lint-changed: native-deps windows-deps lint-deps build/lint/compile_commands.json build/mingw/compile_commands.json
+	python3 tools/check-layering.py
+	tools/lint-changed.sh $(LINT_BASE) build/lint build/mingw $(LINT_JOBS)
+
+build/lint/compile_commands.json: $(CMAKE_INPUTS)
+	cmake --preset lint >/dev/null
+	touch $@
+
+build/mingw/compile_commands.json: $(CMAKE_INPUTS)
+	cmake --preset mingw >/dev/null
+	touch $@
+
 # One fuzz target for the monitor, one for each reader of a user's file, and
 # one for the script evaluator.
+# They are built in the sanitizers' tree (build/clang-sanitize, the `fuzz`
+# presets build only them).
 # Each reads its seeds (fuzz/corpus for the monitor, fuzz/seeds/NAME for the
 # others) and keeps what it finds new in a corpus under build/fuzz, so the
 # repository's seeds stay as committed. A crash, a sanitizer report or a
@@ -82,9 +144,13 @@ lint: native-deps windows-deps lint-deps
 FUZZ_TARGETS := monitor panel_config xml_gauge addon scenario pe_image script
 FUZZ_SECONDS ?= 300
 FUZZ_SHORT_RUNS := 5000
-FUZZ_BIN := build/fuzz/fuzz
-# An input that takes two seconds is a finding: every reader is linear.
-FUZZ_FLAGS := -timeout=2 -print_final_stats=1 -artifact_prefix=build/fuzz/crashes/
+FUZZ_BIN := build/clang-sanitize/fuzz
+# An input that takes two seconds is a finding when fuzzing: every reader is
+# linear. The short run inside `make test` shares the cores with another
+# stage, so it allows ten: still far below what a quadratic reader takes.
+FUZZ_FLAGS := -print_final_stats=1 -artifact_prefix=build/fuzz/crashes/
+FUZZ_TIMEOUT ?= 2
+FUZZ_SHORT_TIMEOUT ?= 10
 FUZZ_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The monitor's inputs are event scripts: short. The readers' are files;
 # gauges and panel.cfg files are read at up to 1 MiB, so that long ones are tried.
@@ -103,11 +169,11 @@ fuzz_run = mkdir -p $(2) && echo "fuzz: $(1)" && \
 fuzz-short: fuzz-build
 	rm -rf build/fuzz/corpus-short
 	mkdir -p build/fuzz/crashes
-	$(foreach target,$(FUZZ_TARGETS),$(call fuzz_run,$(target),build/fuzz/corpus-short/$(target),-runs=$(FUZZ_SHORT_RUNS) -seed=1)) true
+	$(foreach target,$(FUZZ_TARGETS),$(call fuzz_run,$(target),build/fuzz/corpus-short/$(target),-runs=$(FUZZ_SHORT_RUNS) -seed=1 -timeout=$(FUZZ_SHORT_TIMEOUT))) true
 
 fuzz: fuzz-build
 	mkdir -p build/fuzz/crashes
-	$(foreach target,$(FUZZ_TARGETS),$(call fuzz_run,$(target),build/fuzz/corpus/$(target),-max_total_time=$(FUZZ_SECONDS))) true
+	$(foreach target,$(FUZZ_TARGETS),$(call fuzz_run,$(target),build/fuzz/corpus/$(target),-max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT))) true
 
 # Counters start from zero at each run; the compiler's exception and
 # unreachable branches are left out, as no test can take them.
@@ -180,7 +246,14 @@ windows-build: windows-deps
 
 test-windows: windows-build
 	$(WINE_START)
-	ctest --preset mingw; status=$$?; $(WINE_STOP); exit $$status
+	ctest --preset mingw -j2; status=$$?; $(WINE_STOP); exit $$status
+
+# The inner loop for Windows: the MinGW build, as far as it changed, and the
+# Windows tests but those labelled slow (the load cycles, the runs on the real
+# clock, the hang: see tests/windows and tests/emulator).
+quick-windows: windows-build
+	$(WINE_START)
+	ctest --preset mingw -j2 -LE slow; status=$$?; $(WINE_STOP); exit $$status
 
 soak: windows-build
 	$(WINE_START)

@@ -11,3 +11,14 @@ else()
     find_package(GTest REQUIRED)
 endif()
 include(GoogleTest)
+
+# Registers a test program's cases as gtest_discover_tests does (the options
+# after SLOW go to it), with the cases that the --gtest_filter pattern SLOW
+# matches labelled `slow`: those that wait on a clock or repeat a whole load
+# for seconds. `make quick-windows` leaves them out; `make test` runs them.
+function(tq_discover_tests target)
+    cmake_parse_arguments(PARSE_ARGV 1 TQ "" "SLOW" "")
+    gtest_discover_tests(${target} TEST_FILTER "-${TQ_SLOW}" ${TQ_UNPARSED_ARGUMENTS})
+    gtest_discover_tests(${target} TEST_FILTER "${TQ_SLOW}" TEST_LIST ${target}_SLOW_TESTS
+        PROPERTIES LABELS slow ${TQ_UNPARSED_ARGUMENTS})
+endfunction()

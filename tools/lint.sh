@@ -2,7 +2,10 @@
 # Runs clang-tidy (configured by .clang-tidy) and cppcheck (suppressions in
 # .cppcheck-suppressions) over all our C++ files; fails on any finding.
 #
-# Usage: tools/lint.sh NATIVE_BUILD MINGW_BUILD [JOBS]
+# Usage: tools/lint.sh NATIVE_BUILD MINGW_BUILD [JOBS [FILE...]]
+#
+# With FILEs (paths from the repository's root), only those of them that a
+# compile database holds are read (make lint-changed).
 #
 # NATIVE_BUILD's compile database (the native build with the benchmarks and
 # the fuzzer) covers the portable code, the tests, bench/ and fuzz/. The
@@ -11,13 +14,16 @@
 # MINGW_BUILD's database: clang-tidy reads them as x86_64-w64-mingw32 code,
 # with the MinGW sysroot and the MinGW compiler's own C++ headers.
 #
-# Files found clean are remembered in NATIVE_BUILD/lint-clean, so that a
-# second run reads only what changed.
+# Files found clean are remembered in the user's cache (TQ_LINT_CACHE, by
+# default ~/.cache/tessel-quorin-lint), by keys that hold no path outside the
+# repository, so that a second run, or a run in another clone of the same
+# sources, reads only what changed.
 set -eu
 
 native_build=$(cd "$1" && pwd)
 mingw_build=$(cd "$2" && pwd)
 jobs=${3:-2}
+[ $# -ge 3 ] && shift 3 || shift $#
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -32,6 +38,13 @@ our_files() {
 our_files "$native_build" >"$work/native"
 our_files "$mingw_build" >"$work/mingw-all"
 comm -23 "$work/mingw-all" "$work/native" >"$work/windows"
+if [ $# -gt 0 ]; then
+    printf "$root/%s\n" "$@" | sort -u >"$work/only"
+    for list in native windows; do
+        comm -12 "$work/$list" "$work/only" >"$work/$list.only"
+        mv "$work/$list.only" "$work/$list"
+    done
+fi
 
 # clang finds the MinGW sysroot by itself, but not the C++ headers of a GCC
 # whose version folder is named "12-posix": take them from the compiler.
@@ -45,12 +58,14 @@ echo | "$mingw_compiler" -x c++ -E -v - 2>&1 |
 # A file found clean is not read again while it, our headers, the
 # configuration, the compile databases and clang-tidy stay the same: its key
 # is kept in the cache folder. Any change to one of these reads it again.
-cache=$native_build/lint-clean
+# The repository's own folder is taken out of the compile databases and of
+# the files' names, so another clone's run finds the same keys.
+cache=${TQ_LINT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tessel-quorin-lint}
 mkdir -p "$cache"
 {
     clang-tidy --version
-    cat "$root/.clang-tidy" "$work/mingw-args" "$native_build/compile_commands.json" \
-        "$mingw_build/compile_commands.json"
+    cat "$root/.clang-tidy" "$work/mingw-args"
+    cat "$native_build/compile_commands.json" "$mingw_build/compile_commands.json" | sed "s|$root|@ROOT@|g"
     find "$root" -path "$root/build" -prune -o -name '*.h' -print | sort | xargs cat
 } | sha256sum | cut -d ' ' -f 1 >"$work/context"
 
@@ -64,9 +79,10 @@ echo "clang-tidy: $(wc -l <"$work/native") files (native), $(wc -l <"$work/windo
 # xargs appends a build folder and a file to the fixed arguments.
 tidy_status=0
 # shellcheck disable=SC2016
-xargs -P "$jobs" -n 2 sh -c '
-    mingw_build=$1 mingw_args=$2 context=$3 cache=$4 build=$5 file=$6 extra=""
-    key=$(cat "$context" "$file" | { cat; echo "$build $file"; } | sha256sum | cut -d " " -f 1)
+xargs -r -P "$jobs" -n 2 sh -c '
+    root=$1 mingw_build=$2 mingw_args=$3 context=$4 cache=$5 build=$6 file=$7 extra=""
+    key=$(cat "$context" "$file" | { cat; echo "${build#"$root"/} ${file#"$root"/}"; } |
+        sha256sum | cut -d " " -f 1)
     [ -f "$cache/$key" ] && exit 0
     if [ "$build" = "$mingw_build" ]; then
         while read -r arg; do extra="$extra --extra-arg=$arg"; done <"$mingw_args"
@@ -76,7 +92,7 @@ xargs -P "$jobs" -n 2 sh -c '
     printf "%s\n" "$output" | grep -v -E "^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$" || true
     [ "$status" -eq 0 ] && touch "$cache/$key"
     exit "$status"
-' lint "$mingw_build" "$work/mingw-args" "$work/context" "$cache" <"$work/jobs" || tidy_status=1
+' lint "$root" "$mingw_build" "$work/mingw-args" "$work/context" "$cache" <"$work/jobs" || tidy_status=1
 
 run_cppcheck() {
     cppcheck --enable=warning,performance,portability --inline-suppr --error-exitcode=1 \
@@ -85,11 +101,20 @@ run_cppcheck() {
 }
 echo "cppcheck: the same files"
 cppcheck_status=0
-run_cppcheck --project="$native_build/compile_commands.json" || cppcheck_status=1
+native_filters=""
+if [ $# -gt 0 ]; then
+    native_filters=$(sed 's/^/--file-filter=/' "$work/native")
+fi
+# shellcheck disable=SC2086
+if [ $# -eq 0 ] || [ -s "$work/native" ]; then
+    run_cppcheck --project="$native_build/compile_commands.json" $native_filters || cppcheck_status=1
+fi
 windows_filters=$(sed 's/^/--file-filter=/' "$work/windows")
 # shellcheck disable=SC2086
-run_cppcheck --project="$mingw_build/compile_commands.json" --library=windows --platform=win64 \
-    $windows_filters || cppcheck_status=1
+if [ -s "$work/windows" ]; then
+    run_cppcheck --project="$mingw_build/compile_commands.json" --library=windows --platform=win64 \
+        $windows_filters || cppcheck_status=1
+fi
 
 if [ "$tidy_status" -ne 0 ] || [ "$cppcheck_status" -ne 0 ]; then
     echo "lint: findings above (clang-tidy: $tidy_status, cppcheck: $cppcheck_status)" >&2

@@ -1,8 +1,11 @@
 #!/bin/sh
 # Builds the kit twice, in two fresh clones of the last commit that lie in
 # two different folders, one after the other, and compares the DLL, the
-# emulator and the zip byte for byte. Prints their SHA-256 from each clone;
-# fails when any of them differs. Uncommitted changes are not part of it.
+# emulator and the zip byte for byte. The first build compiles everything
+# itself (ccache off); the second goes through ccache as every build does,
+# so the check also shows that the cache gives the bytes a compiler gives.
+# Prints their SHA-256 from each clone; fails when any of them differs.
+# Uncommitted changes are not part of it.
 #
 # Usage: tools/reproducible.sh VERSION
 set -eu
@@ -21,8 +24,11 @@ for clone in "$first" "$second"; do
     echo "== building the kit in $clone"
     mkdir -p "$(dirname "$clone")"
     git clone -q --no-local "$root" "$clone"
+    no_cache=""
+    [ "$clone" = "$first" ] && no_cache=CCACHE_DISABLE=1
     # The whole build's log is kept; only its end is shown on failure.
-    if ! make -C "$clone" package >"$clone.log" 2>&1; then
+    # shellcheck disable=SC2086
+    if ! env $no_cache make -C "$clone" package >"$clone.log" 2>&1; then
         tail -n 30 "$clone.log" >&2
         echo "reproducible: the build in $clone failed" >&2
         exit 1
