@@ -59,4 +59,22 @@ TEST(FormatIntoTest, AnEncodingErrorGivesAnEmptyText) {
     EXPECT_STREQ(text, "");
 }
 
+TEST(LabelledFindingTest, PutsTheKindAfterTheLocationAsCompilersDo) {
+    struct LabelCase {
+        const char* message;
+        const char* expected;
+    };
+    const LabelCase cases[] = {
+        {"panel.cfg:8: no sixth field", "panel.cfg:8: note: no sixth field"},
+        {"C:\\Panels\\panel.cfg:12: text", "C:\\Panels\\panel.cfg:12: note: text"},
+        {"./Cases/g.xml:3: a: b:4: c", "./Cases/g.xml:3: note: a: b:4: c"},
+        {"panel.cfg: no gauge line", "note: panel.cfg: no gauge line"},
+        {"panel.cfg:x: not a line", "note: panel.cfg:x: not a line"},
+        {"panel.cfg:12 no separator", "note: panel.cfg:12 no separator"},
+        {"", "note: "},
+    };
+    for (const LabelCase& c : cases)
+        EXPECT_EQ(LabelledFinding("note", c.message), c.expected) << c.message;
+}
+
 }  // namespace

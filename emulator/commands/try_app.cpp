@@ -7,6 +7,7 @@
 #include "emulator/files/file_text.h"
 #include "emulator/panel/addon_package.h"
 #include "emulator/report/svg_writer.h"
+#include "emulator/text/text_format.h"
 #include "emulator/text/printable_text.h"
 #include "emulator/report/timeline_text.h"
 #include "emulator/run/try_run.h"
@@ -53,7 +54,8 @@ int RunTryAndReportUnguarded(const TryOptions& options, const std::shared_ptr<co
         << HiddenWindowViewText(options.hiddenWindows) << "\n";
     const TryResult result = RunTry(panel, settings, driver);
     for (const TimelineEvent& event : result.timeline.events) {
-        if (event.kind == EventKind::ScriptReport) out << "note: " << EscapedUtf8(event.detail) << "\n";
+        if (event.kind == EventKind::ScriptReport)
+            out << EscapedUtf8(LabelledFinding("note", event.detail)) << "\n";
     }
     out << EscapedUtf8(FormatTryTable(result)) << std::flush;
     if (!options.svgPath.empty()) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "emulator/text/text_format.h"
 #include "emulator/text/printable_text.h"
 #include "emulator/text/value_text.h"
 #include "emulator/text/module_variable_names.h"
@@ -262,8 +263,10 @@ TryResult RunTry(const std::shared_ptr<const PanelSetup>& panel, const RunSettin
 
 std::string FormatTryTable(const TryResult& result) {
     std::string table;
-    for (const std::string& warning : result.warnings) table += "warning: " + warning + "\n";
-    for (const std::string& problem : result.problems) table += "problem: " + problem + "\n";
+    for (const std::string& warning : result.warnings)
+        table += LabelledFinding("warning", warning) + "\n";
+    for (const std::string& problem : result.problems)
+        table += LabelledFinding("problem", problem) + "\n";
     if (result.windowCount == 0) {
         return table + "the module settled no window count: no window is watched\n";
     }

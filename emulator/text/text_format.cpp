@@ -45,3 +45,17 @@ void FormatInto(char* text, std::size_t capacity, const char* format, ...) {
     }
     if (end >= kCutLength) std::memcpy(text + end - kCutLength, kCutMark, kCutLength);
 }
+
+std::string LabelledFinding(const char* kind, const std::string& message) {
+    // The location ends at the first ": " that follows ":DIGITS"; a path may
+    // hold colons of its own (a drive letter), so look for the digits.
+    for (std::size_t colon = message.find(':'); colon != std::string::npos;
+         colon = message.find(':', colon + 1)) {
+        std::size_t end = colon + 1;
+        while (end < message.size() && message[end] >= '0' && message[end] <= '9') ++end;
+        if (end > colon + 1 && message.compare(end, 2, ": ") == 0) {
+            return message.substr(0, end + 2) + kind + ": " + message.substr(end + 2);
+        }
+    }
+    return std::string(kind) + ": " + message;
+}

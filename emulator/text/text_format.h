@@ -25,3 +25,7 @@ std::string FormatText(const char* format, ...) TQ_PRINTF_LIKE(1, 2);
 // reports). A text too long is cut to end in "..." (and in a newline when
 // the format ends in one); an encoding error gives an empty text.
 void FormatInto(char* text, std::size_t capacity, const char* format, ...) TQ_PRINTF_LIKE(3, 4);
+
+// A finding as compilers print it: "FILE:LINE: kind: rest" when `message`
+// starts with a location ("FILE:LINE: rest"), else "kind: message".
+std::string LabelledFinding(const char* kind, const std::string& message);

@@ -74,7 +74,7 @@ std::vector<TryCase> Cases() {
          withOverhead,
          Gauge(std::string(kBothWritten) + " 250 (>L:window_id_1)"),
          {},
-         "problem: ./Cases/g.xml:3: window_id_1 is never published by the module; its name for window 1 is "
+         "./Cases/g.xml:3: problem: window_id_1 is never published by the module; its name for window 1 is "
          "window_id_01",
          kExitNotFollowed},
         {"IdentWord",
@@ -96,14 +96,14 @@ std::vector<TryCase> Cases() {
          Replaced(Replaced(withOverhead, "1,1, 2", "1,1, 1"), "1,1, 2", "1,1, 1"),
          Gauge(kBothWritten),
          {},
-         "problem: ./Cases/g.xml:3: window_id_01 is beyond the 1 window the module watches (up to "
+         "./Cases/g.xml:3: problem: window_id_01 is beyond the 1 window the module watches (up to "
          "window_id_00, from the parameter text \"1\")",
          kExitNotFollowed},
         {"NoSixthField",
          Replaced(Replaced(withOverhead, "1,1, 2", "1,1"), "1,1, 2", "1,1"),
          Gauge(kBothWritten),
          {},
-         "problem: panel.cfg:8: this line has no sixth field, the parameter text: the simulator passes the "
+         "panel.cfg:8: problem: this line has no sixth field, the parameter text: the simulator passes the "
          "gauge either an empty text",
          kExitNotFollowed},
         {"NoSixthFieldRunsAsAnEmptyText",
@@ -123,7 +123,7 @@ std::vector<TryCase> Cases() {
          Replaced(panel, "Cases!g", "Vendor!writer") + "gauge01=Cases!g, 0,0\r\n",
          Gauge("(L:x)"),
          {},
-         "note: panel.cfg:8: 1 gauge is not read, so no script of it is checked or run: 1 not found "
+         "panel.cfg:8: note: 1 gauge is not read, so no script of it is checked or run: 1 not found "
          "(Vendor!writer); give the simulator's Gauges folder with --gauges\n",
          kExitNotFollowed},
         {"WriteInAClickScript",
@@ -158,7 +158,7 @@ std::vector<TryCase> Cases() {
                   "visible=0\r\ngauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 2\r\n"),
          Gauge(kBothWritten),
          {},
-         "warning: panel.cfg:11: the module's gauge is only in 2D windows hidden when the panel loads (no "
+         "panel.cfg:11: warning: the module's gauge is only in 2D windows hidden when the panel loads (no "
          "visible=1)",
          kExitNotFollowed},
         {"GaugeFolderThatDoesNotExist",

@@ -76,9 +76,10 @@ TEST(TryPanel, AWindowWhoseGaugeWritesTheWrongIdentIsNamed) {
     EXPECT_NE(outcome.out.find("1 of 2 windows followed; the module watches 2"), std::string::npos)
         << outcome.out;
     // The gauge DLL that is not found is noted with its line, not guessed at.
-    EXPECT_NE(outcome.out.find("note: " + kFixtures +
-                               "/try_panel/panel.cfg:22: 1 gauge is not read, so no script of it is "
-                               "checked or run: 1 not found (VendorAP!Autopilot)"),
+    EXPECT_NE(outcome.out.find(
+                  kFixtures +
+                  "/try_panel/panel.cfg:22: note: 1 gauge is not read, so no script of it is "
+                  "checked or run: 1 not found (VendorAP!Autopilot)"),
               std::string::npos)
         << outcome.out;
 }
