@@ -9,6 +9,7 @@
 #include "emulator/run/scenario_panel.h"
 #include "emulator/report/svg_writer.h"
 #include "emulator/report/timeline_text.h"
+#include "emulator/text/value_text.h"
 
 bool WriteOutput(const std::string& path, const std::string& content,
                  const std::vector<std::string>& inputs, std::ostream& err) {
@@ -34,8 +35,9 @@ bool LoadScenario(const std::string& path, ParsedScenario& parsed, std::ostream&
     if (parsed.errors.empty()) ResolveScenarioPanel(parsed, path);
     for (const ScenarioError& error : parsed.errors) err << FormatScenarioError(path, error) << "\n";
     if (!parsed.errors.empty()) {
-        err << path << ": " << parsed.errors.size() << " malformed line"
-            << (parsed.errors.size() == 1 ? "" : "s") << "; nothing was run\n";
+        err << path << ": "
+            << Plural(static_cast<long long>(parsed.errors.size()), "malformed line", "malformed lines")
+            << "; nothing was run\n";
         return false;
     }
     return true;

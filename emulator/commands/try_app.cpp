@@ -10,6 +10,7 @@
 #include "emulator/text/text_format.h"
 #include "emulator/text/printable_text.h"
 #include "emulator/report/timeline_text.h"
+#include "emulator/text/value_text.h"
 #include "emulator/run/try_run.h"
 
 std::shared_ptr<const PanelSetup> LoadTryPanel(const TryOptions& options, std::ostream& err) {
@@ -48,9 +49,11 @@ int RunTryAndReportUnguarded(const TryOptions& options, const std::shared_ptr<co
     settings.moduleName = moduleName;
     settings.scenarioName = options.panelPath;
     out << "tessel-emulator try: " << EscapedUtf8(moduleName) << ", panel "
-        << EscapedUtf8(options.panelPath) << ", " << panel->windows.size() << " window"
-        << (panel->windows.size() == 1 ? "" : "s") << " with an ident, " << panel->scripts.size()
-        << " gauge script" << (panel->scripts.size() == 1 ? "" : "s") << " to run\n"
+        << EscapedUtf8(options.panelPath) << ", "
+        << Plural(static_cast<long long>(panel->windows.size()), "window", "windows")
+        << " with an ident, "
+        << Plural(static_cast<long long>(panel->scripts.size()), "gauge script", "gauge scripts")
+        << " to run\n"
         << HiddenWindowViewText(options.hiddenWindows) << "\n";
     const TryResult result = RunTry(panel, settings, driver);
     for (const TimelineEvent& event : result.timeline.events) {
