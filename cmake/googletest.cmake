@@ -22,3 +22,13 @@ function(tq_discover_tests target)
     gtest_discover_tests(${target} TEST_FILTER "${TQ_SLOW}" TEST_LIST ${target}_SLOW_TESTS
         PROPERTIES LABELS slow ${TQ_UNPARSED_ARGUMENTS})
 endfunction()
+
+# The test programs' own files are compiled without optimisation. They are
+# most of each tree's compile time: GoogleTest's macros take twice as long to
+# compile at -O2 as at -O0, and almost three times as long at -O1 under the
+# sanitizers. How fast a test body runs does not matter; the code it tests
+# keeps its tree's flags.
+add_library(tq_test_code INTERFACE)
+if(NOT MSVC)
+    target_compile_options(tq_test_code INTERFACE -O0)
+endif()
