@@ -55,6 +55,17 @@ echo | "$mingw_compiler" -x c++ -E -v - 2>&1 |
     sed -n '/^#include <...> search starts here:/,/^End of search list./p' |
     sed -n 's|^ *\(.*/include/c++.*\)$|-isystem\1|p' >>"$work/mingw-args"
 
+# The static analyser explores each function until it has built a budget of
+# nodes (225,000 by default). In a test body every EXPECT is a branch, so the
+# paths multiply until the budget runs out: three quarters of lint's time went
+# there, for paths that do not exist when the test runs. Our test files
+# (tests/) get a budget of 50,000 nodes a function: the analyser still follows
+# every test's first paths, and each line of a test runs, every `make test`,
+# under AddressSanitizer and UndefinedBehaviorSanitizer. The code under test
+# keeps the full budget.
+test_analyser_nodes=50000
+printf '%s\n' "-Xclang" "-analyzer-config" "-Xclang" "max-nodes=$test_analyser_nodes" >"$work/test-args"
+
 # A file found clean is not read again while it, our headers, the
 # configuration, the compile databases and clang-tidy stay the same: its key
 # is kept in the cache folder. Any change to one of these reads it again.
@@ -64,7 +75,7 @@ cache=${TQ_LINT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tessel-quorin-lint}
 mkdir -p "$cache"
 {
     clang-tidy --version
-    cat "$root/.clang-tidy" "$work/mingw-args"
+    cat "$root/.clang-tidy" "$work/mingw-args" "$work/test-args"
     cat "$native_build/compile_commands.json" "$mingw_build/compile_commands.json" | sed "s|$root|@ROOT@|g"
     find "$root" -path "$root/build" -prune -o -name '*.h' -print | sort | xargs cat
 } | sha256sum | cut -d ' ' -f 1 >"$work/context"
@@ -80,19 +91,22 @@ echo "clang-tidy: $(wc -l <"$work/native") files (native), $(wc -l <"$work/windo
 tidy_status=0
 # shellcheck disable=SC2016
 xargs -r -P "$jobs" -n 2 sh -c '
-    root=$1 mingw_build=$2 mingw_args=$3 context=$4 cache=$5 build=$6 file=$7 extra=""
+    root=$1 mingw_build=$2 mingw_args=$3 test_args=$4 context=$5 cache=$6 build=$7 file=$8 extra=""
     key=$(cat "$context" "$file" | { cat; echo "${build#"$root"/} ${file#"$root"/}"; } |
         sha256sum | cut -d " " -f 1)
     [ -f "$cache/$key" ] && exit 0
     if [ "$build" = "$mingw_build" ]; then
         while read -r arg; do extra="$extra --extra-arg=$arg"; done <"$mingw_args"
     fi
+    case $file in "$root"/tests/*)
+        while read -r arg; do extra="$extra --extra-arg=$arg"; done <"$test_args" ;;
+    esac
     # shellcheck disable=SC2086
     output=$(clang-tidy --quiet -p "$build" $extra "$file" 2>&1) && status=0 || status=$?
     printf "%s\n" "$output" | grep -v -E "^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$" || true
     [ "$status" -eq 0 ] && touch "$cache/$key"
     exit "$status"
-' lint "$root" "$mingw_build" "$work/mingw-args" "$work/context" "$cache" <"$work/jobs" || tidy_status=1
+' lint "$root" "$mingw_build" "$work/mingw-args" "$work/test-args" "$work/context" "$cache" <"$work/jobs" || tidy_status=1
 
 run_cppcheck() {
     cppcheck --enable=warning,performance,portability --inline-suppr --error-exitcode=1 \
