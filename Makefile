@@ -69,11 +69,12 @@ build/native/build.ninja: CMakePresets.json
 # on when one fails (-k). The stages that share a build tree or the Wine
 # prefix follow one another: the sanitizers' tree serves the tests and then
 # the fuzzers; the MinGW tree and Wine serve the Windows tests, the demo and
-# the kit, and then lint reads that tree's compile database.
-# The longest chain (Windows, the demo, the kit, then lint) is listed first,
-# so that each of its stages starts as soon as it can; the native and clang
-# stages fill the other place. The packages are made sure of before, once.
-TEST_STAGES := format-check test-windows test-demo test-package lint test-native test-sanitize fuzz-short
+# the kit. Lint reads trees of its own and follows nothing.
+# The stages start in the order listed: lint, the longest, first; then the
+# Windows chain (its build, tests, the demo, the kit), so that each of its
+# stages starts as soon as it can; the native and clang stages fill the
+# places as they free. The packages are made sure of before, once.
+TEST_STAGES := format-check lint test-windows test-demo test-package test-native test-sanitize fuzz-short
 TEST_LOGS := build/test-logs
 
 test: native-deps windows-deps kit-deps lint-deps
@@ -94,9 +95,11 @@ format-check: lint-deps
 	@clang-format --dry-run --Werror $(CXX_SOURCES)
 
 # clang-tidy and cppcheck read the compile databases of two configured (not
-# built) trees: the native one with the benchmarks and the fuzzer, and the
-# MinGW one for the files that build only for Windows. A file found clean is
-# read again only once it, a header of ours or the configuration changes.
+# built) trees: the native one with the benchmarks and the fuzzer, and a
+# MinGW one for the files that build only for Windows. Both are trees of
+# their own (build/lint, build/lint-mingw), so lint shares no tree with a
+# build and runs beside them. A file found clean is read again only once it,
+# a header of ours or the configuration changes.
 LINT_JOBS ?= 2
 
 lint-deps:
@@ -105,8 +108,8 @@ lint-deps:
 lint: native-deps windows-deps lint-deps
 	python3 tools/check-layering.py
 	cmake --preset lint >/dev/null
-	cmake --preset mingw >/dev/null
-	tools/lint.sh build/lint build/mingw $(LINT_JOBS)
+	cmake --preset lint-mingw >/dev/null
+	tools/lint.sh build/lint build/lint-mingw $(LINT_JOBS)
 
 # The inner loop's lint: the rooms' includes, and the layout, clang-tidy and
 # cppcheck of the C++ files changed (committed or not, or new) since the
@@ -119,16 +122,16 @@ LINT_BASE ?= $(or $(shell git merge-base HEAD main 2>/dev/null),HEAD)
 CMAKE_INPUTS = CMakePresets.json $(shell find . \( -path ./build -o -path ./dist -o -path ./.git \) -prune -o \
 	\( -name CMakeLists.txt -o -name '*.cmake' \) -print)
 
-lint-changed: native-deps windows-deps lint-deps build/lint/compile_commands.json build/mingw/compile_commands.json
+lint-changed: native-deps windows-deps lint-deps build/lint/compile_commands.json build/lint-mingw/compile_commands.json
 	python3 tools/check-layering.py
-	tools/lint-changed.sh $(LINT_BASE) build/lint build/mingw $(LINT_JOBS)
+	tools/lint-changed.sh $(LINT_BASE) build/lint build/lint-mingw $(LINT_JOBS)
 
 build/lint/compile_commands.json: $(CMAKE_INPUTS)
 	cmake --preset lint >/dev/null
 	touch $@
 
-build/mingw/compile_commands.json: $(CMAKE_INPUTS)
-	cmake --preset mingw >/dev/null
+build/lint-mingw/compile_commands.json: $(CMAKE_INPUTS)
+	cmake --preset lint-mingw >/dev/null
 	touch $@
 
 # One fuzz target for the monitor, one for each reader of a user's file, and

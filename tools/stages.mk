@@ -9,9 +9,8 @@ stage-%:
 
 # Stages that share a build tree or the Wine prefix and its server follow
 # one another. The sanitizers' tree serves the unit tests, then the fuzzers.
-# The MinGW tree and Wine serve the Windows tests, the demo and the kit; lint
-# configures that tree again to read its compile database, so it comes last.
+# The MinGW tree and Wine serve the Windows tests, the demo and the kit.
+# Lint reads trees of its own (build/lint, build/lint-mingw).
 stage-fuzz-short: stage-test-sanitize
 stage-test-demo: stage-test-windows
 stage-test-package: stage-test-demo
-stage-lint: stage-test-package
