@@ -7,6 +7,10 @@ if(WIN32)
     set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     add_subdirectory(${TQ_GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+    # Unoptimised, as the test programs' own files are (below): gtest-all
+    # alone took a tenth of the Windows tree's compile time at -O2.
+    target_compile_options(gtest PRIVATE -O0)
+    target_compile_options(gtest_main PRIVATE -O0)
 else()
     find_package(GTest REQUIRED)
 endif()
@@ -28,7 +32,12 @@ endfunction()
 # compile at -O2 as at -O0, and almost three times as long at -O1 under the
 # sanitizers. How fast a test body runs does not matter; the code it tests
 # keeps its tree's flags.
+# In the sanitizers' tree the fuzzers' coverage counters are left out of them
+# too (another 40% of their compile time): no fuzzer runs a test program.
 add_library(tq_test_code INTERFACE)
 if(NOT MSVC)
     target_compile_options(tq_test_code INTERFACE -O0)
+endif()
+if(TQ_BUILD_FUZZER)
+    target_compile_options(tq_test_code INTERFACE -fno-sanitize=fuzzer-no-link)
 endif()

@@ -57,13 +57,14 @@ echo | "$mingw_compiler" -x c++ -E -v - 2>&1 |
 
 # The static analyser explores each function until it has built a budget of
 # nodes (225,000 by default). In a test body every EXPECT is a branch, so the
-# paths multiply until the budget runs out: three quarters of lint's time went
-# there, for paths that do not exist when the test runs. Our test files
-# (tests/) get a budget of 50,000 nodes a function: the analyser still follows
-# every test's first paths, and each line of a test runs, every `make test`,
-# under AddressSanitizer and UndefinedBehaviorSanitizer. The code under test
-# keeps the full budget.
-test_analyser_nodes=50000
+# paths multiply until the budget runs out: with the default, half of lint's
+# time went to the test bodies' paths (console_app_test.cpp alone took 45 s,
+# 4 s of it without the analyser). Our test files (tests/) get a budget of
+# 10,000 nodes a function (5.6 s for that file): the analyser still follows
+# each test's first paths, and every line of a test runs, in every
+# `make test`, under AddressSanitizer and UndefinedBehaviorSanitizer. The
+# code under test keeps the full budget.
+test_analyser_nodes=10000
 printf '%s\n' "-Xclang" "-analyzer-config" "-Xclang" "max-nodes=$test_analyser_nodes" >"$work/test-args"
 
 # A file found clean is not read again while it, our headers, the
