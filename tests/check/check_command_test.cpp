@@ -10,10 +10,11 @@
 #include <unistd.h>
 
 #include "emulator/commands/check_command.h"
+#include "support/source_paths.h"
 
 namespace {
 
-const std::string kExamples = TQ_EXAMPLES_DIR;
+const std::string kExamples = ExamplesDir();
 const std::string kBroken = kExamples + "/broken-panel";
 
 struct CheckRun {
@@ -40,7 +41,7 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
 // simulator: no error and no warning.
 TEST(CheckCommand, TheExamplePanelHasNoError) {
     const CheckRun run = RunCheck(
-        {kExamples + "/panel.cfg", "--gauges", std::string(TQ_CHECK_FIXTURES) + "/realistic/Gauges"});
+        {kExamples + "/panel.cfg", "--gauges", CheckFixturesDir() + "/realistic/Gauges"});
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(Occurrences(run.out, ": error:"), 0u) << run.out;
     EXPECT_NE(run.out.find("  00  10002          " + kExamples +
@@ -60,7 +61,7 @@ TEST(CheckCommand, TheExamplePanelHasNoError) {
 // arguments, ident names, a cabinet) gives no error, and one warning: the
 // module sits in a virtual cockpit only.
 TEST(CheckCommand, ARealisticPanelGivesNoFalseFinding) {
-    const std::string folder = std::string(TQ_CHECK_FIXTURES) + "/realistic";
+    const std::string folder = CheckFixturesDir() + "/realistic";
     const CheckRun run = RunCheck({folder + "/panel/panel.cfg", "--gauges", folder + "/Gauges"});
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_NE(

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "emulator/commands/check_command.h"
+#include "support/source_paths.h"
 
 namespace {
 
-const std::string kFixtures = TQ_CHECK_FIXTURES "/";
+const std::string kFixtures = CheckFixturesDir() + "/";
 
 struct RealPanel {
     const char* name;

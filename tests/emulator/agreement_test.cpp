@@ -19,10 +19,11 @@
 #include "emulator/run/try_run.h"
 #include "emulator/text/value_text.h"
 #include "in_process_module.h"
+#include "support/source_paths.h"
 
 namespace {
 
-const std::string kEmulatorFixtures = TQ_EMULATOR_FIXTURES_DIR;
+const std::string kEmulatorFixtures = EmulatorFixturesDir();
 const std::string kCheckFixtures = kEmulatorFixtures + "/../../check/fixtures";
 
 struct FixturePanel {
@@ -32,10 +33,10 @@ struct FixturePanel {
 
 std::vector<FixturePanel> Panels() {
     return {
-        {std::string(TQ_EXAMPLES_DIR) + "/panel.cfg", {}},
-        {std::string(TQ_EXAMPLES_DIR) + "/broken-panel/panel.cfg", {}},
-        {std::string(TQ_EXAMPLES_DIR) + "/broken-panel/panel.nocount/panel.cfg", {}},
-        {std::string(TQ_EXAMPLES_DIR) + "/broken-panel/panel.x86/panel.cfg", {}},
+        {ExamplesDir() + "/panel.cfg", {}},
+        {ExamplesDir() + "/broken-panel/panel.cfg", {}},
+        {ExamplesDir() + "/broken-panel/panel.nocount/panel.cfg", {}},
+        {ExamplesDir() + "/broken-panel/panel.x86/panel.cfg", {}},
         {kEmulatorFixtures + "/try_panel/panel.cfg", {kEmulatorFixtures + "/try_gauges"}},
         {kEmulatorFixtures + "/bizjet_panel/panel.cfg", {}},
         {kEmulatorFixtures + "/airliner_panel/panel.cfg", {kEmulatorFixtures + "/airliner_gauges"}},

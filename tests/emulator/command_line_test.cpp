@@ -15,6 +15,7 @@
 #include "emulator/commands/options.h"
 #include "emulator/commands/try_options.h"
 #include "emulator/text/value_text.h"
+#include "support/source_paths.h"
 
 namespace {
 
@@ -337,7 +338,7 @@ TEST(CommandLines, EachUsageListsItsTablesOptionsAndTheProgramKnowsThemAll) {
 
 // docs/emulator.md shows `tessel-emulator --help` as the program prints it.
 TEST(CommandLines, TheEmulatorsPageShowsTheRunsUsage) {
-    const std::filesystem::path root = std::filesystem::path(TQ_EXAMPLES_DIR).parent_path();
+    const std::filesystem::path root = std::filesystem::path(ExamplesDir()).parent_path();
     std::ifstream page(root / "docs" / "emulator.md");
     ASSERT_TRUE(page) << "docs/emulator.md not found";
     std::ostringstream text;

@@ -17,6 +17,7 @@
 #include "emulator/commands/try_app.h"
 #include "emulator/files/output_files.h"
 #include "in_process_module.h"
+#include "support/source_paths.h"
 
 namespace {
 
@@ -493,7 +494,7 @@ TEST(EmulatorFaults, AnExceptionOfTheEmulatorsOwnCodeEndsEachCommandWithExit4) {
     expectOwnFault(runCode, err.str(), "the update table is broken");
 
     TryOptions tryOptions;
-    tryOptions.panelPath = std::string(TQ_EXAMPLES_DIR) + "/panel.cfg";
+    tryOptions.panelPath = ExamplesDir() + "/panel.cfg";
     std::ostringstream tryOut;
     std::ostringstream tryErr;
     const auto panel = LoadTryPanel(tryOptions, tryErr);
@@ -504,8 +505,7 @@ TEST(EmulatorFaults, AnExceptionOfTheEmulatorsOwnCodeEndsEachCommandWithExit4) {
     std::ostringstream checkOut;
     std::ostringstream checkErr;
     const DllInspector throwsAnything = [](const std::string&, std::string&) -> std::string { throw 7; };
-    const int checkCode = RunCheckCommand({std::string(TQ_EXAMPLES_DIR) + "/panel.cfg", "--dll",
-                                           "x.dll"},
+    const int checkCode = RunCheckCommand({ExamplesDir() + "/panel.cfg", "--dll", "x.dll"},
                                           throwsAnything, checkOut, checkErr);
     expectOwnFault(checkCode, checkErr.str(), "an exception of an unknown kind");
 }

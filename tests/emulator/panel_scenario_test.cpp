@@ -16,10 +16,11 @@
 #include "emulator/report/timeline_text.h"
 #include "emulator/host/emulated_host.h"
 #include "in_process_module.h"
+#include "support/source_paths.h"
 
 namespace {
 
-const std::string kFixturesDir = TQ_EMULATOR_FIXTURES_DIR;
+const std::string kFixturesDir = EmulatorFixturesDir();
 
 // A scenario written for one test, in the test's temporary folder (named
 // for this process, so that tests running at once do not meet); it names
@@ -79,7 +80,7 @@ std::vector<std::string> ElementChanges(const Timeline& timeline, const std::str
 
 TEST(PanelScenario, TheExamplePanelRunsWithoutTranslation) {
     std::string errors;
-    const Timeline timeline = RunFile(std::string(TQ_EXAMPLES_DIR) + "/panel.scenario", errors);
+    const Timeline timeline = RunFile(ExamplesDir() + "/panel.scenario", errors);
     ASSERT_EQ(errors, "");
     EXPECT_EQ(timeline.expectsFailed, 0);
     EXPECT_EQ(timeline.expectsHeld, 4);

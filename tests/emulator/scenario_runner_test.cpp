@@ -12,6 +12,7 @@
 
 #include "emulator/report/timeline_text.h"
 #include "in_process_module.h"
+#include "support/source_paths.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST(ScenarioRunner, TheDemoScenarioHoldsEveryExpect) {
-    const std::string demo = ReadFile(std::string(TQ_EXAMPLES_DIR) + "/demo.scenario");
+    const std::string demo = ReadFile(ExamplesDir() + "/demo.scenario");
     ASSERT_FALSE(demo.empty());
     const Timeline timeline = RunInProcess(demo);
     EXPECT_EQ(timeline.expectsFailed, 0);

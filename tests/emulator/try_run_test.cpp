@@ -16,10 +16,11 @@
 #include "emulator/commands/try_app.h"
 #include "emulator/run/try_run.h"
 #include "in_process_module.h"
+#include "support/source_paths.h"
 
 namespace {
 
-const std::string kFixtures = TQ_EMULATOR_FIXTURES_DIR;
+const std::string kFixtures = EmulatorFixturesDir();
 
 struct TryOutcome {
     int exitCode = -1;
@@ -52,7 +53,7 @@ TryOutcome Try(const std::vector<std::string>& arguments) {
 }
 
 TEST(TryPanel, TheExamplePanelFollows) {
-    const TryOutcome outcome = Try({std::string(TQ_EXAMPLES_DIR) + "/panel.cfg"});
+    const TryOutcome outcome = Try({ExamplesDir() + "/panel.cfg"});
     EXPECT_EQ(outcome.exitCode, kExitAllFollowed) << outcome.out << outcome.err;
     EXPECT_NE(outcome.out.find("00   10002 \"GPS\""), std::string::npos) << outcome.out;
     EXPECT_NE(outcome.out.find("after 1 update        after 1 update        followed"),

@@ -7,10 +7,11 @@
 #include "emulator/panel/addon_package.h"
 #include "emulator/files/file_text.h"
 #include "emulator/panel/gauge_locator.h"
+#include "support/source_paths.h"
 
 namespace {
 
-const std::string kFixtures = TQ_PANEL_FIXTURES;
+const std::string kFixtures = PanelFixturesDir();
 
 TEST(AddonPackageReader, GaugesComponentsRelativeAndAbsolute) {
     const std::string path = kFixtures + "/addon/add-on.xml";

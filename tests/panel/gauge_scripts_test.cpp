@@ -7,13 +7,14 @@
 
 #include "emulator/files/file_text.h"
 #include "emulator/panel/gauge_scripts.h"
+#include "support/source_paths.h"
 
 namespace {
 
 XmlGauge ReadFixture(const std::string& name) {
     std::string text;
     std::string error;
-    EXPECT_TRUE(ReadFileText(std::string(TQ_PANEL_FIXTURES) + "/" + name, text, error)) << error;
+    EXPECT_TRUE(ReadFileText(PanelFixturesDir() + "/" + name, text, error)) << error;
     return ReadXmlGauge(text, name);
 }
 

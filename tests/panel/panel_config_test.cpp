@@ -6,11 +6,12 @@
 
 #include "emulator/files/file_text.h"
 #include "emulator/panel/panel_config.h"
+#include "support/source_paths.h"
 
 namespace {
 
 PanelConfig ReadFixture(const std::string& name) {
-    const std::string path = std::string(TQ_PANEL_FIXTURES) + "/" + name;
+    const std::string path = PanelFixturesDir() + "/" + name;
     std::string text;
     std::string error;
     EXPECT_TRUE(ReadFileText(path, text, error)) << error;

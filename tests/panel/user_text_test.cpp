@@ -19,6 +19,7 @@
 #include "emulator/panel/panel_config.h"
 #include "emulator/text/text_encoding.h"
 #include "emulator/text/user_text.h"
+#include "support/source_paths.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ std::string Summary(const PanelConfig& config) {
 }
 
 TEST(UserText, APanelCfgInUtf16WithAMarkReadsInFullAsItsWindows1252Original) {
-    const std::string original = std::string(TQ_PANEL_FIXTURES) + "/quirks_panel.cfg";
+    const std::string original = PanelFixturesDir() + "/quirks_panel.cfg";
     std::string bytes;
     std::string problem;
     ASSERT_TRUE(ReadFileBytes(original, bytes, problem)) << problem;
