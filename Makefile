@@ -72,9 +72,10 @@ build/native/build.ninja: CMakePresets.json
 # the kit. Lint reads trees of its own and follows nothing.
 # The stages start in the order listed: lint, the longest, first; then the
 # Windows chain (its build, tests, the demo, the kit), so that each of its
-# stages starts as soon as it can; the native and clang stages fill the
-# places as they free. The packages are made sure of before, once.
-TEST_STAGES := format-check lint test-windows test-demo test-package test-native test-sanitize fuzz-short
+# stages starts as soon as it can; then the clang chain, whose fuzz run works
+# one target at a time, so that it ends beside other work; the native build,
+# which uses both cores, last. The packages are made sure of before, once.
+TEST_STAGES := format-check lint test-windows test-demo test-package test-sanitize fuzz-short test-native
 TEST_LOGS := build/test-logs
 
 test: native-deps windows-deps kit-deps lint-deps
