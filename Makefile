@@ -65,23 +65,25 @@ build/native/build.ninja: CMakePresets.json
 # Every stage of `make test`, each run by its own make with its output kept in
 # build/test-logs/STAGE.log; each prints one line when it passes, or the end
 # of its log when it fails, and the summary at the end names every stage that
-# failed or did not run. Two stages run at a time (-j2), and the others go
-# on when one fails (-k). The stages that share a build tree or the Wine
-# prefix follow one another: the sanitizers' tree serves the tests and then
-# the fuzzers; the MinGW tree and Wine serve the Windows tests, the demo and
-# the kit. Lint reads trees of its own and follows nothing.
-# The stages start in the order listed: lint, the longest, first; then the
-# Windows chain (its build, tests, the demo, the kit), so that each of its
-# stages starts as soon as it can; then the clang chain, whose fuzz run works
-# one target at a time, so that it ends beside other work; the native build,
-# which uses both cores, last. The packages are made sure of before, once.
-TEST_STAGES := format-check lint test-windows test-demo test-package test-sanitize fuzz-short test-native
+# failed or did not run. The stages run in two lanes side by side, each lane
+# its stages one after another in the order listed, going on past a stage
+# that failed (tools/stages.mk). A stage that needs another's tree follows it
+# in its lane, and does not run when that one failed: the sanitizers' tree
+# serves the tests and then the fuzzers; the MinGW tree and Wine serve the
+# Windows tests, the demo and the kit. Lint reads trees of its own.
+# Lint, the longest stage, fills the first lane; every other stage the
+# second, so that the fuzz run (one target at a time) works beside lint and
+# the native build (both cores) comes last. The packages are made sure of
+# before, once.
+TEST_LANE_1 := format-check lint
+TEST_LANE_2 := test-windows test-demo test-package test-sanitize fuzz-short test-native
+TEST_STAGES := $(TEST_LANE_1) $(TEST_LANE_2)
 TEST_LOGS := build/test-logs
 
 test: native-deps windows-deps kit-deps lint-deps
 	@rm -rf $(TEST_LOGS) && mkdir -p $(TEST_LOGS)
 	+@$(MAKE) --no-print-directory -f tools/stages.mk -j2 -k STAGE_LOGS=$(TEST_LOGS) \
-		$(addprefix stage-,$(TEST_STAGES)); status=$$?; \
+		LANE_1="$(TEST_LANE_1)" LANE_2="$(TEST_LANE_2)" lane-1 lane-2; status=$$?; \
 		tools/stage.sh summary $(TEST_LOGS) $(TEST_STAGES) || status=1; exit $$status
 
 # Our C++ files: all of them but what the builds and the kit write.
