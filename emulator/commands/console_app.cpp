@@ -88,19 +88,23 @@ int RunAndReportUnguarded(const EmulatorOptions& options, const ParsedScenario& 
     settings.scenarioName = options.scenarioPath;
     settings.traceHostCalls = options.trace;
 
+    // Each line is flushed as it is written: a DLL that takes the process
+    // down leaves every line before its fault on the terminal.
     if (!options.quiet) {
         out << "tessel-emulator: " << moduleName << ", scenario " << options.scenarioPath << ", "
             << FormatValue(options.updateRate) << " updates a second when they run\n"
-            << TimelineHeading() << std::endl;
+            << TimelineHeading() << '\n'
+            << std::flush;
     }
     const EventListener print = [&](const TimelineEvent& event) {
-        if (!options.quiet || event.kind == EventKind::HostCall) out << FormatEvent(event) << std::endl;
+        if (!options.quiet || event.kind == EventKind::HostCall)
+            out << FormatEvent(event) << '\n' << std::flush;
         if (event.kind == EventKind::ExpectFailed) {
-            err << FormatFailure(options.scenarioPath, event) << std::endl;
+            err << FormatFailure(options.scenarioPath, event) << '\n' << std::flush;
         }
     };
     const Timeline timeline = RunScenario(scenario.commands, settings, driver, print);
-    out << FormatSummary(timeline) << std::endl;
+    out << FormatSummary(timeline) << '\n' << std::flush;
 
     bool written = true;
     if (!options.csvPath.empty())

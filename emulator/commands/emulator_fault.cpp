@@ -9,7 +9,9 @@
 namespace {
 
 int Report(std::ostream& err, const std::string& what) {
-    err << "tessel-emulator: internal error: " << what << "\n" << kEmulatorFaultAdvice << std::endl;
+    err << "tessel-emulator: internal error: " << what << "\n"
+        << kEmulatorFaultAdvice << '\n'
+        << std::flush;
     return kExitEmulatorFault;
 }
 

@@ -231,6 +231,7 @@ bool EmulatorIsKnownId(VariableId id) { return FindVariable(id) != nullptr; }
 
 std::vector<std::pair<std::string, double>> EmulatorVariables() {
     std::vector<std::pair<std::string, double>> all;
+    all.reserve(host.variables.size());
     for (const Variable& variable : host.variables) all.emplace_back(variable.name, variable.value);
     return all;
 }

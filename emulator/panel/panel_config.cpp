@@ -295,6 +295,7 @@ PanelConfig ReadPanelConfig(const std::string& content, const std::string& path)
 
     // The simulator creates Window00 upward and stops at the first gap.
     std::vector<int> numbers;
+    numbers.reserve(reader.config.titles.size());
     for (const PanelWindowTitle& title : reader.config.titles) numbers.push_back(title.number);
     std::sort(numbers.begin(), numbers.end());
     int created = 0;

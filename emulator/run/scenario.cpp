@@ -143,9 +143,11 @@ bool ParseWindowIdentifier(const Token& token, std::uint32_t& identifier) {
     return true;
 }
 
-const std::string kWindowIdentifierBound = "a window identifier (0 to " +
-                                           std::to_string(kMaxWindowIdentifier) +
-                                           "; the module keeps the low 16 bits of larger ones)";
+// Built when a message needs it: a static string could throw before main.
+std::string WindowIdentifierBound() {
+    return "a window identifier (0 to " + std::to_string(kMaxWindowIdentifier) +
+           "; the module keeps the low 16 bits of larger ones)";
+}
 
 // "L:window_id_00" is the XML scripts' way to write window_id_00; other kinds
 // of variable (A:, E:, ...) are not named variables.
@@ -308,7 +310,7 @@ private:
         command_.kind = CommandKind::AddWindow;
         const bool named = NamedPanelWindow();
         if (!named && (tokens_.size() < 2 || !ParseWindowIdentifier(tokens_[1], command_.window))) {
-            return Fail(error, "expected " + kWindowIdentifierBound + " after \"window\", " +
+            return Fail(error, "expected " + WindowIdentifierBound() + " after \"window\", " +
                                    Found(tokens_, 1));
         }
         const auto added = context_.windowsAdded.find(command_.window);
@@ -334,7 +336,7 @@ private:
         command_.kind = kind;
         if (NamedPanelWindow()) return Done(error, 2);
         if (tokens_.size() < 2 || !ParseWindowIdentifier(tokens_[1], command_.window)) {
-            return Fail(error, "expected " + kWindowIdentifierBound + " after \"" + verb + "\", " +
+            return Fail(error, "expected " + WindowIdentifierBound() + " after \"" + verb + "\", " +
                                    Found(tokens_, 1));
         }
         if (context_.windowsAdded.count(command_.window) == 0 && context_.panelLine != 0) {

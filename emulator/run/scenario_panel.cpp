@@ -13,6 +13,7 @@ bool ResolveScenarioPanel(ParsedScenario& parsed, const std::string& scenarioPat
     for (ScenarioCommand& command : parsed.commands) {
         if (command.kind == CommandKind::LoadPanel) {
             std::vector<std::string> gaugeFolders;
+            gaugeFolders.reserve(command.gaugeFolders.size());
             for (const std::string& written : command.gaugeFolders) {
                 gaugeFolders.push_back(JoinPath(folder, written));
             }

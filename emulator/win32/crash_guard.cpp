@@ -362,8 +362,10 @@ void InstallCrashGuard(double callTimeoutSeconds) {
     if (guard.serviceSlot == TLS_OUT_OF_INDEXES) guard.serviceSlot = TlsAlloc();
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     if (ntdll != nullptr) {
+        // Through void (*)(), the type g++ takes for any routine, so that it
+        // does not warn of a cast between two routines' types.
         guard.queryThread = reinterpret_cast<QueryThread>(
-            reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQueryInformationThread")));
+            reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "NtQueryInformationThread")));
     }
     ServiceWatcher watcher;
     watcher.enter = EnterService;
@@ -410,7 +412,7 @@ bool GuardDllMain(HMODULE module) {
     guard.dllEnd = guard.dllBegin + nt->OptionalHeader.SizeOfImage;
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     const auto find = ntdll == nullptr ? nullptr
-                                       : reinterpret_cast<FindLoaderEntry>(reinterpret_cast<void*>(
+                                       : reinterpret_cast<FindLoaderEntry>(reinterpret_cast<void (*)()>(
                                              GetProcAddress(ntdll, "LdrFindEntryForAddress")));
     LDR_DATA_TABLE_ENTRY* entry = nullptr;
     if (find == nullptr || find(module, &entry) < 0 || entry == nullptr || entry->DllBase != module)

@@ -64,7 +64,7 @@ FARPROC WINAPI TimerAwareGetProcAddress(HMODULE module, LPCSTR name) {
     if (found == redirection.realSetTimer) return AsFarProc(redirection.setTimer);
     if (found == redirection.realKillTimer) return AsFarProc(redirection.killTimer);
     if (found == redirection.realGetProcAddress)
-        return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&TimerAwareGetProcAddress));
+        return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&TimerAwareGetProcAddress));
     // A name, not an ordinal in the low word.
     if (!IS_INTRESOURCE(name) && IsUndrivenTimer(name) && redirection.named.insert(name).second &&
         redirection.listener != nullptr) {

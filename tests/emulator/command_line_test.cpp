@@ -299,7 +299,7 @@ TEST(CommandLines, HelpAndUsageErrorsArePrintedWithTheCommandsOwnUsage) {
         const std::optional<int> answered = AnswerWithoutRunning(options.SyntaxOf(call.command),
                                                                  call.arguments, out, err);
         ASSERT_TRUE(answered.has_value()) << c.line.front();
-        EXPECT_EQ(*answered, c.exitCode) << c.line.front();
+        EXPECT_EQ(answered.value_or(-1), c.exitCode) << c.line.front();
         EXPECT_EQ(out.str().rfind(c.out, 0), 0u) << out.str();
         EXPECT_EQ(err.str().rfind(c.err, 0), 0u) << err.str();
         EXPECT_EQ(out.str().empty(), std::string(c.out).empty());

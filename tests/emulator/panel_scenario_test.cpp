@@ -257,6 +257,7 @@ TEST(PanelScenario, WindowsNamedByIdentOrTitleBecomeTheirIdentifiers) {
     ASSERT_EQ(errors, "");
     EXPECT_EQ(timeline.expectsFailed, 0);
     std::vector<std::string> changes;
+    changes.reserve(timeline.panelWindowChanges.size());
     for (const PanelWindowChange& change : timeline.panelWindowChanges) {
         changes.push_back(std::to_string(change.identifier) + (change.shown ? " shown" : " hidden"));
     }

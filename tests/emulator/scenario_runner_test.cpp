@@ -143,8 +143,9 @@ TEST(ScenarioRunner, CountsTicksThatOutliveTheFirstUpdate) {
     driver.startClock = [&now]() { now = 0.0; };
     driver.now = [&now]() { return now; };
     driver.runUntil = [&now](double until, const std::function<void()>& afterTick) {
-        for (double tick = std::floor(now * 10.0 + 1.0) / 10.0; tick <= until; tick += 0.1) {
-            now = tick;
+        const auto seconds = [](long tenth) { return static_cast<double>(tenth) / 10.0; };
+        for (long tenth = std::lround(std::floor(now * 10.0)) + 1; seconds(tenth) <= until; ++tenth) {
+            now = seconds(tenth);
             afterTick();
         }
         now = until;

@@ -35,6 +35,7 @@ TEST_P(EvaluatorTable, LeavesStackAndVariables) {
     const ScriptRunResult result = machine.Run(script, variables);
     ASSERT_EQ(result.fault, ScriptFault::None) << DescribeFault(script, result);
     std::vector<double> stack;
+    stack.reserve(machine.Depth());
     for (std::size_t i = 0; i < machine.Depth(); ++i) stack.push_back(machine.At(i));
     ASSERT_EQ(stack.size(), c.stack.size()) << c.script;
     for (std::size_t i = 0; i < stack.size(); ++i) {

@@ -143,7 +143,8 @@ TEST(ScriptTokenizer, LinesStartAtTheCallersLine) {
 // Any bytes at all, NULs included, give tokens that cover what is not blank
 // or comment, and never a crash (the sanitizer build checks the reads).
 TEST(ScriptTokenizer, AnyBytesTokenize) {
-    std::mt19937 random(7);
+    // A fixed seed: every run tries the same inputs, so a failure reproduces.
+    std::mt19937 random(7);  // NOLINT(bugprone-random-generator-seed)
     const std::string alphabet = std::string("()>:,'*% \n\tLAKC1.-e@{}x") + '\0' + "\xff";
     for (int round = 0; round < 2000; ++round) {
         std::string script(static_cast<std::size_t>(random() % 40), ' ');

@@ -27,7 +27,10 @@ constexpr SIZE_T kMarginBytes = SIZE_T{256} * 1024;
 
 int CycleCount() {
     const char* text = std::getenv("TQ_LOAD_CYCLES");
-    const int cycles = text != nullptr ? std::atoi(text) : kDefaultCycles;
+    char* end = nullptr;
+    const long asked = text != nullptr ? std::strtol(text, &end, 10) : 0;
+    const bool given = text != nullptr && end != text && *end == '\0' && asked > 0 && asked <= 1000000;
+    const int cycles = given ? static_cast<int>(asked) : kDefaultCycles;
     return cycles > kSettlingCycles ? cycles : kSettlingCycles + 1;
 }
 

@@ -10,7 +10,7 @@ using ServiceRoutine = void (*)(void* gauge, std::int32_t serviceId, std::uintpt
 
 unsigned char* ExportedRecord(HMODULE handle, const char* name) {
     // GetProcAddress gives the address of a data export just as of a routine.
-    return reinterpret_cast<unsigned char*>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
+    return reinterpret_cast<unsigned char*>(GetProcAddress(handle, name));
 }
 
 }  // namespace
