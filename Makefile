@@ -29,7 +29,7 @@
 NATIVE_PACKAGES := cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev ccache
 COVERAGE_PACKAGES := gcovr
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest ccache
-LINT_PACKAGES := clang-tidy cppcheck clang-format
+LINT_PACKAGES := clang-tidy-22 cppcheck clang-format
 
 .PHONY: all test quick quick-windows native-deps test-native test-sanitize bench bench-readers-windows fuzz-build fuzz-short fuzz \
 	coverage windows-deps dll windows-build test-windows soak kit-deps emulator demo test-demo package \

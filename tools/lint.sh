@@ -1,6 +1,7 @@
 #!/bin/sh
-# Runs clang-tidy (configured by .clang-tidy) and cppcheck (suppressions in
-# .cppcheck-suppressions) over all our C++ files; fails on any finding.
+# Runs clang-tidy (configured by .clang-tidy, and tests/.clang-tidy for the
+# tests) and cppcheck (suppressions in .cppcheck-suppressions) over all our
+# C++ files; fails on any finding.
 #
 # Usage: tools/lint.sh NATIVE_BUILD MINGW_BUILD [JOBS [FILE...]]
 #
@@ -19,6 +20,12 @@
 # repository, so that a second run, or a run in another clone of the same
 # sources, reads only what changed.
 set -eu
+
+# clang-tidy 22 (Debian's clang-tidy-22): it leaves the system headers'
+# declarations out of its checks' matching, where clang-tidy 14, Debian's
+# default, matched every check against the whole standard library and
+# GoogleTest in each file; lint takes about two thirds of the time.
+tidy=${CLANG_TIDY:-clang-tidy-22}
 
 native_build=$(cd "$1" && pwd)
 mingw_build=$(cd "$2" && pwd)
@@ -75,8 +82,8 @@ printf '%s\n' "-Xclang" "-analyzer-config" "-Xclang" "max-nodes=$test_analyser_n
 cache=${TQ_LINT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tessel-quorin-lint}
 mkdir -p "$cache"
 {
-    clang-tidy --version
-    cat "$root/.clang-tidy" "$work/mingw-args" "$work/test-args"
+    "$tidy" --version
+    cat "$root/.clang-tidy" "$root/tests/.clang-tidy" "$work/mingw-args" "$work/test-args"
     cat "$native_build/compile_commands.json" "$mingw_build/compile_commands.json" | sed "s|$root|@ROOT@|g"
     find "$root" -path "$root/build" -prune -o -name '*.h' -print | sort | xargs cat
 } | sha256sum | cut -d ' ' -f 1 >"$work/context"
@@ -92,7 +99,7 @@ echo "clang-tidy: $(wc -l <"$work/native") files (native), $(wc -l <"$work/windo
 tidy_status=0
 # shellcheck disable=SC2016
 xargs -r -P "$jobs" -n 2 sh -c '
-    root=$1 mingw_build=$2 mingw_args=$3 test_args=$4 context=$5 cache=$6 build=$7 file=$8 extra=""
+    root=$1 mingw_build=$2 mingw_args=$3 test_args=$4 context=$5 cache=$6 tidy=$7 build=$8 file=$9 extra=""
     key=$(cat "$context" "$file" | { cat; echo "${build#"$root"/} ${file#"$root"/}"; } |
         sha256sum | cut -d " " -f 1)
     [ -f "$cache/$key" ] && exit 0
@@ -103,11 +110,12 @@ xargs -r -P "$jobs" -n 2 sh -c '
         while read -r arg; do extra="$extra --extra-arg=$arg"; done <"$test_args" ;;
     esac
     # shellcheck disable=SC2086
-    output=$(clang-tidy --quiet -p "$build" $extra "$file" 2>&1) && status=0 || status=$?
+    output=$("$tidy" --quiet -p "$build" $extra "$file" 2>&1) && status=0 || status=$?
     printf "%s\n" "$output" | grep -v -E "^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$" || true
     [ "$status" -eq 0 ] && touch "$cache/$key"
     exit "$status"
-' lint "$root" "$mingw_build" "$work/mingw-args" "$work/test-args" "$work/context" "$cache" <"$work/jobs" || tidy_status=1
+' lint "$root" "$mingw_build" "$work/mingw-args" "$work/test-args" "$work/context" "$cache" "$tidy" \
+    <"$work/jobs" || tidy_status=1
 
 run_cppcheck() {
     cppcheck --enable=warning,performance,portability --inline-suppr --error-exitcode=1 \
