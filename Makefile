@@ -72,11 +72,11 @@ build/native/build.ninja: CMakePresets.json
 # serves the tests and then the fuzzers; the MinGW tree and Wine serve the
 # Windows tests, the demo and the kit. Lint reads trees of its own.
 # Lint, the longest stage, fills the first lane; every other stage the
-# second, so that the fuzz run (one target at a time) works beside lint and
-# the native build (both cores) comes last. The packages are made sure of
-# before, once.
+# second. The sanitizers' tests and the fuzz run (one target at a time) come
+# first, beside lint; the native build (both cores) comes last, when lint is
+# done. The packages are made sure of before, once.
 TEST_LANE_1 := format-check lint
-TEST_LANE_2 := test-windows test-demo test-package test-sanitize fuzz-short test-native
+TEST_LANE_2 := test-sanitize fuzz-short test-windows test-demo test-package test-native
 TEST_STAGES := $(TEST_LANE_1) $(TEST_LANE_2)
 TEST_LOGS := build/test-logs
 
