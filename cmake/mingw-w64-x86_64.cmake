@@ -18,10 +18,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The test programs run under Wine, wherever this machine has it.
+# The test programs run under Wine, wherever this machine has it, through
+# tools/wine-launch.sh: it starts a program once more when Wine failed to
+# start it at all (an error without a byte of output).
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
     find_program(TQ_WINE NAMES wine64 wine)
     if(TQ_WINE)
-        set(CMAKE_CROSSCOMPILING_EMULATOR ${TQ_WINE})
+        get_filename_component(TQ_WINE_LAUNCH ${CMAKE_CURRENT_LIST_DIR}/../tools/wine-launch.sh ABSOLUTE)
+        set(CMAKE_CROSSCOMPILING_EMULATOR ${TQ_WINE_LAUNCH} ${TQ_WINE})
     endif()
 endif()
