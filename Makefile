@@ -71,14 +71,14 @@ build/native/build.ninja: CMakePresets.json
 # in its lane, and does not run when that one failed: the sanitizers' tree
 # serves the tests and then the fuzzers; the MinGW tree and Wine serve the
 # Windows tests, the demo and the kit. Lint reads trees of its own.
-# The first lane is lint, then the native build and tests; the second the
-# sanitizers' tests, the fuzz run, the Windows tests, the demo and the kit.
-# So the stages that work on one core (the fuzz run, one target at a time;
-# the Windows tests' long load cycles; the demo and the kit) run beside lint
-# or the native build, and the last to end is a build on both cores. The
-# packages are made sure of before, once.
-TEST_LANE_1 := format-check lint test-native
-TEST_LANE_2 := test-sanitize fuzz-short test-windows test-demo test-package
+# Lint, the longest stage, fills the first lane; every other stage the
+# second. The sanitizers' tests and the fuzz run (one target at a time) come
+# first, beside lint; the native build (both cores) comes last, when lint is
+# done. (Lint then the native build in one lane, the clang and MinGW stages
+# in the other, took longer cold; see docs/development.md.) The packages
+# are made sure of before, once.
+TEST_LANE_1 := format-check lint
+TEST_LANE_2 := test-sanitize fuzz-short test-windows test-demo test-package test-native
 TEST_STAGES := $(TEST_LANE_1) $(TEST_LANE_2)
 TEST_LOGS := build/test-logs
 
