@@ -20,7 +20,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The test programs run under Wine, wherever this machine has it, through
 # tools/wine-launch.sh: it starts a program once more when Wine failed to
-# start it at all (an error without a byte of output).
+# start it at all (an error without a byte on its standard output).
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
     find_program(TQ_WINE NAMES wine64 wine)
     if(TQ_WINE)

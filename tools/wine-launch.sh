@@ -7,10 +7,12 @@
 # Now and then Wine fails to start a program at all: its process ends within
 # a few hundredths of a second with an error status and without one byte of
 # output (Wine's own messages are off in the tests). Every test program
-# prints before its first test, so a run that failed without any output is
-# such a start and not a test's result: it is started once more, with Wine's
-# error messages on, and the output says so. A run that printed anything
-# stands as it ran, and so does the second start.
+# prints on its standard output before its first test, so a run that failed
+# without printing there is such a start and not a test's result: it is
+# started once more, with Wine's error messages on, and the error output says
+# so. A run that printed anything stands as it ran, and so does the second
+# start. Standard output and error stay apart, as without this script: the
+# test discovery reads the program's list of tests from standard output.
 set -u
 wine=$1
 shift
@@ -19,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 
 # The output goes through as it comes; a copy tells whether there was any.
 {
-    "$wine" "$@" 2>&1
+    "$wine" "$@"
     echo $? >"$work/status"
 } | tee "$work/output"
 status=$(cat "$work/status")

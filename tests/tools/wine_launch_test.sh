@@ -11,7 +11,8 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 
 # A stand-in Wine: FAKE_PLAN lists, one a start, what each start does
-# ("silent:STATUS" or "print:STATUS"); each start logs its WINEDEBUG.
+# ("silent:STATUS" or "print:STATUS", which prints a line on each output);
+# each start logs its WINEDEBUG.
 cat >"$work/wine" <<'FAKE'
 #!/bin/sh
 starts=$(($(cat "$FAKE_DIR/starts" 2>/dev/null || echo 0) + 1))
@@ -20,7 +21,11 @@ echo "${WINEDEBUG:-unset}" >>"$FAKE_DIR/debug"
 step=$(echo "$FAKE_PLAN" | cut -d ' ' -f "$starts")
 case $step in
     silent:*) exit "${step#silent:}" ;;
-    print:*) echo "Running main() for $*"; exit "${step#print:}" ;;
+    print:*)
+        echo "Running main() for $*"
+        echo "a line on standard error" >&2
+        exit "${step#print:}"
+        ;;
 esac
 exit 99
 FAKE
@@ -50,14 +55,24 @@ check "a silent failure is started once more" "silent:1 print:0" 0 2 err+all
 check "the second start's failure stands" "silent:1 print:3" 3 2 err+all
 check "a second silent failure is not started a third time" "silent:5 silent:6" 6 2 err+all
 
-# The program's output and arguments go through; the second start is said.
+# The program's output and arguments go through, each output to its own
+# (the test discovery reads standard output alone); the second start is said.
 check "output" "silent:1 print:0" 0 2 err+all
-if ! grep -q "Running main() for program.exe --flag" "$work/out"; then
-    echo "FAILED: the program's output did not go through: $(cat "$work/out")"
+if ! grep -q "Running main() for program.exe --flag" "$work/out" || grep -q "standard error" "$work/out"; then
+    echo "FAILED: the program's standard output did not go through alone: $(cat "$work/out")"
+    failures=$((failures + 1))
+fi
+if ! grep -q "a line on standard error" "$work/err"; then
+    echo "FAILED: the program's standard error did not go through: $(cat "$work/err")"
     failures=$((failures + 1))
 fi
 if ! grep -q "starting it once more" "$work/err"; then
     echo "FAILED: the second start was not said: $(cat "$work/err")"
+    failures=$((failures + 1))
+fi
+check "a first run's output" "print:0" 0 1 -all
+if grep -q "standard error" "$work/out" || ! grep -q "a line on standard error" "$work/err"; then
+    echo "FAILED: a first run's standard error was not kept apart"
     failures=$((failures + 1))
 fi
 
