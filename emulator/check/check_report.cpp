@@ -11,23 +11,10 @@
 #include "emulator/text/value_text.h"
 #include "monitor/state.h"
 
-namespace {
-
-const char* SeverityName(FindingSeverity severity) {
-    switch (severity) {
-    case FindingSeverity::Error: return "error";
-    case FindingSeverity::Warning: return "warning";
-    case FindingSeverity::Note: break;
-    }
-    return "note";
-}
-
-}  // namespace
-
 void PrintCheckReport(const CheckReport& report, std::ostream& out) {
     for (const Finding& finding : report.findings) {
         // Whatever bytes a file or a path holds, the output stays UTF-8.
-        out << EscapedUtf8(FormatLocation(finding.where) + ": " + SeverityName(finding.severity) + ": " +
+        out << EscapedUtf8(FormatLocation(finding.where) + ": " + SeverityWord(finding.severity) + ": " +
                            finding.message)
             << "\n";
     }

@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "emulator/panel/finding_rules.h"
 #include "emulator/panel/panel_model.h"
 #include "emulator/panel/source_location.h"
-
-enum class FindingSeverity { Error, Warning, Note };
 
 struct Finding {
     FindingSeverity severity = FindingSeverity::Note;

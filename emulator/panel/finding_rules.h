@@ -1,0 +1,44 @@
+// Every kind of finding that any tool reports, named once: the rule's name
+// (printed in brackets at the end of each finding, as linters print it, and
+// given to --disable), its severity and a one-line description. `check`,
+// `try` and the lint of the gauges all report through this one table, so a
+// finding has the same name, severity and wording wherever it is printed.
+//
+// Severity, for every rule:
+// - error: the tool knows that a lamp will not follow its window as written,
+//   that the simulator will not load the module as installed, or that a
+//   gauge's script cannot do what it says;
+// - warning: it depends on what no tool can know (the pilot's click, the
+//   simulator's undocumented behaviour), and the message says which
+//   assumption was taken;
+// - note: a fact worth knowing that breaks nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+enum class FindingSeverity { Error, Warning, Note };
+
+// One entry per rule; the table in finding_rules.cpp is in this order.
+enum class FindingRuleId : std::uint16_t {
+    FileUnreadable,  // a file the readers cannot read as written
+    Count            // not a rule: the number of rules
+};
+
+struct FindingRule {
+    FindingRuleId id;
+    const char* name;  // lower case, words joined by '-': "read-never-written"
+    FindingSeverity severity;
+    const char* summary;  // one line: what the rule finds
+};
+
+// The rule behind `id`.
+const FindingRule& RuleOf(FindingRuleId id);
+// The rule of that name (any case); null when none has it.
+const FindingRule* FindRuleNamed(std::string_view name);
+// Every rule, in the table's order.
+const FindingRule* AllRules(std::size_t& count);
+
+// "error", "warning", "note".
+const char* SeverityWord(FindingSeverity severity);
