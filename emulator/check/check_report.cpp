@@ -14,9 +14,10 @@
 void PrintCheckReport(const CheckReport& report, std::ostream& out) {
     for (const Finding& finding : report.findings) {
         // Whatever bytes a file or a path holds, the output stays UTF-8.
-        out << EscapedUtf8(FormatLocation(finding.where) + ": " + SeverityWord(finding.severity) + ": " +
-                           finding.message)
-            << "\n";
+        std::string line = FormatLocation(finding.where) + ": " + SeverityWord(finding.severity) + ": " +
+                           finding.message;
+        if (finding.rule != nullptr) line += std::string(" [") + finding.rule->name + "]";
+        out << EscapedUtf8(line) << "\n";
     }
     if (!report.rows.empty()) {
         // Columns as wide as their widest cell.

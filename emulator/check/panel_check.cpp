@@ -73,7 +73,11 @@ public:
     Checker(const CheckRequest& request, CheckReport& report) : request_(request), report_(report) {}
 
     void Add(FindingSeverity severity, const SourceLocation& where, std::string message) {
-        report_.findings.push_back({severity, where, std::move(message)});
+        Finding finding;
+        finding.severity = severity;
+        finding.where = where;
+        finding.message = std::move(message);
+        report_.findings.push_back(std::move(finding));
     }
 
     bool Run(const DllInspector& inspectDll, std::string& fatal) {

@@ -18,6 +18,11 @@ struct Finding {
     FindingSeverity severity = FindingSeverity::Note;
     SourceLocation where;
     std::string message;
+    // The rule that found it, printed in brackets after the message; null
+    // for the findings not yet named by a rule.
+    const FindingRule* rule = nullptr;
+    int column = 0;          // 1-based; 0 when only the line is known
+    std::string suggestion;  // the fix in a few words, when one is known
 };
 
 struct CheckRequest {
