@@ -1,9 +1,9 @@
 // libFuzzer target: the input is a script's text, any bytes. It is
 // tokenized and compiled; a compiled script is run twice, and each run must
 // end (the step bound), leave the stack within its depth, give as result the
-// top of the stack, and give the same result and writes both times (a run
-// starts from a clean machine). A refused script must name a line of the
-// text.
+// top of the stack, and give the same result, writes and underflows both
+// times (a run starts from a clean machine, its texts included). A refused script must name a line of
+// the text.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -75,6 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ScriptRunResult second = machine.Run(script, variables);
     Check(second.fault == first.fault && second.instruction == first.instruction);
     Check(second.hasValue == first.hasValue && Same(second.value, first.value));
+    Check(second.valueIsText == first.valueIsText);
+    Check(second.underflows == first.underflows && second.firstUnderflow == first.firstUnderflow);
+    if (first.underflows > 0) Check(first.firstUnderflow < script.code.size());
     Check(variables.writes == firstWrites);
     return 0;
 }

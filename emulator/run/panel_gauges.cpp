@@ -36,6 +36,11 @@ void PanelGauges::Load(const PanelSetup& setup) {
 
 void PanelGauges::RunOne(Script& script, ScriptRunResult& result) {
     result = machine_.Run(script.compiled, variables_);
+    if (result.underflows > 0 && !script.underflowReported) {
+        script.underflowReported = true;
+        reports_.push_back(script.setup->file + ":" + DescribeUnderflow(script.compiled, result) +
+                           " (reported once)");
+    }
     if (result.fault != ScriptFault::None && !script.faultReported) {
         script.faultReported = true;
         reports_.push_back(script.setup->file + ":" + DescribeFault(script.compiled, result) +

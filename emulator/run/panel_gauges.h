@@ -9,8 +9,9 @@
 // Frequency: see UpdateScriptDue (panel_model.h).
 //
 // Scripts the evaluator refuses are not run; each that its set-up asks to
-// report is reported once, when loaded. A run that faults is reported the
-// first time it does.
+// report is reported once, when loaded. A run that faults, or that takes
+// more values than the stack holds (it goes on with 0 for each), is
+// reported the first time it does.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +64,7 @@ private:
         CompiledScript compiled;
         bool usable = false;
         bool faultReported = false;
+        bool underflowReported = false;
         int shown = -1;  // Visible: -1 before the first evaluation
     };
     void RunOne(Script& script, ScriptRunResult& result);

@@ -1,5 +1,6 @@
 // The script compiler (see script_program.h): one pass over the tokens that
-// looks up each word, then the jumps resolved, then the references bound.
+// looks up each word in the language's table, then the jumps resolved, then
+// the references bound.
 #include "emulator/script/script_program.h"
 
 #include <map>
@@ -8,70 +9,6 @@
 #include "emulator/text/text_encoding.h"
 
 namespace {
-
-struct WordOp {
-    const char* word;
-    ScriptOp op;
-};
-
-// Every operator word the evaluator runs, with its alternative spellings.
-// `int` truncates toward zero and `ceil` rounds up; `div` divides as `/`.
-constexpr WordOp kOperators[] = {
-    {"+", ScriptOp::Add},          {"-", ScriptOp::Subtract},    {"*", ScriptOp::Multiply},
-    {"/", ScriptOp::Divide},       {"div", ScriptOp::Divide},    {"%", ScriptOp::Modulo},
-    {"++", ScriptOp::Increment},   {"--", ScriptOp::Decrement},  {"/-/", ScriptOp::Negate},
-    {"neg", ScriptOp::Negate},     {"==", ScriptOp::Equal},      {"!=", ScriptOp::NotEqual},
-    {">", ScriptOp::Greater},      {"<", ScriptOp::Less},        {">=", ScriptOp::GreaterOrEqual},
-    {"<=", ScriptOp::LessOrEqual}, {"!", ScriptOp::Not},         {"not", ScriptOp::Not},
-    {"&&", ScriptOp::And},         {"and", ScriptOp::And},       {"||", ScriptOp::Or},
-    {"or", ScriptOp::Or},          {"&", ScriptOp::BitAnd},      {"|", ScriptOp::BitOr},
-    {"<<", ScriptOp::ShiftLeft},   {">>", ScriptOp::ShiftRight}, {"?", ScriptOp::Choose},
-    {"rng", ScriptOp::InRange},    {"min", ScriptOp::Min},       {"max", ScriptOp::Max},
-    {"pow", ScriptOp::Power},      {"abs", ScriptOp::Absolute},  {"flr", ScriptOp::Floor},
-    {"near", ScriptOp::Nearest},   {"int", ScriptOp::Truncate},  {"ceil", ScriptOp::Ceiling},
-    {"pi", ScriptOp::Pi},          {"d", ScriptOp::Duplicate},   {"p", ScriptOp::Drop},
-    {"r", ScriptOp::Swap},         {"case", ScriptOp::Case},     {"quit", ScriptOp::Quit},
-};
-
-// Words that work on text, which the evaluator does not evaluate.
-constexpr const char* kTextOperators[] = {
-    "scmp",  "sicmp", "scat", "slen", "ssub", "sstr", "schr",
-    "ssymb", "uc",    "lc",   "cap",  "symb", "chr",  "ord",
-};
-
-bool FindOperator(const std::string& word, ScriptOp& op) {
-    for (const WordOp& entry : kOperators) {
-        if (word == entry.word) {
-            op = entry.op;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool IsTextOperator(const std::string& word) {
-    for (const char* text : kTextOperators) {
-        if (word == text) return true;
-    }
-    return false;
-}
-
-// "g12" with prefix "g" gives 12. Digits only, at most nine of them.
-bool NumberAfter(const std::string& word, const char* prefix, std::uint32_t& number) {
-    const std::string_view view(word);
-    const std::string_view head(prefix);
-    if (view.size() <= head.size() || view.size() > head.size() + 9 ||
-        view.substr(0, head.size()) != head) {
-        return false;
-    }
-    std::uint32_t value = 0;
-    for (const char c : view.substr(head.size())) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10u + static_cast<std::uint32_t>(c - '0');
-    }
-    number = value;
-    return true;
-}
 
 class Compiler {
 public:
@@ -98,8 +35,7 @@ public:
 
     bool Bind(ScriptVariables& variables) {
         for (ScriptInstruction& instruction : script_.code) {
-            if (instruction.op != ScriptOp::Read && instruction.op != ScriptOp::Write &&
-                instruction.op != ScriptOp::SendEvent) {
+            if (ScriptWordOf(instruction.op).form != WordForm::Reference) {
                 continue;
             }
             std::string reason;
@@ -119,62 +55,65 @@ private:
     bool CompileToken(const ScriptToken& token) {
         switch (token.kind) {
         case ScriptTokenKind::Number: Emit(ScriptOp::Push).number = token.number; return true;
-        case ScriptTokenKind::String: return Refuse(index_, "text values are not evaluated");
+        case ScriptTokenKind::String:
+            Emit(ScriptOp::PushText).operand = static_cast<std::uint32_t>(script_.texts.size());
+            script_.texts.push_back(token.content);
+            return true;
         case ScriptTokenKind::Read:
-        case ScriptTokenKind::Write:
-            if (EqualsIgnoringCase(token.unit, "string")) {
-                return Refuse(index_, "text values are not evaluated");
-            }
+        case ScriptTokenKind::Write: {
+            const bool text = EqualsIgnoringCase(token.unit, "string");
             if (token.kind == ScriptTokenKind::Read) {
-                Emit(ScriptOp::Read);
+                Emit(text ? ScriptOp::ReadText : ScriptOp::Read);
+            } else if (token.variableKind == "K") {
+                Emit(ScriptOp::SendEvent);
             } else {
-                Emit(token.variableKind == "K" ? ScriptOp::SendEvent : ScriptOp::Write);
+                Emit(text ? ScriptOp::WriteText : ScriptOp::Write);
             }
             return true;
+        }
         case ScriptTokenKind::Word: return CompileWord(token.text);
         }
         return Refuse(index_, "unknown token");
     }
 
     bool CompileWord(const std::string& word) {
-        ScriptOp op = ScriptOp::Push;
         std::uint32_t number = 0;
-        if (FindOperator(word, op)) {
-            Emit(op);
-        } else if (word == "if{") {
+        const ScriptWord* entry = FindScriptWord(word, &number);
+        if (entry == nullptr) return RefuseUnknown(word);
+        switch (entry->op) {
+        case ScriptOp::If:
             if (blocks_.size() >= kScriptMaxNesting) {
                 return Refuse(index_,
                               "if{ blocks nest deeper than " + std::to_string(kScriptMaxNesting));
             }
             blocks_.push_back(Block{false, script_.code.size()});
-            Emit(ScriptOp::JumpIfZero);
-        } else if (word == "}") {
-            return CloseBlock();
-        } else if (word == "els{") {
-            return Refuse(index_, "els{ does not follow the } of an if{");
-        } else if (NumberAfter(word, "g", number)) {
+            Emit(ScriptOp::If);
+            return true;
+        case ScriptOp::EndBlock: return CloseBlock();
+        case ScriptOp::Else: return Refuse(index_, "els{ does not follow the } of an if{");
+        case ScriptOp::Jump:
             gotos_.emplace_back(script_.code.size(), number);
             Emit(ScriptOp::Jump);
-        } else if (NumberAfter(word, ":", number)) {
+            return true;
+        case ScriptOp::Label:
             if (!labels_.emplace(number, static_cast<std::uint32_t>(script_.code.size())).second) {
                 return Refuse(index_, "label :" + std::to_string(number) + " is defined twice");
             }
-        } else if (NumberAfter(word, "sp", number)) {
-            return EmitRegister(ScriptOp::StoreAndPop, number);
-        } else if (NumberAfter(word, "s", number)) {
-            return EmitRegister(ScriptOp::Store, number);
-        } else if (NumberAfter(word, "l", number)) {
-            return EmitRegister(ScriptOp::Load, number);
-        } else if (IsTextOperator(word)) {
-            return Refuse(index_, "text operators are not evaluated");
-        } else if (word.rfind("%(", 0) == 0 || word.rfind(")%", 0) == 0) {
-            return Refuse(index_, "formatting blocks %( )% are not evaluated");
-        } else if (word.rfind('@', 0) == 0) {
-            return Refuse(index_, "a macro that was not expanded");
-        } else {
-            return Refuse(index_, "unknown word");
+            return true;
+        case ScriptOp::Store:
+        case ScriptOp::StoreAndPop:
+        case ScriptOp::Load: return EmitRegister(entry->op, number);
+        default: Emit(entry->op); return true;
         }
-        return true;
+    }
+
+    bool RefuseUnknown(const std::string& word) {
+        if (word.rfind("%(", 0) == 0 || word.rfind(")%", 0) == 0)
+            return Refuse(index_, "formatting blocks %( )% are not evaluated");
+        if (word.rfind('@', 0) == 0) return Refuse(index_, "a macro that was not expanded");
+        const std::string nearest = NearestScriptWord(word);
+        if (!nearest.empty()) return Refuse(index_, "unknown word (did you mean " + nearest + "?)");
+        return Refuse(index_, "unknown word");
     }
 
     bool CloseBlock() {
@@ -187,7 +126,7 @@ private:
         if (elseFollows) {
             ++index_;  // the els{ belongs to this }
             blocks_.push_back(Block{true, script_.code.size()});
-            Emit(ScriptOp::Jump);
+            Emit(ScriptOp::Else);
         }
         script_.code[block.instruction].operand = static_cast<std::uint32_t>(script_.code.size());
         return true;
@@ -205,6 +144,8 @@ private:
     ScriptInstruction& Emit(ScriptOp op) {
         ScriptInstruction instruction;
         instruction.op = op;
+        const int takes = ScriptWordOf(op).takes;
+        instruction.takes = static_cast<std::uint8_t>(takes > 0 ? takes : 0);
         instruction.token = static_cast<std::uint32_t>(index_);
         script_.code.push_back(instruction);
         return script_.code.back();

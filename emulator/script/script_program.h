@@ -1,8 +1,11 @@
-// A script compiled once into a flat list of instructions: operators looked
-// up, variable references bound to slots, `if{ } els{ }` blocks and `gN`
-// jumps turned into jumps to instruction indices. A script that holds
-// anything the evaluator does not know is refused whole, with the first
-// such token and its line.
+// A script compiled once into a flat list of instructions: words looked up
+// in the language's table (script_language.h), variable references bound
+// to slots, `if{ } els{ }` blocks and `gN` jumps turned into jumps to
+// instruction indices. A script that is not well formed (an unknown word,
+// a block never closed, a missing label, a macro left unexpanded) is
+// refused whole, with the first such token and its line. Words whose effect
+// is unsure compile: they run an assumed effect, and the script's analysis
+// (script_analysis.h) tells what depends on them.
 #pragma once
 
 #include <cstdint>
@@ -10,62 +13,17 @@
 #include <string_view>
 #include <vector>
 
+#include "emulator/script/script_language.h"
 #include "emulator/script/script_variables.h"
-
-enum class ScriptOp : std::uint8_t {
-    Push,
-    Read,
-    Write,
-    SendEvent,  // (>K:EVENT): pops its value, or sends 0 from an empty stack
-    Add,
-    Subtract,
-    Multiply,
-    Divide,
-    Modulo,
-    Increment,
-    Decrement,
-    Negate,
-    Equal,
-    NotEqual,
-    Greater,
-    Less,
-    GreaterOrEqual,
-    LessOrEqual,
-    Not,
-    And,
-    Or,
-    BitAnd,
-    BitOr,
-    ShiftLeft,
-    ShiftRight,
-    Choose,
-    InRange,
-    Min,
-    Max,
-    Power,
-    Absolute,
-    Floor,
-    Nearest,
-    Truncate,
-    Ceiling,
-    Pi,
-    Duplicate,
-    Drop,
-    Swap,
-    Store,
-    StoreAndPop,
-    Load,
-    Case,
-    Jump,
-    JumpIfZero,
-    Quit,
-};
 
 struct ScriptInstruction {
     ScriptOp op = ScriptOp::Push;
-    std::uint32_t operand = 0;  // slot, register or jump target
+    std::uint32_t operand = 0;  // slot, register, jump target or text (index in texts)
     double number = 0.0;        // Push
     std::uint32_t token = 0;    // index of the token it came from, for reports
+    // Values it takes, from the language's table (0 for a varying count,
+    // which the machine works out when it runs it).
+    std::uint8_t takes = 0;
 };
 
 // Where a token stood, for reports.
@@ -86,12 +44,13 @@ constexpr std::size_t kMaxScriptLength = std::size_t{256} * 1024;
 struct CompiledScript {
     std::vector<ScriptInstruction> code;
     std::vector<ScriptTokenPlace> tokens;
+    std::vector<std::string> texts;  // the 'text' literals, by PushText's operand
 };
 
 struct ScriptRefusal {
     int line = 0;
     std::string token;   // as written
-    std::string reason;  // "unknown word", "text operators are not evaluated", ...
+    std::string reason;  // "unknown word", "} closes no if{", ...
 };
 
 // Compiles `text` (whose first line is `firstLine` in its file) and binds its

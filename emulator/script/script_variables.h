@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "emulator/script/script_tokenizer.h"
 
@@ -18,4 +19,16 @@ public:
     virtual bool Bind(const ScriptToken& reference, ScriptSlot& slot, std::string& refusal) = 0;
     virtual double Read(ScriptSlot slot) = 0;
     virtual void Write(ScriptSlot slot, double value) = 0;
+    // A read with the unit `string`, (A:TITLE, string). The view needs to
+    // live only until the next call; variables that hold no text give "".
+    virtual std::string_view ReadText(ScriptSlot slot) {
+        (void)slot;
+        return {};
+    }
+    // A write with the unit `string`; `number` is the number the text reads
+    // as, which variables that hold no text keep.
+    virtual void WriteText(ScriptSlot slot, std::string_view text, double number) {
+        (void)text;
+        Write(slot, number);
+    }
 };

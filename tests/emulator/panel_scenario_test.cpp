@@ -137,30 +137,33 @@ TEST(PanelScenario, GaugeScriptsReadOtherKindsSendEventsAndAreReportedOnce) {
                                              "updates start\n"
                                              "wait 5 updates\n"
                                              "expect window_id_00 = 10002\n"
-                                             "expect before_fault = 1\n",
+                                             "expect before_fault = 1\n"
+                                             "expect after_underflow = 5\n"
+                                             "expect matched = 0\n",
                                          errors);
     ASSERT_EQ(errors, "");
     EXPECT_EQ(timeline.expectsFailed, 0);
-    EXPECT_EQ(timeline.expectsHeld, 2);
+    EXPECT_EQ(timeline.expectsHeld, 4);
     // The event is shown at its first write; five writes of the same value
     // show as five events, one an update.
     const std::vector<std::string> writes = Lines(timeline, EventKind::ScriptWrite);
     ASSERT_EQ(writes.size(), 5u);
     EXPECT_NE(writes[0].find("K:TOGGLE_GPS = 1"), std::string::npos) << writes[0];
     // The refused script (which uses none of the module's variables, so it
-    // is counted in one note) when the panel loads, the fault at its first
-    // run: each once.
+    // is counted in one note) when the panel loads, the underflow at its
+    // first run, after which the script went on: each once. The text
+    // compared with scmp runs (an A: text no scenario sets reads "").
     const std::vector<std::string> reports = Lines(timeline, EventKind::ScriptReport);
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_NE(reports[0].find("1 script that uses none of the module's variables cannot run and is left "
                               "out (the first: "),
               std::string::npos)
         << reports[0];
-    EXPECT_NE(reports[0].find("kinds.xml:6: (A:ATC ID, string): text values are not evaluated)"),
-              std::string::npos)
+    EXPECT_NE(reports[0].find("kinds.xml:10: frobnicate: unknown word)"), std::string::npos)
         << reports[0];
-    EXPECT_NE(reports[1].find("kinds.xml:8: +: takes more values than the stack holds; "
-                              "the run stops there (reported once)"),
+    EXPECT_NE(reports[1].find("kinds.xml:8: +: takes more values than the stack holds; what the "
+                              "simulator does then is not documented: each missing value is taken "
+                              "as 0 and the script goes on (reported once)"),
               std::string::npos)
         << reports[1];
 }

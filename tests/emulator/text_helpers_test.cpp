@@ -7,10 +7,36 @@
 #include <string>
 
 #include "emulator/files/file_text.h"
+#include "emulator/text/edit_distance.h"
 #include "emulator/text/module_variable_names.h"
 #include "emulator/text/text_encoding.h"
 
 namespace {
+
+TEST(EditDistance, CountsLettersInsertedRemovedOrReplacedWithoutCase) {
+    const struct {
+        const char* a;
+        const char* b;
+        std::size_t distance;
+    } cases[] = {
+        {"scmp", "scmp", 0},
+        {"SCMP", "scmp", 0},
+        {"scmpp", "scmp", 1},
+        {"smcp", "scmp", 2},
+        {"tesel_quorin_00", "tessel_quorin_00", 1},
+        {"", "abc", 3},
+        {"abc", "", 3},
+        {"kitten", "sitting", 3},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EditDistance(c.a, c.b), c.distance) << c.a << " / " << c.b;
+        EXPECT_EQ(EditDistance(c.b, c.a), c.distance) << c.b << " / " << c.a;
+    }
+    // Only the first bytes count: a long tail is not compared.
+    const std::string longA = std::string(kEditDistanceLength, 'a') + "xyz";
+    const std::string longB = std::string(kEditDistanceLength, 'a') + "qqqqqq";
+    EXPECT_EQ(EditDistance(longA, longB), 0u);
+}
 
 TEST(CaseFolding, OnlyAsciiLettersFold) {
     EXPECT_EQ(LowerAscii("Window_ID_07 \xC3\x89"), "window_id_07 \xC3\x89");

@@ -89,11 +89,14 @@ TEST_F(HostScriptTest, EventsTakeTheTopValueOrAreSentWithZero) {
             EXPECT_EQ(result.value, c.left) << c.script;
         }
     }
-    // Other kinds still need their value.
+    // Other kinds still need their value: an underflow, recorded, and 0 written.
     CompiledScript script;
     ScriptRefusal refusal;
     ASSERT_TRUE(CompileScript("(>L:x)", 1, variables, script, refusal));
-    EXPECT_EQ(machine.Run(script, variables).fault, ScriptFault::StackUnderflow);
+    const ScriptRunResult result = machine.Run(script, variables);
+    EXPECT_EQ(result.fault, ScriptFault::None);
+    EXPECT_EQ(result.underflows, 1u);
+    EXPECT_EQ(variables.LocalWrites("x"), 1u);
 }
 
 }  // namespace

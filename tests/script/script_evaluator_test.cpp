@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -13,6 +14,12 @@
 #include "script_test_variables.h"
 
 namespace {
+
+// Each table's cases are named by their `name`.
+template <class Case>
+std::string CaseName(const testing::TestParamInfo<Case>& param) {
+    return param.param.name;
+}
 
 struct EvaluationCase {
     const char* name;
@@ -77,7 +84,18 @@ const EvaluationCase kEvaluations[] = {
      {}},
     {"ChooseTakesTheThirdAsCondition", "10 20 1 ? 10 20 0 ?", {10, 20}, {}},
     {"Range", "1 5 3 rng 1 5 6 rng 1 5 5 rng", {1, 0, 1}, {}},
-    {"MinMaxPowDiv", "3 9 min 3 9 max 2 10 pow 9 2 div", {3, 9, 1024, 4.5}, {}},
+    {"MinMaxPowDiv", "3 9 min 3 9 max 2 10 pow 9 2 div -9 2 div", {3, 9, 1024, 4, -4}, {}},
+    {"ExclusiveOrAndNot", "12 10 ^ 0 ~ 5 ~", {6, -1, -6}, {}},
+    {"PowersAndLogarithms", "3 sqr 16 sqrt 1 exp ln 1000 lg 8 2 log 0 exp", {9, 4, 1, 3, 3, 1}, {}},
+    {"Trigonometry",
+     "0 sin 0 cos 0 tan 1 asin 1 acos 1 atan 1 1 atg2 pi 4 / ctg",
+     {0, 1, 0, 1.5707963267948966, 0, 0.78539816339744828, 0.78539816339744828, 1.0000000000000002},
+     {}},
+    {"AnglesConverted",
+     "pi rddg 180 dgrd 7 rnor -90 dnor 725 dnor",
+     {180, 3.14159265358979323846, 7 - 2 * 3.14159265358979323846, 270, 5},
+     {}},
+    {"ClearEmptiesTheStack", "1 2 3 c 4", {4}, {}},
     {"Rounding",
      "-2.5 abs 2.7 flr -2.5 near 2.5 near -2.7 int 2.1 ceil -2.7 flr",
      {2.5, 2, -3, 3, -2, 3, -3},
@@ -105,9 +123,165 @@ const EvaluationCase kEvaluations[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Scripts, EvaluatorTable, testing::ValuesIn(kEvaluations),
-                         [](const testing::TestParamInfo<EvaluationCase>& param) {
-                             return std::string(param.param.name);
-                         });
+                         CaseName<EvaluatorTable::ParamType>);
+
+// --- Texts ----------------------------------------------------------------
+
+// The stack as text: numbers as %g, texts in quotes.
+std::vector<std::string> RenderedStack(const ScriptMachine& machine) {
+    std::vector<std::string> stack;
+    for (std::size_t i = 0; i < machine.Depth(); ++i) {
+        if (machine.IsText(i)) {
+            stack.push_back("'" + std::string(machine.TextAt(i)) + "'");
+        } else {
+            char number[64];
+            const int length = std::snprintf(number, sizeof number, "%g", machine.At(i));
+            stack.push_back(length > 0 ? std::string(number) : std::string("?"));
+        }
+    }
+    return stack;
+}
+
+struct TextCase {
+    const char* name;
+    const char* script;
+    std::vector<std::string> stack;   // bottom first, texts quoted
+    std::vector<std::string> writes;  // in order
+};
+
+class TextTable : public testing::TestWithParam<TextCase> {};
+
+TEST_P(TextTable, LeavesStackAndVariables) {
+    const TextCase& c = GetParam();
+    ScriptTestVariables variables;
+    variables.SetText("A:TITLE", "Cessna 172 Skyhawk");
+    variables.SetText("A:ATC ID", "N172SP");
+    CompiledScript script;
+    ScriptRefusal refusal;
+    ASSERT_TRUE(CompileScript(c.script, 1, variables, script, refusal)) << DescribeRefusal(refusal);
+    ScriptMachine machine;
+    const ScriptRunResult result = machine.Run(script, variables);
+    ASSERT_EQ(result.fault, ScriptFault::None) << DescribeFault(script, result);
+    EXPECT_EQ(result.underflows, 0u) << DescribeUnderflow(script, result);
+    EXPECT_EQ(RenderedStack(machine), c.stack) << c.script;
+    EXPECT_EQ(variables.writes, c.writes) << c.script;
+    if (result.hasValue && result.valueIsText) {
+        EXPECT_EQ("'" + std::string(result.text) + "'", c.stack.back());
+    }
+}
+
+const TextCase kTexts[] = {
+    {"TitleMatches", "(A:TITLE, string) 'Cessna 172 Skyhawk' scmp 0 == if{ 1 (>L:x) }", {}, {"L:X=1"}},
+    {"TitleDiffers",
+     "(A:TITLE, string) 'Cessna' scmp 0 == if{ 1 (>L:x) } els{ 2 (>L:x) }",
+     {},
+     {"L:X=2"}},
+    {"CompareGivesTheOrder",
+     "'abc' 'abd' scmp 'abd' 'abc' scmp 'ab' 'abc' scmp 'a' 'a' scmp",
+     {"-1", "1", "-1", "0"},
+     {}},
+    {"CompareIgnoringCase",
+     "'CESSNA' 'cessna' scmi 'CESSNA' 'cessna' sicmp 'CESSNA' 'cessna' scmp",
+     {"0", "0", "-1"},
+     {}},
+    {"UnitCaseIgnored", "(A:ATC ID, String) slen", {"6"}, {}},
+    {"UnknownTextVariableIsEmpty", "(A:ATC AIRLINE, string) slen", {"0"}, {}},
+    {"Concatenate", "'N' '172' scat 'SP' scat", {"'N172SP'"}, {}},
+    {"CaseWords",
+     "'Cessna Sky' uc 'Cessna Sky' lc 'cessna sky' cap",
+     {"'CESSNA SKY'", "'cessna sky'", "'Cessna sky'"},
+     {}},
+    {"Characters", "65 chr 'A' ord '' ord 0 chr slen 300 chr slen", {"'A'", "65", "0", "0", "0"}, {}},
+    {"Find",
+     "'N172SP' '72' sstr 'N172SP' 'Q' sstr 'N172SP' 'S' schr 'N172SP' 49 schr",
+     {"2", "-1", "4", "1"},
+     {}},
+    {"Symbol", "'N172SP' 0 symb 'N172SP' 5 symb 'N172SP' 6 symb", {"'N'", "'P'", "''"}, {}},
+    {"SubstringAsRun",
+     "'N172SP' 1 3 ssub 'N172SP' 4 99 ssub 'N172SP' 9 1 ssub",
+     {"'172'", "'SP'", "''"},
+     {}},
+    {"NumberAsText", "12.5 slen 'x' 7 scat", {"4", "'x7'"}, {}},
+    {"TextAsNumber", "'42' 1 + ' 2.5kg' 2 * 'abc' 1 +", {"43", "5", "1"}, {}},
+    {"TextsInRegisters", "'ON' s0 p 'OFF' sp1 l1 l0 scat", {"'OFFON'"}, {}},
+    {"TextWritten",
+     "'ON' (>L:switch, string) 'ON' (>L:lamp, number)",
+     {},
+     {"L:SWITCH='ON'", "L:LAMP=0"}},
+    {"TextChosenByIf", "(L:seven) 7 == if{ 'lit' } els{ 'dark' }", {"'dark'"}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scripts, TextTable, testing::ValuesIn(kTexts), CaseName<TextTable::ParamType>);
+
+TEST(ScriptEvaluator, TextsBeyondTheSpaceStopTheRunNotTheProcess) {
+    ScriptTestVariables variables;
+    CompiledScript script;
+    ScriptRefusal refusal;
+    // Doubles a text until it no longer fits.
+    ASSERT_TRUE(CompileScript("'0123456789' :1 d scat g1", 1, variables, script, refusal));
+    ScriptMachine machine;
+    const ScriptRunResult result = machine.Run(script, variables);
+    EXPECT_EQ(result.fault, ScriptFault::TextSpaceFull);
+    EXPECT_EQ(DescribeFault(script, result), "1: scat: the run makes more than 16 KiB of text");
+    // The space is whole again for the next run.
+    ASSERT_TRUE(CompileScript("'a' 'b' scat", 1, variables, script, refusal));
+    const ScriptRunResult next = machine.Run(script, variables);
+    EXPECT_EQ(next.fault, ScriptFault::None);
+    EXPECT_EQ(next.text, "ab");
+}
+
+// --- Underflows: the run goes on with 0 for each missing value --------------
+
+struct UnderflowCase {
+    const char* name;
+    const char* script;
+    std::vector<std::string> stack;   // bottom first, texts quoted
+    std::vector<std::string> writes;  // in order: writes after the underflow still happen
+    std::uint32_t underflows;
+    const char* report;  // DescribeUnderflow, the first underflow
+};
+
+class UnderflowTable : public testing::TestWithParam<UnderflowCase> {};
+
+TEST_P(UnderflowTable, GoesOnWithZerosAndRecordsTheFirst) {
+    const UnderflowCase& c = GetParam();
+    ScriptTestVariables variables;
+    variables.Set("L:seven", 7);
+    CompiledScript script;
+    ScriptRefusal refusal;
+    ASSERT_TRUE(CompileScript(c.script, 1, variables, script, refusal)) << DescribeRefusal(refusal);
+    ScriptMachine machine;
+    const ScriptRunResult result = machine.Run(script, variables);
+    EXPECT_EQ(result.fault, ScriptFault::None) << DescribeFault(script, result);
+    EXPECT_EQ(RenderedStack(machine), c.stack) << c.script;
+    EXPECT_EQ(variables.writes, c.writes) << c.script;
+    EXPECT_EQ(result.underflows, c.underflows) << c.script;
+    EXPECT_EQ(DescribeUnderflow(script, result),
+              std::string(c.report) +
+                  ": takes more values than the stack holds; what the simulator does then is not "
+                  "documented: each missing value is taken as 0 and the script goes on");
+}
+
+const UnderflowCase kUnderflows[] = {
+    {"OperatorTakesZeroBelow", "5 -", {"-5"}, {}, 1, "1: -"},
+    {"DivisionByTheMissingValue", "5 /", {"0"}, {}, 1, "1: /"},
+    {"WriteOfNothingWritesZero",
+     "\n(>L:a) 10002 (>L:window_id_00)",
+     {},
+     {"L:A=0", "L:WINDOW_ID_00=10002"},
+     1,
+     "2: (>L:a)"},
+    {"IfOnNothingSkipsItsBlock", "if{ 1 (>L:a) } 2 (>L:b)", {}, {"L:B=2"}, 1, "1: if{"},
+    {"DropOnEmpty", "p p 3", {"3"}, {}, 2, "1: p"},
+    {"ChooseMissingTwo", "1 ?", {"0"}, {}, 1, "1: ?"},
+    {"CaseListShort", "10 20 3 0 case", {"20"}, {}, 1, "1: case"},
+    {"ClearThenWrite", "1 c (>L:a)", {}, {"L:A=0"}, 1, "1: (>L:a)"},
+    {"SwapOneValue", "(L:seven) r", {"7", "0"}, {}, 1, "1: r"},
+    {"TextWordOnNothing", "scat slen", {"2"}, {}, 1, "1: scat"},  // "0" "0" scat
+};
+
+INSTANTIATE_TEST_SUITE_P(Scripts, UnderflowTable, testing::ValuesIn(kUnderflows),
+                         CaseName<UnderflowTable::ParamType>);
 
 // --- Scripts that are not run at all -------------------------------------
 
@@ -133,10 +307,9 @@ TEST_P(RefusedScripts, AreReportedAndBindNothing) {
 
 const RefusalCase kRefusals[] = {
     {"UnknownWord", "(L:a) 1 +\n  frobnicate (>L:a)", "11: frobnicate: unknown word"},
-    {"OperatorsAreCaseExact", "1 2 AND", "10: AND: unknown word"},
-    {"TextOperator", "(L:a) 'ON' 'OFF' ? slen", "10: 'ON': text values are not evaluated"},
-    {"TextOperatorAlone", "1 chr", "10: chr: text operators are not evaluated"},
-    {"TextUnit", "(A:ATC ID, String)", "10: (A:ATC ID, String): text values are not evaluated"},
+    {"OperatorsAreCaseExact", "1 2 AND", "10: AND: unknown word (did you mean and?)"},
+    {"NearestWordOffered", "'a' 'b' scmpp", "10: scmpp: unknown word (did you mean scmp?)"},
+    {"WordNotInTheLanguage", "'a' ssymb", "10: ssymb: unknown word (did you mean symb?)"},
     {"FormattingBlock", "%((L:a))%!d!", "10: %(: formatting blocks %( )% are not evaluated"},
     {"LeftOverMacro", "@lamp 1 ==", "10: @lamp: a macro that was not expanded"},
     {"UnclosedComment", "1 (* 2", "10: (*: unknown word"},
@@ -156,9 +329,7 @@ const RefusalCase kRefusals[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Scripts, RefusedScripts, testing::ValuesIn(kRefusals),
-                         [](const testing::TestParamInfo<RefusalCase>& param) {
-                             return std::string(param.param.name);
-                         });
+                         CaseName<RefusedScripts::ParamType>);
 
 TEST(ScriptEvaluator, AScriptBeyondTheLengthBoundIsRefusedWhole) {
     std::string longest;
@@ -215,19 +386,11 @@ const std::string kOverflow = Repeat("1 ", 128) + "\n2";
 const std::string kOverflowByDup = "1" + Repeat(" d", 127) + "\nd";
 
 const FaultCase kFaults[] = {
-    {"UnderflowOnOperator", "1 +", ScriptFault::StackUnderflow,
-     "1: +: takes more values than the stack holds"},
-    {"UnderflowOnWrite", "\n(>L:a)", ScriptFault::StackUnderflow,
-     "2: (>L:a): takes more values than the stack holds"},
-    {"UnderflowOnIf", "if{ 1 }", ScriptFault::StackUnderflow,
-     "1: if{: takes more values than the stack holds"},
-    {"UnderflowOnChoose", "1 2 ?", ScriptFault::StackUnderflow,
-     "1: ?: takes more values than the stack holds"},
-    {"UnderflowOnCaseList", "10 20 3 0 case", ScriptFault::StackUnderflow,
-     "1: case: takes more values than the stack holds"},
     {"CaseSelectorOutside", "10 20 2 2 case", ScriptFault::CaseOutOfRange,
      "1: case: the case count or selector is outside the list"},
     {"CaseNegativeSelector", "10 20 2 -1 case", ScriptFault::CaseOutOfRange,
+     "1: case: the case count or selector is outside the list"},
+    {"CaseOnNothing", "case 5", ScriptFault::CaseOutOfRange,
      "1: case: the case count or selector is outside the list"},
     {"CaseNaNCount", "10 0 0 / 0 case", ScriptFault::CaseOutOfRange,
      "1: case: the case count or selector is outside the list"},
@@ -240,9 +403,7 @@ const FaultCase kFaults[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Scripts, FaultedRuns, testing::ValuesIn(kFaults),
-                         [](const testing::TestParamInfo<FaultCase>& param) {
-                             return std::string(param.param.name);
-                         });
+                         CaseName<FaultedRuns::ParamType>);
 
 TEST(ScriptEvaluator, ReferencesAreBoundOnceAtCompile) {
     ScriptTestVariables variables;

@@ -35,6 +35,22 @@ void ScriptTestVariables::Write(ScriptSlot slot, double value) {
     writes.push_back(names_.at(slot) + "=" + (length > 0 ? std::string(text) : std::string("?")));
 }
 
+std::string_view ScriptTestVariables::ReadText(ScriptSlot slot) {
+    const auto found = texts_.find(slot);
+    return found == texts_.end() ? std::string_view() : std::string_view(found->second);
+}
+
+void ScriptTestVariables::WriteText(ScriptSlot slot, std::string_view text, double number) {
+    values_.at(slot) = number;
+    texts_[slot] = std::string(text);
+    writes.push_back(names_.at(slot) + "='" + std::string(text) + "'");
+}
+
+void ScriptTestVariables::SetText(const std::string& reference, const std::string& text) {
+    Set(reference, 0.0);
+    texts_[slots_.at(Key(reference))] = text;
+}
+
 void ScriptTestVariables::Set(const std::string& reference, double value) {
     const std::string key = Key(reference);
     const auto found = slots_.find(key);
