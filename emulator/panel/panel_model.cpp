@@ -18,25 +18,6 @@
 
 namespace {
 
-// Binds every named reference to a slot of its own: the model only asks
-// whether a script compiles, never runs it.
-class BindingRecorder : public ScriptVariables {
-public:
-    bool Bind(const ScriptToken& reference, ScriptSlot& slot, std::string& refusal) override {
-        if (reference.name.empty()) {
-            refusal = "a variable without a name";
-            return false;
-        }
-        slot = next_++;
-        return true;
-    }
-    double Read(ScriptSlot) override { return 0.0; }
-    void Write(ScriptSlot, double) override {}
-
-private:
-    ScriptSlot next_ = 0;
-};
-
 bool PlacesModule(const PanelGaugeLine& line) {
     return line.hasBang && EqualsIgnoringCase(line.module, kModuleFileName) &&
            EqualsIgnoringCase(line.gauge, kModuleGaugeName);
@@ -134,7 +115,7 @@ private:
         for (std::size_t i = 0; i < file.gauge.scripts.size(); ++i) {
             const GaugeScript& text = file.gauge.scripts[i];
             ModelScript script;
-            BindingRecorder variables;
+            JudgingVariables variables;
             CompiledScript compiled;
             script.compiles = CompileScript(text.text, text.where.line, variables, compiled,
                                             script.refusal);

@@ -32,3 +32,23 @@ public:
         Write(slot, number);
     }
 };
+
+// Binds every named reference to a slot of its own and holds no value: for
+// compiling a script to judge it (whether it compiles, what it does to the
+// stack) without running it.
+class JudgingVariables : public ScriptVariables {
+public:
+    bool Bind(const ScriptToken& reference, ScriptSlot& slot, std::string& refusal) override {
+        if (reference.name.empty()) {
+            refusal = "a variable without a name";
+            return false;
+        }
+        slot = next_++;
+        return true;
+    }
+    double Read(ScriptSlot) override { return 0.0; }
+    void Write(ScriptSlot, double) override {}
+
+private:
+    ScriptSlot next_ = 0;
+};

@@ -97,7 +97,7 @@ TEST(ScriptLanguage, NearestWordOfASlip) {
         const char* nearest;
     } cases[] = {
         {"AND", "and"},  {"scmpp", "scmp"}, {"sqrtt", "sqrt"}, {"flor", "flr"},
-        {"ceiling", ""}, {"els", "els{"},   {"if", "if{"},    {"frobnicate", ""},
+        {"ceiling", ""}, {"els", "els{"},   {"if", "if{"},     {"frobnicate", ""},
         {"e", ""},       {"x", ""},         {"Quit", "quit"},
     };
     for (const auto& c : cases) EXPECT_EQ(NearestScriptWord(c.unknown), c.nearest) << c.unknown;
