@@ -62,6 +62,13 @@ public:
         report_.findings.push_back(std::move(finding));
     }
 
+    // A finding of a named rule, with the rule's severity.
+    void AddRule(FindingRuleId id, const SourceLocation& where, std::string message) {
+        const FindingRule& rule = RuleOf(id);
+        Add(rule.severity, where, std::move(message));
+        report_.findings.back().rule = &rule;
+    }
+
     bool Run(const DllInspector& inspectDll, std::string& fatal) {
         for (const std::string& folder : request_.gaugeFolders) {
             if (!FolderExists(folder)) {
@@ -362,6 +369,7 @@ private:
     void CheckVariables() {
         for (const ModelGaugeFile& file : model_.files) {
             CheckRefusals(file);
+            CheckUnderflows(file);
             for (const VariableUse& use : file.uses) {
                 const ModuleVariableName name = ReadModuleVariableName(use.name);
                 if (name.family == ModuleVariableFamily::None ||
@@ -391,8 +399,23 @@ private:
         }
         for (const WindowIdWrite& write : model_.windowIdWrites) {
             if (write.name.published) CheckIdentWrite(write);
+            if (!write.doubt.empty())
+                AddRule(FindingRuleId::UnknownEffect, write.use->where, DoubtfulWriteText(write));
         }
         CheckWritersRun();
+    }
+
+    // Underflows in the scripts that touch the module's variables: runs go
+    // on with 0 for each missing value, which the simulator may not do.
+    void CheckUnderflows(const ModelGaugeFile& file) {
+        for (const ModelScript& script : file.scripts) {
+            if (!script.analysed) continue;
+            for (const StackFinding& finding : script.analysis.findings) {
+                if (finding.kind != StackFindingKind::Underflow) continue;
+                AddRule(FindingRuleId::StackUnderflow, {file.path, finding.line},
+                        StackUnderflowText(script, finding));
+            }
+        }
     }
 
     // A script that touches the module's variables and that the evaluator
@@ -517,6 +540,10 @@ private:
             if (row.identWritten.find(written) != std::string::npos) return;
             row.identWritten += (row.identWritten.empty() ? "" : ", ") + written;
         };
+        if (!write.doubt.empty() && !use.constantKnown) {
+            addWritten("(unknown)");  // the unknown-effect warning says why
+            return;
+        }
         if (!use.constantKnown) {
             addWritten("(computed)");
             Add(FindingSeverity::Note, use.where,

@@ -8,6 +8,13 @@ namespace {
 constexpr FindingRule kRules[] = {
     {FindingRuleId::FileUnreadable, "file-unreadable", FindingSeverity::Warning,
      "a file, or a part of it, that the readers cannot read as written"},
+    // The scripts' evaluation.
+    {FindingRuleId::StackUnderflow, "stack-underflow", FindingSeverity::Warning,
+     "a word of a script takes more values than the stack holds on some path; what the simulator "
+     "does then is not documented, and runs take each missing value as 0"},
+    {FindingRuleId::UnknownEffect, "unknown-effect", FindingSeverity::Warning,
+     "a write to window_id_NN rests on a word whose effect is not known (case, ?, %, ssub, b), on a "
+     "text taken as a number or on an underflow's made-up values: what the module reads is unknown"},
 };
 
 static_assert(sizeof(kRules) / sizeof(kRules[0]) == static_cast<std::size_t>(FindingRuleId::Count),

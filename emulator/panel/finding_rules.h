@@ -23,6 +23,9 @@ enum class FindingSeverity { Error, Warning, Note };
 // One entry per rule; the table in finding_rules.cpp is in this order.
 enum class FindingRuleId : std::uint16_t {
     FileUnreadable,  // a file the readers cannot read as written
+    // The scripts' evaluation.
+    StackUnderflow,  // a word takes more values than the stack holds
+    UnknownEffect,   // a write to the module's variables rests on an effect not known
     Count            // not a rule: the number of rules
 };
 

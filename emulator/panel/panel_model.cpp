@@ -123,12 +123,39 @@ private:
                               (text.kind == ScriptKind::Update &&
                                FirstUpdateDue(text.hasFrequency, text.frequency, kGaugeUpdateRate) > 0);
             script.touchesModule = TouchesModule(file.uses, i);
+            if (script.compiles && script.touchesModule) Analyse(text, compiled, script);
             file.scripts.push_back(std::move(script));
         }
         const int index = static_cast<int>(model_.files.size());
         model_.files.push_back(std::move(file));
         filesByPath.emplace(path, index);
         return index;
+    }
+
+    static ScriptContext ContextOf(ScriptKind kind) {
+        switch (kind) {
+        case ScriptKind::Update: return ScriptContext::Update;
+        case ScriptKind::Click: return ScriptContext::Event;
+        case ScriptKind::Visible:
+        case ScriptKind::Value:
+        case ScriptKind::Other: break;
+        }
+        return ScriptContext::Element;
+    }
+
+    static void Analyse(const GaugeScript& text, CompiledScript& compiled, ModelScript& script) {
+        script.analysed = true;
+        script.analysis = AnalyzeScript(compiled, ContextOf(text.kind));
+        for (std::size_t i = 0; i < compiled.code.size(); ++i) {
+            const ScriptTokenPlace& place = compiled.tokens[compiled.code[i].token];
+            if (!place.writes || place.variableKind != "L") continue;
+            const DoubtfulEffect* doubt = DoubtOnWrite(script.analysis, static_cast<std::uint32_t>(i));
+            script.localWriteDoubts.push_back(
+                doubt == nullptr
+                    ? std::string()
+                    : std::to_string(compiled.tokens[doubt->because].line) + ": " + doubt->reason);
+        }
+        script.compiled = std::move(compiled);
     }
 
     void ChoosePlacement() {
@@ -175,14 +202,18 @@ private:
     void FindWrites() {
         for (std::size_t f = 0; f < model_.files.size(); ++f) {
             const ModelGaugeFile& file = model_.files[f];
+            std::map<std::size_t, std::size_t> writesSeen;  // by script: its L: writes so far
             for (const VariableUse& use : file.uses) {
                 if (!use.isWrite) continue;
+                const std::size_t ordinal = writesSeen[use.script]++;
                 WindowIdWrite write;
                 write.name = ReadModuleVariableName(use.name);
                 if (write.name.family != ModuleVariableFamily::WindowId) continue;
                 write.use = &use;
                 write.file = f;
                 const ModelScript& script = file.scripts[use.script];
+                if (ordinal < script.localWriteDoubts.size())
+                    write.doubt = script.localWriteDoubts[ordinal];
                 const std::string why = WhyScriptDoesNotRun(script, file.gauge.scripts[use.script]);
                 if (!why.empty()) {
                     write.whyNot = why;
@@ -435,6 +466,18 @@ std::string UnreadGaugesSummary(const PanelModel& model) {
     }
     if (!model.gaugeFoldersGiven) text += "; give the simulator's Gauges folder with --gauges";
     return text;
+}
+
+std::string DoubtfulWriteText(const WindowIdWrite& write) {
+    return PrintableExcerpt(write.use->name, 60) +
+           " is written by a script whose effect here is not known (line " + write.doubt +
+           "): what the module reads is unknown; runs take the effect assumed there";
+}
+
+std::string StackUnderflowText(const ModelScript& script, const StackFinding& finding) {
+    return DescribeStackFinding(script.compiled, finding) +
+           "; what the simulator does then is not documented: runs take each missing value as 0 "
+           "and go on, and the writes after it happen";
 }
 
 std::string WhyScriptDoesNotRun(const ModelScript& script, const GaugeScript& text) {

@@ -37,6 +37,7 @@
 #include "emulator/text/module_variable_names.h"
 #include "emulator/panel/panel_config.h"
 #include "emulator/panel/variable_uses.h"
+#include "emulator/script/script_analysis.h"
 #include "emulator/script/script_program.h"
 
 constexpr char kModuleFileName[] = "kvr_p3d_tessel_quorin_x64";
@@ -80,6 +81,14 @@ struct ModelScript {
     ScriptRefusal refusal;       // when it does not compile
     bool kindRuns = false;       // Update (Frequency above 0), Visible, Value
     bool touchesModule = false;  // writes window_id_NN or the count, reads tessel_quorin_NN
+    // For a script that compiles and touches the module: what it does to
+    // the stack path by path, and what rests on an unknown effect.
+    bool analysed = false;
+    CompiledScript compiled;
+    ScriptAnalysis analysis;
+    // Its L: writes in order, each with "LINE: why" when its value or its
+    // happening rests on an unknown effect, else "".
+    std::vector<std::string> localWriteDoubts;
 };
 
 struct ModelGaugeFile {
@@ -112,6 +121,11 @@ struct WindowIdWrite {
     bool runs = false;        // a run executes it (its script compiles, its kind runs, a window runs it)
     bool runsAtLoad = false;  // ... from the first update on
     std::string whyNot;       // when it does not run, or not from the start
+    // Its value, or whether it happens, rests on an effect that is not
+    // known (an unsure word, a text taken as a number, an underflow):
+    // "LINE: why". What the module reads is then unknown; runs take the
+    // assumed effect.
+    std::string doubt;
 };
 
 struct PanelModel {
@@ -169,6 +183,13 @@ std::string IdentWordText(const VariableUse& use);
 std::string ModulePlacementWarning(const PanelModel& model);
 // What an unset window_id_NN makes the module do.
 std::string UnsetWindowText(int index);
+
+// "window_id_00 is written by a script whose effect here is not known
+// (LINE: WHY): ..." for a write with a doubt.
+std::string DoubtfulWriteText(const WindowIdWrite& write);
+// "TOKEN: takes 1 value more than the stack holds ...; what the simulator
+// does then is not documented: ..." for an underflow the analysis found.
+std::string StackUnderflowText(const ModelScript& script, const StackFinding& finding);
 
 // Why a script does not run in a run (empty when it does).
 std::string WhyScriptDoesNotRun(const ModelScript& script, const GaugeScript& text);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "emulator/panel/finding_rules.h"
 #include "emulator/text/text_format.h"
 #include "emulator/text/printable_text.h"
 #include "emulator/text/value_text.h"
@@ -169,6 +170,31 @@ std::vector<std::string> ProblemsOf(const PanelModel& model, int count) {
     return problems;
 }
 
+// " [rule-name]", as check prints a finding's rule.
+std::string RuleTag(FindingRuleId id) { return std::string(" [") + RuleOf(id).name + "]"; }
+
+// What check says of the scripts that touch the module, said alike: stack
+// underflows, and writes whose effect is not known (the run took the
+// assumed one).
+void AddScriptWarnings(const PanelModel& model, std::vector<std::string>& warnings) {
+    for (const ModelGaugeFile& file : model.files) {
+        for (const ModelScript& script : file.scripts) {
+            if (!script.analysed) continue;
+            for (const StackFinding& finding : script.analysis.findings) {
+                if (finding.kind != StackFindingKind::Underflow) continue;
+                warnings.push_back(FormatLocation({file.path, finding.line}) + ": " +
+                                   StackUnderflowText(script, finding) +
+                                   RuleTag(FindingRuleId::StackUnderflow));
+            }
+        }
+    }
+    for (const WindowIdWrite& write : model.windowIdWrites) {
+        if (!write.doubt.empty())
+            warnings.push_back(Where(*write.use) + DoubtfulWriteText(write) +
+                               RuleTag(FindingRuleId::UnknownEffect));
+    }
+}
+
 const char* VerdictText(TryVerdict verdict) {
     switch (verdict) {
     case TryVerdict::Followed: return "followed";
@@ -206,6 +232,8 @@ TryResult RunTry(const std::shared_ptr<const PanelSetup>& panel, const RunSettin
             FormatLocation(model.GaugeOf(model.lines[model.placements.front()]).where) + ": " +
             placement);
     }
+
+    AddScriptWarnings(model, result.warnings);
 
     line = kFirstLine;
     std::vector<ScenarioCommand> commands = Settling(panel, result.settleUpdates, line);

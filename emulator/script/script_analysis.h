@@ -59,6 +59,6 @@ ScriptAnalysis AnalyzeScript(const CompiledScript& script, ScriptContext context
 // The doubt on the write at `instruction`; null when it is certain.
 const DoubtfulEffect* DoubtOnWrite(const ScriptAnalysis& analysis, std::uint32_t instruction);
 
-// "LINE: TOKEN: takes 2 values where the stack holds 1 (on one path at least)",
-// without the file.
+// "TOKEN: takes 2 values more than the stack holds (on one path at least)":
+// the finding without its file and line (finding.line).
 std::string DescribeStackFinding(const CompiledScript& script, const StackFinding& finding);

@@ -184,7 +184,10 @@ bool CompileScript(std::string_view text, int firstLine, ScriptVariables& variab
     script = CompiledScript{};
     script.tokens.reserve(tokens.size());
     script.code.reserve(tokens.size());
-    for (const ScriptToken& token : tokens) script.tokens.push_back({token.text, token.line});
+    for (const ScriptToken& token : tokens) {
+        script.tokens.push_back(
+            {token.text, token.line, token.variableKind, token.kind == ScriptTokenKind::Write});
+    }
     Compiler compiler(tokens, script, refusal);
     if (!compiler.Compile() || !compiler.Bind(variables)) {
         script.code.clear();

@@ -30,6 +30,9 @@ struct ScriptInstruction {
 struct ScriptTokenPlace {
     std::string text;
     int line = 0;
+    // For a reference: its kind ("L", "A", "C:module") and whether it writes.
+    std::string variableKind;
+    bool writes = false;
 };
 
 // Registers sN / spN / lN: 0 to 49.

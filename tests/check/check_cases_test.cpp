@@ -239,6 +239,22 @@ std::vector<CheckCase> Cases() {
          "error: GPS_PANEL is an ident name of panel.cfg, which scripts do not know: write 225 instead"},
         {"UnknownWordElsewhereIsNoError", kPanel, Gauge("(L:x) flip (>L:y)"), "g.xml", 3,
          "error:", false},
+        // Texts are evaluated; an underflow goes on; an unsure word's effect is unknown.
+        {"TitleComparedIsNoError", kPanel,
+         Gauge("(A:TITLE, string) 'Cessna' scmp 0 == if{ 10002 (>L:window_id_00) }"), "g.xml", 3,
+         "error:", false},
+        {"UnderflowWarnsAtItsLine", kPanel, Gauge("10002 (>L:window_id_00)\n+ (L:tessel_quorin_00) p"),
+         "g.xml", 4,
+         "warning: +: takes 2 values more than the stack holds (on one path at least); what the "
+         "simulator does then is not documented: runs take each missing value as 0 and go on, and the "
+         "writes after it happen [stack-underflow]"},
+        {"WritesAfterAnUnderflowRun", kPanel, Gauge("p\n10002 (>L:window_id_00)"), "g.xml", 4,
+         "warning: window_id_00 is written only where no run reaches", false},
+        {"UnsureWordDecidesAWrite", kPanel, Gauge("10002 10003 (L:x)\n? (>L:window_id_00)"), "g.xml", 4,
+         "warning: window_id_00 is written by a script whose effect here is not known (line 4: ?: picks "
+         "one of two values; which operand is the condition is not known"},
+        {"UnsureWordElsewhereSaysNothing", kPanel, Gauge("(L:x) 3 % (>L:y) 10002 (>L:window_id_00)"),
+         "g.xml", 3, "warning:", false},
         {"WriteInAClickScript", kPanel,
          "<Gauge Name=\"g\">\n<Mouse><Click>\n10002 (>L:window_id_00)\n</Click></Mouse>\n</Gauge>\n",
          "g.xml", 3,

@@ -85,6 +85,27 @@ std::vector<TryCase> Cases() {
          "unknown word (GPS_PANEL is an ident name of panel.cfg, which scripts do not know: write 225 "
          "instead)",
          kExitNotFollowed},
+        {"TitleComparedRuns",
+         withOverhead,
+         Gauge("(A:TITLE, string) 'Cessna' scmp 0 != if{ 225 (>L:window_id_00) } 250 (>L:window_id_01)"),
+         {},
+         "2 of 2 windows followed; the module watches 2",
+         kExitAllFollowed},
+        {"UnderflowGoesOnAndWarns",
+         withOverhead,
+         Gauge("p\n225 (>L:window_id_00) 250 (>L:window_id_01)"),
+         {},
+         "./Cases/g.xml:3: warning: p: takes 1 value more than the stack holds (on one path at least); "
+         "what the simulator does then is not documented: runs take each missing value as 0 and go on, "
+         "and the writes after it happen [stack-underflow]",
+         kExitAllFollowed},
+        {"UnsureWordWarnsAndRunsItsAssumedEffect",
+         withOverhead,
+         Gauge("225 250 1 ? (>L:window_id_00) 250 (>L:window_id_01)"),
+         {},
+         "./Cases/g.xml:3: warning: window_id_00 is written by a script whose effect here is not known "
+         "(line 3: ?: picks one of two values",
+         kExitAllFollowed},
         {"NeverWritten",
          panel,
          Gauge("225 (>L:window_id_00)"),

@@ -14,7 +14,7 @@ struct AnalysisCase {
     const char* name;
     const char* script;
     ScriptContext context;
-    std::vector<std::string> findings;  // DescribeStackFinding, in token order
+    std::vector<std::string> findings;  // "LINE: " and DescribeStackFinding, in token order
     std::vector<std::string> doubtful;  // "WRITE <- WORD", writes then the result as "result <- WORD"
 };
 
@@ -30,7 +30,7 @@ TEST_P(AnalysisTable, FindsWhatEachPathDoes) {
     ASSERT_TRUE(analysis.complete);
     std::vector<std::string> findings;
     for (const StackFinding& finding : analysis.findings)
-        findings.push_back(DescribeStackFinding(script, finding));
+        findings.push_back(std::to_string(finding.line) + ": " + DescribeStackFinding(script, finding));
     EXPECT_EQ(findings, c.findings) << c.script;
     std::vector<std::string> doubtful;
     for (const DoubtfulEffect& effect : analysis.doubtful) {
