@@ -254,9 +254,12 @@ private:
         script.kind = kind;
         script.element = element.name;  // one of the few names that hold scripts
         if (kind == ScriptKind::Update) {
-            const Frequency frequency = FrequencyOf(NameIs(element, "Script") ? element.parent : holder);
+            const std::size_t update = NameIs(element, "Script") ? element.parent : holder;
+            const Frequency frequency = FrequencyOf(update);
             script.hasFrequency = frequency.present;
             script.frequency = frequency.value;
+            const auto hidden = doc_.Attribute(doc_.elements[update], "Hidden");
+            script.runsWhileHidden = hidden && EqualsIgnoringCase(TrimBlanks(*hidden), "Yes");
         }
         script.owner = OwnerOf(holder);
         MacroExpansion expansion = expander_.Expand(body);

@@ -23,6 +23,10 @@ struct GaugeScript {
     std::string element;        // the element that holds the text: "Visible", "Script", "String"
     bool hasFrequency = false;  // an <Update Frequency="N">
     double frequency = 0.0;
+    // <Update Hidden="Yes"> (the FS2004 schema's attribute): the Update runs
+    // while its window is hidden. What later versions do with it is not
+    // documented.
+    bool runsWhileHidden = false;
     std::string owner;  // for display: `Element "lamp"` or a position, `Gauge/Element[3]`
     // After macro expansion and entity decoding. Starts at the script's
     // first character; its line ends are the file's, so line k of the text

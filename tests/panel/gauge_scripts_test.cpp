@@ -180,6 +180,30 @@ TEST(GaugeScriptReader, AnUpdatesFrequencyIsItsAttributeOrItsChildElement) {
     }
 }
 
+TEST(GaugeScriptReader, AnUpdateHiddenYesRunsWhileItsWindowIsHidden) {
+    const struct {
+        const char* content;
+        bool runsWhileHidden;
+    } cases[] = {
+        {"<Gauge><Update Hidden=\"Yes\">1 (>L:a)</Update></Gauge>", true},
+        {"<Gauge><Update hidden=\" yes \" Frequency=\"6\">1 (>L:a)</Update></Gauge>", true},
+        {"<Gauge><Update Hidden=\"No\">1 (>L:a)</Update></Gauge>", false},
+        {"<Gauge><Update Hidden=\"1\">1 (>L:a)</Update></Gauge>", false},
+        {"<Gauge><Update>1 (>L:a)</Update></Gauge>", false},
+        // The attribute belongs to the Update: its Script children share it.
+        {"<SimBase.Document><SimGauge.Gauge id=\"g\"><Update Hidden=\"Yes\"><Script>1 (>L:a)</Script>"
+         "</Update></SimGauge.Gauge></SimBase.Document>",
+         true},
+        // Only Updates have it.
+        {"<Gauge><Element><Visible Hidden=\"Yes\">1</Visible></Element></Gauge>", false},
+    };
+    for (const auto& c : cases) {
+        const XmlGauge gauge = ReadXmlGauge(c.content, "f.xml");
+        ASSERT_EQ(gauge.scripts.size(), 1u) << c.content;
+        EXPECT_EQ(gauge.scripts[0].runsWhileHidden, c.runsWhileHidden) << c.content;
+    }
+}
+
 TEST(GaugeScriptReader, MacrosInsideMacroArgumentsExpand) {
     struct Case {
         const char* name;
