@@ -401,6 +401,8 @@ private:
             if (write.name.published) CheckIdentWrite(write);
             if (!write.doubt.empty())
                 AddRule(FindingRuleId::UnknownEffect, write.use->where, DoubtfulWriteText(write));
+            if (write.hiddenUpdate)
+                AddRule(FindingRuleId::HiddenUpdate, write.use->where, HiddenUpdateText(write));
         }
         CheckWritersRun();
     }

@@ -15,6 +15,9 @@ constexpr FindingRule kRules[] = {
     {FindingRuleId::UnknownEffect, "unknown-effect", FindingSeverity::Warning,
      "a write to window_id_NN rests on a word whose effect is not known (case, ?, %, ssub, b), on a "
      "text taken as a number or on an underflow's made-up values: what the module reads is unknown"},
+    {FindingRuleId::HiddenUpdate, "hidden-update", FindingSeverity::Warning,
+     "window_id_NN is written at load only by an <Update Hidden=\"Yes\"> in a window hidden at load: "
+     "taken as running while hidden, as the FS2004 schema says; later versions are not documented"},
 };
 
 static_assert(sizeof(kRules) / sizeof(kRules[0]) == static_cast<std::size_t>(FindingRuleId::Count),

@@ -26,6 +26,7 @@ enum class FindingRuleId : std::uint16_t {
     // The scripts' evaluation.
     StackUnderflow,  // a word takes more values than the stack holds
     UnknownEffect,   // a write to the module's variables rests on an effect not known
+    HiddenUpdate,    // a write that runs at load only through <Update Hidden="Yes">
     Count            // not a rule: the number of rules
 };
 

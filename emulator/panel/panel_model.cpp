@@ -199,6 +199,23 @@ private:
         }
     }
 
+    // JudgeRunning, with an <Update Hidden="Yes"> running in a window
+    // hidden at load as if shown.
+    void JudgeScriptRunning(const ModelGaugeFile& file, const GaugeScript& text,
+                            WindowIdWrite& write) const {
+        JudgeRunning(file, write);
+        if (!text.runsWhileHidden || !write.runs || write.runsAtLoad) return;
+        write.runsAtLoad = true;
+        write.hiddenUpdate = true;
+        for (const std::size_t index : file.lines) {
+            const ModelGaugeLine& line = model_.lines[index];
+            if (line.running != GaugeRunning::WhileShown) continue;
+            write.hiddenIn = "[" + model_.WindowOf(line).section + "]";
+            break;
+        }
+        write.whyNot.clear();
+    }
+
     void FindWrites() {
         for (std::size_t f = 0; f < model_.files.size(); ++f) {
             const ModelGaugeFile& file = model_.files[f];
@@ -218,7 +235,7 @@ private:
                 if (!why.empty()) {
                     write.whyNot = why;
                 } else {
-                    JudgeRunning(file, write);
+                    JudgeScriptRunning(file, file.gauge.scripts[use.script], write);
                 }
                 model_.windowIdWrites.push_back(std::move(write));
             }
@@ -237,7 +254,7 @@ private:
                 const GaugeScript& text = file.gauge.scripts[use.script];
                 WindowIdWrite probe;
                 if (!WhyScriptDoesNotRun(file.scripts[use.script], text).empty()) continue;
-                JudgeRunning(file, probe);
+                JudgeScriptRunning(file, text, probe);
                 if (!probe.runsAtLoad) continue;
                 if (text.kind == ScriptKind::Update &&
                     FirstUpdateDue(text.hasFrequency, text.frequency, kGaugeUpdateRate) > update)
@@ -472,6 +489,14 @@ std::string DoubtfulWriteText(const WindowIdWrite& write) {
     return PrintableExcerpt(write.use->name, 60) +
            " is written by a script whose effect here is not known (line " + write.doubt +
            "): what the module reads is unknown; runs take the effect assumed there";
+}
+
+std::string HiddenUpdateText(const WindowIdWrite& write) {
+    return PrintableExcerpt(write.use->name, 60) + " is written by an <Update Hidden=\"Yes\"> in " +
+           write.hiddenIn +
+           ", hidden when the panel loads: it is taken as running while its window is hidden, as the "
+           "FS2004 schema says; what later versions of the simulator do with the attribute is not "
+           "documented";
 }
 
 std::string StackUnderflowText(const ModelScript& script, const StackFinding& finding) {

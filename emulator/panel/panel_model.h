@@ -24,7 +24,9 @@
 //   most once a cycle); element scripts (Visible/Visibility, Value/
 //   Expression, Select/Value) every cycle; click and key scripts never.
 //   Gauges in a 2D window run only while it is shown under the strict view
-//   of hidden windows (the default), always under the other.
+//   of hidden windows (the default), always under the other; but an
+//   <Update Hidden="Yes"> (the FS2004 schema) runs while its window is
+//   hidden under both, an assumption both tools state.
 #pragma once
 
 #include <cstddef>
@@ -126,6 +128,10 @@ struct WindowIdWrite {
     // "LINE: why". What the module reads is then unknown; runs take the
     // assumed effect.
     std::string doubt;
+    // It runs at load only because its <Update Hidden="Yes"> runs while its
+    // window (hidden at load) is hidden.
+    bool hiddenUpdate = false;
+    std::string hiddenIn;  // that window's section, "[Window01]"
 };
 
 struct PanelModel {
@@ -190,6 +196,10 @@ std::string DoubtfulWriteText(const WindowIdWrite& write);
 // "TOKEN: takes 1 value more than the stack holds ...; what the simulator
 // does then is not documented: ..." for an underflow the analysis found.
 std::string StackUnderflowText(const ModelScript& script, const StackFinding& finding);
+
+// "window_id_00 is written by an <Update Hidden="Yes"> in [Window01], ..."
+// for a write that runs at load only through that attribute.
+std::string HiddenUpdateText(const WindowIdWrite& write);
 
 // Why a script does not run in a run (empty when it does).
 std::string WhyScriptDoesNotRun(const ModelScript& script, const GaugeScript& text);

@@ -52,7 +52,9 @@ void PanelGauges::RunUpdateScripts(std::int64_t update, double rate) {
     ScriptRunResult result;
     for (Script& script : scripts_) {
         const PanelScriptSetup& entry = *script.setup;
-        if (!script.usable || entry.kind != ScriptKind::Update || !GateOpen(entry.gate)) continue;
+        if (!script.usable || entry.kind != ScriptKind::Update) continue;
+        const bool hiddenRuns = entry.runsWhileHidden && entry.gate.running == GaugeRunning::WhileShown;
+        if (!GateOpen(entry.gate) && !hiddenRuns) continue;
         if (!UpdateScriptDue(entry.hasFrequency, entry.frequency, update, rate)) continue;
         RunOne(script, result);
     }

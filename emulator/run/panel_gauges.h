@@ -2,7 +2,8 @@
 // scripts run at each gauge update cycle, at their Frequency, and their
 // element scripts (Visible, Value) are evaluated after it, every cycle; a
 // gauge in a 2D window runs only while that window is shown when its set-up
-// says so (the strict view of hidden windows). The changes of the Visible
+// says so (the strict view of hidden windows), but for an
+// <Update Hidden="Yes">, which runs while its window is hidden. The changes of the Visible
 // scripts that read a tessel_quorin_NN variable are given, so that each
 // element's shown or hidden state can be followed.
 //

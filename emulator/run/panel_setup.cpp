@@ -88,6 +88,7 @@ void AddScripts(PanelSetup& setup, const PanelModel& model, std::size_t lineInde
         added.kind = script.kind;
         added.hasFrequency = script.hasFrequency;
         added.frequency = script.frequency;
+        added.runsWhileHidden = script.runsWhileHidden;
         added.text = script.text;
         added.gate = GateOf(model, line);
         added.showsChanges = script.kind == ScriptKind::Visible && ReadsStatusVariable(file, i);

@@ -42,7 +42,8 @@ struct PanelScriptSetup {
     int line = 0;
     ScriptKind kind = ScriptKind::Update;
     bool hasFrequency = false;
-    double frequency = 0.0;  // Update: runs a second
+    double frequency = 0.0;        // Update: runs a second
+    bool runsWhileHidden = false;  // <Update Hidden="Yes">: runs while its window is hidden
     std::string text;
     PanelGaugeGate gate;
     bool showsChanges = false;  // a Visible script reading tessel_quorin_NN: its changes are shown

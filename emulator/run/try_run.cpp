@@ -174,8 +174,8 @@ std::vector<std::string> ProblemsOf(const PanelModel& model, int count) {
 std::string RuleTag(FindingRuleId id) { return std::string(" [") + RuleOf(id).name + "]"; }
 
 // What check says of the scripts that touch the module, said alike: stack
-// underflows, and writes whose effect is not known (the run took the
-// assumed one).
+// underflows, writes whose effect is not known (the run took the assumed
+// one), and writes run at load only by an <Update Hidden="Yes">.
 void AddScriptWarnings(const PanelModel& model, std::vector<std::string>& warnings) {
     for (const ModelGaugeFile& file : model.files) {
         for (const ModelScript& script : file.scripts) {
@@ -192,6 +192,9 @@ void AddScriptWarnings(const PanelModel& model, std::vector<std::string>& warnin
         if (!write.doubt.empty())
             warnings.push_back(Where(*write.use) + DoubtfulWriteText(write) +
                                RuleTag(FindingRuleId::UnknownEffect));
+        if (write.hiddenUpdate)
+            warnings.push_back(Where(*write.use) + HiddenUpdateText(write) +
+                               RuleTag(FindingRuleId::HiddenUpdate));
     }
 }
 

@@ -266,6 +266,18 @@ std::vector<CheckCase> Cases() {
         {"WriteInAHiddenWindow", replaced("gauge01=Cases!g, 0,0,10,10\n", "") + "gauge00=Cases!g, 0,0\n",
          Gauge("10002 (>L:window_id_00)"), "g.xml", 3,
          "warning: window_id_00 is written only by a gauge that does not run at load: its gauge is only in [Window01], hidden when the panel loads"},
+        {"WriteInAHiddenWindowByAnUpdateHiddenYes",
+         replaced("gauge01=Cases!g, 0,0,10,10\n", "") + "gauge00=Cases!g, 0,0\n",
+         "<Gauge Name=\"g\">\n<Update Hidden=\"Yes\">\n10002 (>L:window_id_00)\n</Update>\n</Gauge>\n",
+         "g.xml", 3,
+         "warning: window_id_00 is written by an <Update Hidden=\"Yes\"> in [Window01], hidden when the "
+         "panel loads: it is taken as running while its window is hidden, as the FS2004 schema says; what "
+         "later versions of the simulator do with the attribute is not documented [hidden-update]"},
+        {"UpdateHiddenYesIsNotOnlyInAHiddenWindow",
+         replaced("gauge01=Cases!g, 0,0,10,10\n", "") + "gauge00=Cases!g, 0,0\n",
+         "<Gauge Name=\"g\">\n<Update Hidden=\"Yes\">\n10002 (>L:window_id_00)\n</Update>\n</Gauge>\n",
+         "g.xml", 3, "warning: window_id_00 is written only by a gauge that does not run at load",
+         false},
         {"WriteInAValueScript", kPanel,
          "<Gauge Name=\"g\">\n<Element><Select><Value>\n10002 (>L:window_id_00) 1\n</Value></Select></Element>\n</Gauge>\n",
          "g.xml", 3, "warning:", false},

@@ -170,6 +170,17 @@ std::vector<TryCase> Cases() {
          {"--hidden-windows", "run"},
          "hidden 2D windows: their gauges run as if shown (--hidden-windows run)",
          kExitAllFollowed},
+        {"HiddenYesUpdateRunsWhileItsWindowIsHidden",
+         Replaced(panel, "gauge01=Cases!g, 0,0,10,10\r\n", "") +
+             "[Window01]\r\ngauge00=Cases!g, 0,0\r\n",
+         Replaced(Gauge("225 (>L:window_id_00) 225 (>L:window_id_01)"), "<Update>",
+                  "<Update Hidden=\"Yes\">"),
+         {},
+         "./Cases/g.xml:3: warning: window_id_00 is written by an <Update Hidden=\"Yes\"> in [Window01], "
+         "hidden when the panel loads: it is taken as running while its window is hidden, as the FS2004 "
+         "schema says; what later versions of the simulator do with the attribute is not documented "
+         "[hidden-update]",
+         kExitAllFollowed},
         {"ModuleOnlyInAHiddenWindow",
          Replaced(Replaced(Replaced(panel,
                                     "gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 2\r\n",
