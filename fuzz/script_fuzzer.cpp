@@ -1,5 +1,6 @@
 // libFuzzer target: the input is a script's text, any bytes. It is
-// tokenized and compiled; a compiled script is run twice, and each run must
+// tokenized and compiled; a compiled script is analysed (which must end and
+// name only its own tokens and instructions) and run twice, and each run must
 // end (the step bound), leave the stack within its depth, give as result the
 // top of the stack, and give the same result, writes and underflows both
 // times (a run starts from a clean machine, its texts included). A refused script must name a line of
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "emulator/script/script_analysis.h"
 #include "emulator/script/script_machine.h"
 #include "emulator/script/script_program.h"
 
@@ -58,6 +60,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(!refusal.reason.empty());
         return 0;
     }
+    // The analysis ends on any script (its bounds), and what it names lies
+    // within the script.
+    const ScriptAnalysis analysis = AnalyzeScript(script, ScriptContext::Update);
+    for (const StackFinding& finding : analysis.findings) {
+        Check(finding.token < script.tokens.size() && finding.count > 0);
+        Check(!DescribeStackFinding(script, finding).empty());
+    }
+    for (const DoubtfulEffect& effect : analysis.doubtful) {
+        Check(effect.instruction < script.code.size() && effect.because < script.tokens.size());
+        Check(!effect.reason.empty());
+    }
+    Check(analysis.complete || (analysis.findings.empty() && analysis.doubtful.empty()));
     const std::vector<double> initial = variables.values;
     ScriptMachine machine;
     const ScriptRunResult first = machine.Run(script, variables);
