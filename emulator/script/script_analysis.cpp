@@ -375,7 +375,7 @@ const DoubtfulEffect* DoubtOnWrite(const ScriptAnalysis& analysis, std::uint32_t
 
 std::string DescribeStackFinding(const CompiledScript& script, const StackFinding& finding) {
     const ScriptTokenPlace& place = script.tokens[finding.token];
-    const std::string head = place.text + ": ";
+    std::string head = place.text + ": ";
     const std::string values = std::to_string(finding.count) +
                                (finding.count == 1 ? " value" : " values");
     switch (finding.kind) {

@@ -29,6 +29,7 @@ TEST_P(AnalysisTable, FindsWhatEachPathDoes) {
     const ScriptAnalysis analysis = AnalyzeScript(script, c.context);
     ASSERT_TRUE(analysis.complete);
     std::vector<std::string> findings;
+    findings.reserve(analysis.findings.size());
     for (const StackFinding& finding : analysis.findings)
         findings.push_back(std::to_string(finding.line) + ": " + DescribeStackFinding(script, finding));
     EXPECT_EQ(findings, c.findings) << c.script;
