@@ -430,6 +430,13 @@ private:
                 file.gauge.scripts[i].kind == ScriptKind::Other)
                 continue;
             const ScriptRefusal& refusal = script.refusal;
+            if (refusal.notEvaluable) {
+                // It may well work in the simulator: what it writes is unknown.
+                AddRule(FindingRuleId::UnknownEffect, {file.path, refusal.line},
+                        PrintableExcerpt(refusal.token, 60) + ": " + refusal.reason +
+                            ", so what this script writes to the module's variables is unknown");
+                continue;
+            }
             std::string message = PrintableExcerpt(refusal.token, 60) + ": " + refusal.reason +
                                   ", so this script cannot run";
             for (const VariableUse& use : file.uses) {

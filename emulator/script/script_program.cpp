@@ -25,8 +25,11 @@ public:
         for (const auto& [instruction, label] : gotos_) {
             const auto found = labels_.find(label);
             if (found == labels_.end()) {
+                refusal_.notEvaluable = true;
                 return Refuse(script_.code[instruction].token,
-                              "jumps to label :" + std::to_string(label) + ", which the script lacks");
+                              "jumps to label :" + std::to_string(label) +
+                                  ", which the script lacks; what the simulator does then is not "
+                                  "documented");
             }
             script_.code[instruction].operand = found->second;
         }
@@ -171,6 +174,7 @@ private:
 
 bool CompileScript(std::string_view text, int firstLine, ScriptVariables& variables,
                    CompiledScript& script, ScriptRefusal& refusal) {
+    refusal = ScriptRefusal{};
     script = CompiledScript{};
     if (text.size() > kMaxScriptLength) {
         refusal.line = firstLine;
@@ -181,6 +185,13 @@ bool CompileScript(std::string_view text, int firstLine, ScriptVariables& variab
         return false;
     }
     const std::vector<ScriptToken> tokens = TokenizeScript(text, firstLine);
+    if (!tokens.empty() && tokens.front().text == "!lua") {
+        refusal.line = tokens.front().line;
+        refusal.token = tokens.front().text;
+        refusal.reason = "a Lua script, not a reverse-Polish one: it is not run here";
+        refusal.notEvaluable = true;
+        return false;
+    }
     script = CompiledScript{};
     script.tokens.reserve(tokens.size());
     script.code.reserve(tokens.size());

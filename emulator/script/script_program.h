@@ -54,6 +54,11 @@ struct ScriptRefusal {
     int line = 0;
     std::string token;   // as written
     std::string reason;  // "unknown word", "} closes no if{", ...
+    // The script may well work in the simulator, but what it does is not
+    // known here: a Lua script (`!lua`), a jump to a label the script
+    // lacks (shipped gauges end their branches so). Its effect is unknown,
+    // not a fault of the script.
+    bool notEvaluable = false;
 };
 
 // Compiles `text` (whose first line is `firstLine` in its file) and binds its

@@ -253,6 +253,10 @@ std::vector<CheckCase> Cases() {
         {"UnsureWordDecidesAWrite", kPanel, Gauge("10002 10003 (L:x)\n? (>L:window_id_00)"), "g.xml", 4,
          "warning: window_id_00 is written by a script whose effect here is not known (line 4: ?: picks "
          "one of two values; which operand is the condition is not known"},
+        {"JumpToAMissingLabelIsUnknownNotAnError", kPanel,
+         Gauge("(L:x) if{ 10002 (>L:window_id_00) g1 } els{ 10003 (>L:window_id_00) g1 }"), "g.xml", 3,
+         "warning: g1: jumps to label :1, which the script lacks; what the simulator does then is not "
+         "documented, so what this script writes to the module's variables is unknown [unknown-effect]"},
         {"UnsureWordElsewhereSaysNothing", kPanel, Gauge("(L:x) 3 % (>L:y) 10002 (>L:window_id_00)"),
          "g.xml", 3, "warning:", false},
         {"WriteInAClickScript", kPanel,

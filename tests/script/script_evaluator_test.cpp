@@ -300,7 +300,10 @@ TEST_P(RefusedScripts, AreReportedAndBindNothing) {
     EXPECT_FALSE(CompileScript(GetParam().script, 10, variables, script, refusal));
     EXPECT_EQ(DescribeRefusal(refusal), GetParam().report);
     EXPECT_TRUE(script.code.empty());
-    if (std::string(GetParam().name) != "RefusedKind") {
+    // Only what may well work in the simulator is "not evaluable"; the rest is a fault.
+    const std::string name = GetParam().name;
+    EXPECT_EQ(refusal.notEvaluable, name == "MissingLabel" || name == "LuaScript") << name;
+    if (name != "RefusedKind") {
         EXPECT_EQ(variables.bindings, 0);
     }
 }
@@ -314,7 +317,11 @@ const RefusalCase kRefusals[] = {
     {"LeftOverMacro", "@lamp 1 ==", "10: @lamp: a macro that was not expanded"},
     {"UnclosedComment", "1 (* 2", "10: (*: unknown word"},
     {"RegisterOutOfRange", "1 s50", "10: s50: register 50 is outside 0-49"},
-    {"MissingLabel", "1 g7 :6", "10: g7: jumps to label :7, which the script lacks"},
+    {"MissingLabel", "1 g7 :6",
+     "10: g7: jumps to label :7, which the script lacks; what the simulator does then is not "
+     "documented"},
+    {"LuaScript", "\n  !lua\n  local x = 1",
+     "11: !lua: a Lua script, not a reverse-Polish one: it is not run here"},
     {"LabelTwice", ":1 :1", "10: :1: label :1 is defined twice"},
     {"UnclosedIf", "1 if{ 2\n", "10: if{: if{ is never closed by }"},
     {"StrayClose", "1 }", "10: }: } closes no if{"},
