@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <unistd.h>
 
@@ -186,6 +187,24 @@ TEST(CheckCommand, TheDocsShowItsRealOutput) {
         EXPECT_EQ(run.out, shown) << arguments.front();
     }
     std::filesystem::current_path(previous);
+}
+
+// --hidden-windows takes the same two views as in try, and says which one it
+// took; any other value is a usage error.
+TEST(CheckCommand, TakesEitherViewOfHiddenWindows) {
+    const std::string panel = kExamples + "/panel.cfg";
+    for (const auto& [view, value] :
+         {std::pair{HiddenWindowView::Strict, "strict"}, std::pair{HiddenWindowView::Run, "run"}}) {
+        const CheckRun run = RunCheck({panel, "--hidden-windows", value});
+        EXPECT_NE(run.out.find("\n" + HiddenWindowViewText(view) + "\n"), std::string::npos)
+            << value << "\n"
+            << run.out;
+        EXPECT_EQ(run.err, "") << value;
+    }
+    const CheckRun refused = RunCheck({panel, "--hidden-windows", "shown"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find("--hidden-windows takes strict or run, not \"shown\""), std::string::npos)
+        << refused.err;
 }
 
 // Binary panels, huge lines and broken gauges give findings, never a crash.
