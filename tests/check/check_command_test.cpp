@@ -142,9 +142,29 @@ TEST(CheckCommand, TheBrokenPanelsVariants) {
         << noCount.out;
 }
 
+// A folder laid out as the kit is, for the pages' commands, which are run
+// from the kit's folder: its examples, and TesselQuorin/, the add-on package
+// with the module and the example gauge in its Gauges folder. The examples
+// and the package's files are links to the sources'; the DLL is a stand-in,
+// as check only looks for it there (it reads a DLL only given with --dll).
+std::filesystem::path KitLikeFolder() {
+    namespace fs = std::filesystem;
+    const fs::path examples = fs::path(kExamples);
+    const fs::path kit = fs::temp_directory_path() / ("tq-kit-pages-" + std::to_string(::getpid()));
+    fs::remove_all(kit);
+    fs::create_directories(kit / "TesselQuorin" / "Gauges");
+    fs::create_directory_symlink(examples, kit / "examples");
+    fs::create_symlink(examples / "add-on.xml", kit / "TesselQuorin" / "add-on.xml");
+    fs::create_directory_symlink(examples / "TesselPanel",
+                                 kit / "TesselQuorin" / "Gauges" / "TesselPanel");
+    std::ofstream(kit / "TesselQuorin" / "Gauges" / "kvr_p3d_tessel_quorin_x64.dll", std::ios::binary)
+        << "MZ";
+    return kit;
+}
+
 // Each `$ tessel-emulator check ...` block of the pages that show check's
 // output (the README's brief, and every finding in docs/check-and-try.md) is
-// what the check prints for that command, run from the project's folder.
+// what the check prints for that command, run from the kit's folder.
 TEST(CheckCommand, TheDocsShowItsRealOutput) {
     const std::filesystem::path root = std::filesystem::path(kExamples).parent_path();
     // One block may show several commands, each followed by its output.
@@ -180,13 +200,36 @@ TEST(CheckCommand, TheDocsShowItsRealOutput) {
         EXPECT_GT(blocks.size(), blocksBefore) << page << " shows no check command";
     }
     ASSERT_GE(blocks.size(), 4u);
+    const std::filesystem::path kit = KitLikeFolder();
     const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(root);
+    std::filesystem::current_path(kit);
     for (const auto& [arguments, shown] : blocks) {
         const CheckRun run = RunCheck(arguments);
         EXPECT_EQ(run.out, shown) << arguments.front();
     }
     std::filesystem::current_path(previous);
+    std::filesystem::remove_all(kit);
+}
+
+// The placement the README shows is the example panel.cfg, whole: the
+// block that follows the README's words "Pasted as it is" is that file.
+TEST(CheckCommand, TheReadmeShowsTheExamplePanelWhole) {
+    const std::filesystem::path root = std::filesystem::path(kExamples).parent_path();
+    std::ifstream readme(root / "README.md", std::ios::binary);
+    std::ifstream panel(kExamples + "/panel.cfg", std::ios::binary);
+    ASSERT_TRUE(readme && panel);
+    std::ostringstream readmeText;
+    std::ostringstream panelText;
+    readmeText << readme.rdbuf();
+    panelText << panel.rdbuf();
+    const std::string text = readmeText.str();
+    const std::size_t intro = text.find("Pasted as it is");
+    ASSERT_NE(intro, std::string::npos);
+    const std::size_t from = text.find("```\n", intro);
+    ASSERT_NE(from, std::string::npos);
+    const std::size_t to = text.find("\n```\n", from + 4);
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(text.substr(from + 4, to + 1 - (from + 4)), panelText.str());
 }
 
 // --hidden-windows takes the same two views as in try, and says which one it

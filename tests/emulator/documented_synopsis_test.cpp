@@ -1,8 +1,8 @@
 // Every synopsis of a command that a page shows (README.md, each page of
-// docs/) against the command's own table of options, and
-// the synopsis that each command's usage text starts with: a page offers no
-// option that the command refuses, nor one with another argument, and a
-// synopsis that lists options lists them all.
+// docs/, the kit's README kit/README.md) against the command's own table of
+// options, and the synopsis that each command's usage text starts with: a
+// page offers no option that the command refuses, nor one with another
+// argument, and a synopsis that lists options lists them all.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -135,7 +135,7 @@ std::string ReadText(const std::filesystem::path& path) {
 
 TEST(DocumentedSynopsis, EveryPagesSynopsisMatchesTheCommandsOptions) {
     const std::filesystem::path root = std::filesystem::path(ExamplesDir()).parent_path();
-    std::vector<std::filesystem::path> pages = {root / "README.md"};
+    std::vector<std::filesystem::path> pages = {root / "README.md", root / "kit" / "README.md"};
     for (const auto& entry : std::filesystem::directory_iterator(root / "docs")) {
         if (entry.path().extension() == ".md") pages.push_back(entry.path());
     }
