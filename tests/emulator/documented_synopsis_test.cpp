@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <regex>
 #include <set>
@@ -100,13 +101,17 @@ std::vector<std::string> Disagreements(const Synopsis& synopsis) {
     const ShownOptions table = OptionsOfTable(commands.SyntaxOf(synopsis.command));
     const std::string command = synopsis.command.empty() ? "a scenario run" : synopsis.command;
     std::vector<std::string> found;
+    const auto say = [&found, &synopsis](std::initializer_list<std::string> parts) {
+        std::string line = synopsis.where + ": ";
+        for (const std::string& part : parts) line += part;
+        found.push_back(line);
+    };
     for (const auto& [name, argument] : synopsis.options) {
         const auto known = table.find(name);
         if (known == table.end()) {
-            found.push_back(synopsis.where + ": " + name + " is not an option of " + command);
+            say({name, " is not an option of ", command});
         } else if (argument != known->second) {
-            found.push_back(synopsis.where + ": " + name + " takes " + known->second + ", not " +
-                            argument);
+            say({name, " takes ", known->second, ", not ", argument});
         }
     }
     // "[options]" lists none; a synopsis that lists some lists all but
@@ -114,7 +119,7 @@ std::vector<std::string> Disagreements(const Synopsis& synopsis) {
     if (synopsis.options.empty()) return found;
     for (const auto& entry : table) {
         if (entry.first != "--version" && synopsis.options.count(entry.first) == 0) {
-            found.push_back(synopsis.where + ": " + command + "'s synopsis leaves out " + entry.first);
+            say({command, "'s synopsis leaves out ", entry.first});
         }
     }
     return found;
