@@ -26,6 +26,8 @@ import tempfile
 import zipfile
 
 PROMPT = "$ tessel-emulator "
+# Far beyond any command's run: a command that takes longer hangs.
+TIMEOUT_SECONDS = 120
 MARK = re.compile(r"^<!-- (exit (\d+)|not run: (.*)) -->$")
 
 
@@ -77,8 +79,12 @@ def commands_of(page, lines):
 
 def run(command, kit, launcher):
     arguments = shlex.split(command.text, comments=True)
-    result = subprocess.run(launcher + [os.path.join(kit, "tessel-emulator.exe")] + arguments,
-                            cwd=kit, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+    try:
+        result = subprocess.run(launcher + [os.path.join(kit, "tessel-emulator.exe")] + arguments,
+                                cwd=kit, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                timeout=TIMEOUT_SECONDS)
+    except subprocess.TimeoutExpired:
+        return None, "(no end within %d s)\n" % TIMEOUT_SECONDS
     text = (result.stdout + result.stderr).decode("utf-8", "replace").replace("\r\n", "\n")
     return result.returncode, text
 
@@ -88,7 +94,9 @@ def check(command, kit, launcher):
     code, text = run(command, kit, launcher)
     where = "%s:%d: $ tessel-emulator %s" % (command.page, command.line, command.text)
     problems = []
-    if code != command.exit_code:
+    if code is None:
+        problems.append("%s\n  did not end within %d s" % (where, TIMEOUT_SECONDS))
+    elif code != command.exit_code:
         problems.append("%s\n  exit code %d, the page says %d" % (where, code, command.exit_code))
     if command.output:
         shown = [line + "\n" for line in command.output]
