@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "emulator/commands/check_command.h"
+#include "emulator/commands/command_line.h"
 #include "emulator/commands/command_options.h"
 #include "emulator/commands/options.h"
 #include "emulator/commands/try_options.h"
@@ -154,6 +155,45 @@ TEST(DocumentedSynopsis, EveryPagesSynopsisMatchesTheCommandsOptions) {
         }
     }
     EXPECT_EQ(commandsShown, (std::set<std::string>{"", "check", "try"}));
+}
+
+// Every command line a page shows ("$ tessel-emulator ...", a trailing
+// backslash going on on the next line, a "# ..." remark left out) is one its
+// command reads without a usage error: each option it gives is one that
+// command takes, with a value it accepts. The kit's test runs them.
+TEST(DocumentedSynopsis, EveryCommandLineAPageShowsIsReadWithoutAUsageError) {
+    const std::filesystem::path root = std::filesystem::path(ExamplesDir()).parent_path();
+    std::vector<std::filesystem::path> pages = {root / "README.md", root / "kit" / "README.md"};
+    for (const auto& entry : std::filesystem::directory_iterator(root / "docs")) {
+        if (entry.path().extension() == ".md") pages.push_back(entry.path());
+    }
+    const std::string prompt = "$ tessel-emulator ";
+    std::size_t lines = 0;
+    for (const std::filesystem::path& page : pages) {
+        std::istringstream text(ReadText(page));
+        for (std::string line; std::getline(text, line);) {
+            if (line.rfind(prompt, 0) != 0) continue;
+            std::string command = line.substr(prompt.size());
+            while (!command.empty() && command.back() == '\\' && std::getline(text, line)) {
+                command.pop_back();
+                command += line;
+            }
+            command = command.substr(0, command.find(" #"));
+            std::vector<std::string> words;
+            std::istringstream split(command);
+            for (std::string word; split >> word;) words.push_back(word);
+            const CommandCall call = SplitCommandLine(words);
+            Commands commands;
+            const std::string name = call.command == Command::Check ? "check"
+                                     : call.command == Command::Try ? "try"
+                                                                    : "";
+            const CommandLineReading reading = ReadCommandLine(commands.SyntaxOf(name), call.arguments);
+            // --help is answered whatever else the line holds.
+            EXPECT_EQ(reading.help ? "" : reading.error, "") << page.filename() << ": " << command;
+            ++lines;
+        }
+    }
+    EXPECT_GE(lines, 10u);
 }
 
 // Each command's usage starts with its own synopsis, held to its table too.
