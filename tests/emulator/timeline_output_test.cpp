@@ -11,6 +11,7 @@
 #include "emulator/text/printable_text.h"
 #include "emulator/report/svg_writer.h"
 #include "emulator/report/timeline_text.h"
+#include "support/svg_text_boxes.h"
 
 namespace {
 
@@ -209,6 +210,7 @@ TEST(TimelineSvg, MarksTheSettlingTheTakeOverAndTheExpects) {
     takeOver.kind = EventKind::UpdatesTakeOver;
     takeOver.time = 0.3;
     takeOver.update = 1;
+    takeOver.count = 2;
     timeline.events.push_back(takeOver);
     // Checked right after the failed one, with no call into the module
     // between them: the two share a marker, red since one failed.
@@ -219,9 +221,11 @@ TEST(TimelineSvg, MarksTheSettlingTheTakeOverAndTheExpects) {
     held.detail = "expect tessel_quorin_00 = 0";
     timeline.events.insert(timeline.events.begin() + 5, held);
     const std::string svg = TimelineSvg(timeline);
-    EXPECT_NE(svg.find("count settled (inferred from the host calls): 1 window (update 1)"),
+    EXPECT_NE(svg.find(">count settled: 1 window (update 1)</text>"), std::string::npos);
+    EXPECT_NE(svg.find("<title>window count settled (inferred from the host calls): 1 window, from "
+                       "the parameter text &quot;1&quot; at 0.250s, update 1</title>"),
               std::string::npos);
-    EXPECT_NE(svg.find("updates take over from the timer"), std::string::npos);
+    EXPECT_NE(svg.find(">updates take over after 2 ticks (update 1)</text>"), std::string::npos);
     EXPECT_NE(svg.find(
                   "<g class=\"expect-failed\"><title>line 12: expect tessel_quorin_00 = 1 failed&#10;"
                   "line 13: expect tessel_quorin_00 = 0 held</title>"),
@@ -268,21 +272,25 @@ TEST(TimelineSvg, IsPrintableUtf8WhateverBytesTheNamesHold) {
     }
 }
 
-TEST(TimelineSvg, LongNamesAreCutAtACharacterBoundary) {
+TEST(TimelineSvg, LongNamesAreCutAtACharacterBoundaryWithinTheWidth) {
     Timeline timeline = OneWindowTimeline();
     std::string longName;
     for (int i = 0; i < 200; ++i) longName += "\xC3\xA9";  // é, two bytes
     timeline.scenarioName = longName;
     timeline.countSource = "the parameter text \"" + std::string(990, '7') + "\"";
     const std::string svg = TimelineSvg(timeline);
-    // "tessel_quorin timeline: " is 24 bytes; of 76 more, the ellipsis takes
-    // 3 and the name's end 73: 36 whole é.
-    std::string title = "tessel_quorin timeline: \xE2\x80\xA6";
-    for (int i = 0; i < 36; ++i) title += "\xC3\xA9";
-    EXPECT_NE(svg.find(">" + title + "</text>"), std::string::npos);
+    // The name keeps its end behind an ellipsis; the count's line keeps its
+    // start before one.
+    EXPECT_TRUE(
+        std::regex_search(svg,
+                          std::regex(">tessel_quorin timeline: \xE2\x80\xA6(\xC3\xA9){40,}</text>")))
+        << svg.substr(0, 800);
+    EXPECT_TRUE(
+        std::regex_search(svg,
+                          std::regex(">count from the parameter text &quot;7{100,}\xE2\x80\xA6</text>")))
+        << svg.substr(0, 800);
     EXPECT_EQ(svg.find("\xEF\xBF\xBD"), std::string::npos);  // no character split
-    const std::string countLine = "count from the parameter text &quot;" + std::string(150 - 31, '7');
-    EXPECT_NE(svg.find(">" + countLine + "\xE2\x80\xA6</text>"), std::string::npos);
+    for (const SvgTextBox& box : SvgTextBoxes(svg)) EXPECT_LE(box.right, svg_layout::kWidth) << box.text;
 }
 
 TEST(TimelineSvg, AVeryLongScenarioPathKeepsOnlyItsEnd) {
@@ -309,6 +317,7 @@ TEST(TimelineSvg, ALongScenarioPathKeepsItsFileName) {
 TEST(TimelineSvg, DrawsTheFirstRowsAndSaysHowManyItLeftOut) {
     Timeline timeline = OneWindowTimeline();
     timeline.windowCount = 100;
+    for (int window = 0; window < 100; ++window) timeline.windowsNamed.push_back(window);
     const std::string svg = TimelineSvg(timeline);
     EXPECT_NE(svg.find(">tessel_quorin_63</text>"), std::string::npos);
     EXPECT_EQ(svg.find(">tessel_quorin_64</text>"), std::string::npos);
@@ -334,7 +343,7 @@ const RowLabelCase kRowLabelCases[] = {
     {70000.0, "panel window 70000, asked as 4464", 4464},
     {3.7, "panel window 3.7, asked as 3", 3},
     {-1.0, "panel window -1, asked as 65535", 65535},
-    {std::nan(""), "window_id unset: asks window 0 (main panel)", 0},
+    {std::nan(""), "window_id unset: asks window 0", 0},
 };
 
 class RowLabel : public ::testing::TestWithParam<RowLabelCase> {};
