@@ -2,6 +2,7 @@
 // SVG picture's bars and marks, from a timeline built by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <regex>
 #include <string>
@@ -11,6 +12,7 @@
 #include "emulator/text/printable_text.h"
 #include "emulator/report/svg_writer.h"
 #include "emulator/report/timeline_text.h"
+#include "emulator/text/module_variable_names.h"
 #include "support/svg_text_boxes.h"
 
 namespace {
@@ -330,6 +332,113 @@ TEST(TimelineSvg, DrawsTheFirstRowsAndSaysHowManyItLeftOut) {
     EXPECT_NE(TimelineSvg(timeline).find(
                   ">1 more watched window not drawn: tessel_quorin_64 to tessel_quorin_64"),
               std::string::npos);
+}
+
+struct FoldCase {
+    const char* name;
+    int count;
+    std::vector<int> named;
+    const char* foldedRange;  // the folded row's third line; null: no folded row
+    std::vector<int> ownRows;
+};
+
+const FoldCase kFoldCases[] = {
+    {"TheRestAfterTheNamed", 10, {0, 1, 2}, "tessel_quorin_03 to _09", {0, 1, 2}},
+    {"GapsAmongTheNamed", 10, {0, 5}, "among tessel_quorin_01 to _09", {0, 5}},
+    {"OneUnnamedKeepsItsRow", 3, {0, 2}, nullptr, {0, 1, 2}},
+    {"NoneNamed", 20, {}, "tessel_quorin_00 to _19", {}},
+};
+
+class FoldedRow : public ::testing::TestWithParam<FoldCase> {};
+
+TEST_P(FoldedRow, WindowsThatNothingNamesShareOneRow) {
+    const FoldCase& c = GetParam();
+    Timeline timeline = OneWindowTimeline();
+    timeline.windowCount = c.count;
+    timeline.windowsNamed = c.named;
+    const std::string svg = TimelineSvg(timeline);
+    for (int window = 0; window < c.count; ++window) {
+        const bool own = std::find(c.ownRows.begin(), c.ownRows.end(), window) != c.ownRows.end();
+        EXPECT_EQ(svg.find(">" + StatusName(window) + "</text>") != std::string::npos, own) << window;
+    }
+    const std::size_t folded = static_cast<std::size_t>(c.count) - c.ownRows.size();
+    if (c.foldedRange == nullptr) {
+        EXPECT_EQ(svg.find("none named by a gauge"), std::string::npos);
+        return;
+    }
+    EXPECT_NE(svg.find(">" + std::to_string(folded) + " windows watched,</text>"), std::string::npos)
+        << svg;
+    EXPECT_NE(svg.find(">none named by a gauge</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">" + std::string(c.foldedRange) + "</text>"), std::string::npos) << svg;
+}
+
+std::string FoldCaseName(const ::testing::TestParamInfo<FoldCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Table, FoldedRow, ::testing::ValuesIn(kFoldCases), FoldCaseName);
+
+// The y and height of each rectangle of `svgClass`.
+std::vector<std::pair<double, double>> Heights(const std::string& svg, const std::string& svgClass) {
+    std::vector<std::pair<double, double>> heights;
+    const std::regex rect(
+        "<rect x=\"[0-9.]+\" y=\"([0-9.]+)\" width=\"[0-9.]+\" height=\"([0-9.]+)\" class=\"" +
+        svgClass + "\"");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), rect); it != std::sregex_iterator();
+         ++it) {
+        heights.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+    }
+    return heights;
+}
+
+TEST(TimelineSvg, TheShownBandShowsAboveAndBelowTheStatusBarDrawnOverIt) {
+    const std::string svg = TimelineSvg(OneWindowTimeline());
+    const auto bands = Heights(svg, "shown-band");
+    const auto bars = Heights(svg, "status-bar");
+    ASSERT_EQ(bands.size(), 1u);
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_LE(bands[0].first + 3, bars[0].first);
+    EXPECT_GE(bands[0].first + bands[0].second, bars[0].first + bars[0].second + 3);
+    EXPECT_LT(svg.find("class=\"shown-band\""), svg.find("class=\"status-bar\""));
+}
+
+TEST(TimelineSvg, SaysWhetherAScenarioOrTryDroveTheRun) {
+    Timeline timeline = OneWindowTimeline();
+    timeline.scenarioName = "panel.cfg";
+    const std::string scenario = TimelineSvg(timeline);
+    EXPECT_NE(scenario.find(">tessel_quorin timeline: panel.cfg</text>"), std::string::npos);
+    EXPECT_NE(scenario.find(">panel window shown (by the scenario)</text>"), std::string::npos);
+    EXPECT_EQ(scenario.find("try"), std::string::npos);
+    timeline.kind = RunKind::Try;
+    const std::string tried = TimelineSvg(timeline);
+    EXPECT_NE(tried.find(">tessel-emulator try: panel.cfg</text>"), std::string::npos);
+    EXPECT_NE(tried.find(">panel window shown (opened by try)</text>"), std::string::npos);
+    EXPECT_EQ(tried.find("scenario"), std::string::npos);
+}
+
+TEST(TimelineSvg, ExpectMarkersCloseInTimeShareOneAndNeverTouch) {
+    Timeline timeline = OneWindowTimeline();
+    const TimelineEvent failed = timeline.events.back();
+    for (int i = 0; i < 30; ++i) {
+        TimelineEvent expect = failed;
+        expect.kind = EventKind::ExpectHeld;
+        expect.time = 1.76 + 0.003 * i;  // about one pixel apart
+        expect.update = 28 + i;          // each after its own update
+        expect.line = 20 + i;
+        timeline.events.push_back(expect);
+    }
+    const std::string svg = TimelineSvg(timeline);
+    std::vector<double> xs;
+    const std::regex marker("<g class=\"expect-[a-z]+\"><title>[^<]*</title><path d=\"M([0-9.]+) ");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), marker); it != std::sregex_iterator();
+         ++it) {
+        xs.push_back(std::stod((*it)[1]));
+    }
+    ASSERT_GE(xs.size(), 2u);
+    ASSERT_LT(xs.size(), 31u);
+    for (std::size_t i = 1; i < xs.size(); ++i) EXPECT_GE(xs[i] - xs[i - 1], 12.0) << i;
+    // Every expect stays in a marker's tooltip.
+    for (int line = 12; line < 50; line += line == 12 ? 8 : 1) {
+        EXPECT_NE(svg.find("line " + std::to_string(line) + ": expect"), std::string::npos) << line;
+    }
 }
 
 struct RowLabelCase {

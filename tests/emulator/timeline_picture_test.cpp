@@ -159,4 +159,57 @@ std::string CaseName(const ::testing::TestParamInfo<PictureCase>& info) { return
 
 INSTANTIATE_TEST_SUITE_P(Runs, Picture, ::testing::ValuesIn(kPictureCases), CaseName);
 
+// The update column of the console's event lines that hold `what`.
+std::vector<int> TextUpdates(const std::string& out, const std::string& what) {
+    std::vector<int> updates;
+    std::istringstream lines(out);
+    static const std::regex event("^ +[0-9.]+s +([0-9]+)  (.*)$");
+    std::smatch match;
+    for (std::string line; std::getline(lines, line);) {
+        if (std::regex_match(line, match, event) && match[2].str().find(what) != std::string::npos)
+            updates.push_back(std::stoi(match[1]));
+    }
+    return updates;
+}
+
+// The N of "(update N)" in the picture's labels that `label` matches, and
+// of "update N" at the end of the marks' tooltips that `tooltip` matches.
+std::vector<int> PictureUpdates(const std::string& svg, const std::string& element,
+                                const std::string& pattern) {
+    std::vector<int> updates;
+    const std::regex labelled(">(" + pattern + "[^<]*update ([0-9]+)\\)?)</" + element + ">");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), labelled); it != std::sregex_iterator();
+         ++it) {
+        updates.push_back(std::stoi((*it)[2]));
+    }
+    return updates;
+}
+
+struct MarkCase {
+    const char* consoleText;  // in the console's event line
+    const char* label;        // how the picture's label starts
+    const char* tooltip;      // how the mark's tooltip starts
+};
+
+// Every mark of the reload example, on the console and in the picture: the
+// same updates in the same order, in the labels and in the tooltips.
+TEST(PictureOfTheReloadExample, SaysTheUpdatesThatTheConsoleSays) {
+    const DrawnRun run = RunScenarioFile(ExamplesDir() + "/reload.scenario", "reload-updates");
+    const MarkCase marks[] = {
+        {"window count settled", "(?:count )?settled", "window count settled"},
+        {"gauge updates take over", "(?:updates take over|take-over)", "gauge updates take over"},
+        {": reload:", "reload", "line [0-9]+: reload"},
+    };
+    for (const MarkCase& mark : marks) {
+        SCOPED_TRACE(mark.consoleText);
+        const std::vector<int> console = TextUpdates(run.out, mark.consoleText);
+        ASSERT_FALSE(console.empty()) << run.out;
+        EXPECT_EQ(PictureUpdates(run.svg, "text", mark.label), console) << run.out << run.svg;
+        EXPECT_EQ(PictureUpdates(run.svg, "title", mark.tooltip), console) << run.out << run.svg;
+    }
+    // The reload comes between two settlings and two take-overs.
+    EXPECT_EQ(TextUpdates(run.out, "window count settled").size(), 2u);
+    EXPECT_EQ(TextUpdates(run.out, "gauge updates take over").size(), 2u);
+}
+
 }  // namespace
