@@ -167,13 +167,22 @@ TEST(TimelineCsv, QuotesOnlyCellsThatNeedIt) {
     EXPECT_EQ(CsvCell("caf\xE9, 1"), "\"caf\xEF\xBF\xBD, 1\"");
 }
 
-// The x and width attributes of every element of `svg` with `marker` in it.
-std::vector<std::pair<double, double>> Boxes(const std::string& svg, const std::string& marker) {
-    std::vector<std::pair<double, double>> boxes;
-    const std::regex rect("<rect x=\"([0-9.]+)\" y=\"[0-9.]+\" width=\"([0-9.]+)\"[^>]*" + marker);
+struct RectBox {
+    double x;
+    double y;
+    double width;
+    double height;
+};
+
+// The box of every rectangle of `svg` with `marker` in it.
+std::vector<RectBox> Boxes(const std::string& svg, const std::string& marker) {
+    std::vector<RectBox> boxes;
+    const std::regex rect(
+        "<rect x=\"([0-9.]+)\" y=\"([0-9.]+)\" width=\"([0-9.]+)\" height=\"([0-9.]+)\"[^>]*" + marker);
     for (auto it = std::sregex_iterator(svg.begin(), svg.end(), rect); it != std::sregex_iterator();
          ++it) {
-        boxes.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+        boxes.push_back(
+            RectBox{std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
     }
     return boxes;
 }
@@ -182,13 +191,13 @@ TEST(TimelineSvg, DrawsABarWhileTheStatusIsOne) {
     const std::string svg = TimelineSvg(OneWindowTimeline());
     const auto bars = Boxes(svg, "class=\"status-bar\"");
     ASSERT_EQ(bars.size(), 1u);
-    EXPECT_NEAR(bars[0].first, SvgTimeX(1.0, 2.0), 0.06);
-    EXPECT_NEAR(bars[0].first + bars[0].second, SvgTimeX(1.5, 2.0), 0.1);
+    EXPECT_NEAR(bars[0].x, SvgTimeX(1.0, 2.0), 0.06);
+    EXPECT_NEAR(bars[0].x + bars[0].width, SvgTimeX(1.5, 2.0), 0.1);
     // The panel window itself was shown from 0.9 s to 1.4 s.
     const auto shown = Boxes(svg, "fill=\"#dcefe9\"/>");
     ASSERT_FALSE(shown.empty());
-    EXPECT_NEAR(shown[0].first, SvgTimeX(0.9, 2.0), 0.06);
-    EXPECT_NEAR(shown[0].first + shown[0].second, SvgTimeX(1.4, 2.0), 0.1);
+    EXPECT_NEAR(shown[0].x, SvgTimeX(0.9, 2.0), 0.06);
+    EXPECT_NEAR(shown[0].x + shown[0].width, SvgTimeX(1.4, 2.0), 0.1);
 }
 
 TEST(TimelineSvg, DrawsAGaugeElementsRowWithABarWhileShown) {
@@ -201,9 +210,9 @@ TEST(TimelineSvg, DrawsAGaugeElementsRowWithABarWhileShown) {
     EXPECT_NE(svg.find(">lamps Element &quot;GPS lamp&quot;</text>"), std::string::npos);
     const auto bars = Boxes(svg, "class=\"element-bar\"");
     ASSERT_EQ(bars.size(), 2u);  // 1.0 to 1.5 s, and 1.8 s to the end
-    EXPECT_NEAR(bars[0].first, SvgTimeX(1.0, 2.0), 0.06);
-    EXPECT_NEAR(bars[0].first + bars[0].second, SvgTimeX(1.5, 2.0), 0.1);
-    EXPECT_NEAR(bars[1].first + bars[1].second, SvgTimeX(2.0, 2.0), 0.1);
+    EXPECT_NEAR(bars[0].x, SvgTimeX(1.0, 2.0), 0.06);
+    EXPECT_NEAR(bars[0].x + bars[0].width, SvgTimeX(1.5, 2.0), 0.1);
+    EXPECT_NEAR(bars[1].x + bars[1].width, SvgTimeX(2.0, 2.0), 0.1);
 }
 
 TEST(TimelineSvg, MarksTheSettlingTheTakeOverAndTheExpects) {
@@ -376,27 +385,14 @@ std::string FoldCaseName(const ::testing::TestParamInfo<FoldCase>& info) { retur
 
 INSTANTIATE_TEST_SUITE_P(Table, FoldedRow, ::testing::ValuesIn(kFoldCases), FoldCaseName);
 
-// The y and height of each rectangle of `svgClass`.
-std::vector<std::pair<double, double>> Heights(const std::string& svg, const std::string& svgClass) {
-    std::vector<std::pair<double, double>> heights;
-    const std::regex rect(
-        "<rect x=\"[0-9.]+\" y=\"([0-9.]+)\" width=\"[0-9.]+\" height=\"([0-9.]+)\" class=\"" +
-        svgClass + "\"");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), rect); it != std::sregex_iterator();
-         ++it) {
-        heights.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
-    }
-    return heights;
-}
-
 TEST(TimelineSvg, TheShownBandShowsAboveAndBelowTheStatusBarDrawnOverIt) {
     const std::string svg = TimelineSvg(OneWindowTimeline());
-    const auto bands = Heights(svg, "shown-band");
-    const auto bars = Heights(svg, "status-bar");
+    const auto bands = Boxes(svg, "class=\"shown-band\"");
+    const auto bars = Boxes(svg, "class=\"status-bar\"");
     ASSERT_EQ(bands.size(), 1u);
     ASSERT_EQ(bars.size(), 1u);
-    EXPECT_LE(bands[0].first + 3, bars[0].first);
-    EXPECT_GE(bands[0].first + bands[0].second, bars[0].first + bars[0].second + 3);
+    EXPECT_LE(bands[0].y + 3, bars[0].y);
+    EXPECT_GE(bands[0].y + bands[0].height, bars[0].y + bars[0].height + 3);
     EXPECT_LT(svg.find("class=\"shown-band\""), svg.find("class=\"status-bar\""));
 }
 
@@ -469,12 +465,12 @@ TEST_P(RowLabel, ShowsTheWindowAsTheModuleAsksIt) {
     EXPECT_NE(svg.find(">" + std::string(c.label) + "</text>"), std::string::npos) << svg;
     // The band of the asked window, not of its neighbour (the legend's
     // swatch lies left of the plot).
-    std::vector<std::pair<double, double>> bands;
-    for (const auto& box : Boxes(svg, "fill=\"#dcefe9\"/>")) {
-        if (box.first >= svg_layout::kPlotLeft) bands.push_back(box);
+    std::vector<RectBox> bands;
+    for (const RectBox& box : Boxes(svg, "fill=\"#dcefe9\"/>")) {
+        if (box.x >= svg_layout::kPlotLeft) bands.push_back(box);
     }
     ASSERT_EQ(bands.size(), 1u);
-    EXPECT_NEAR(bands[0].first, SvgTimeX(0.9, 2.0), 0.06);
+    EXPECT_NEAR(bands[0].x, SvgTimeX(0.9, 2.0), 0.06);
 }
 
 void PrintTo(const RowLabelCase& c, std::ostream* os) { *os << c.label; }
