@@ -416,7 +416,7 @@ struct Mark {
 
 // Places each mark's label beside its mark, right of it where it fits, else
 // left of it: clear of every line that crosses the lanes (`crossing`, the
-// marks' own among them) where it can be, across one where it cannot.
+// marks' own among them) where it can be, across lines where it cannot.
 void PlaceMarkLabels(std::vector<Mark>& marks, const std::vector<double>& crossing) {
     LabelLanes labels(kMaxMarkLanes, 1.0);
     LabelLanes labelsAndLines(kMaxMarkLanes, 1.0);
@@ -425,7 +425,10 @@ void PlaceMarkLabels(std::vector<Mark>& marks, const std::vector<double>& crossi
     }
     for (Mark& mark : marks) {
         for (LabelLanes* clear : {&labelsAndLines, &labels}) {
-            for (const std::string& label : mark.labels) {
+            // Across lines, the shortest label first: it crosses the fewest.
+            std::vector<std::string> variants = mark.labels;
+            if (clear == &labels) std::reverse(variants.begin(), variants.end());
+            for (const std::string& label : variants) {
                 const double width = EstimatedTextWidth(label, kMarkFontSize);
                 // Where the text may start; its span keeps 2 pixels more on
                 // either side, so that two labels stay 5 pixels apart.

@@ -14,15 +14,13 @@
 #include "emulator/report/timeline_text.h"
 #include "emulator/text/module_variable_names.h"
 #include "support/svg_text_boxes.h"
+#include "timeline_events.h"
 
 namespace {
 
 TimelineEvent Change(double time, std::int64_t update, const std::string& name, bool existed,
                      double before, double after) {
-    TimelineEvent event;
-    event.kind = EventKind::ValueChange;
-    event.time = time;
-    event.update = update;
+    TimelineEvent event = EventAt(EventKind::ValueChange, time, update);
     event.source = CallSource::Update;
     event.name = name;
     event.existed = existed;
@@ -91,10 +89,7 @@ TEST(TimelineText, EventLinesShowTimeUpdateAndWhatChanged) {
 
 // An event at 0.5 s and update 9, from scenario line `line`.
 TimelineEvent AtLine(EventKind kind, int line, const std::string& detail) {
-    TimelineEvent event;
-    event.kind = kind;
-    event.time = 0.5;
-    event.update = 9;
+    TimelineEvent event = EventAt(kind, 0.5, 9);
     event.line = line;
     event.detail = detail;
     return event;

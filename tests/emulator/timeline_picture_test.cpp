@@ -4,6 +4,7 @@
 // update numbers are those of the console's lines.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -15,7 +16,10 @@
 
 #include "emulator/commands/console_app.h"
 #include "emulator/commands/try_app.h"
+#include "emulator/report/svg_writer.h"
+#include "emulator/text/module_variable_names.h"
 #include "in_process_module.h"
+#include "timeline_events.h"
 #include "support/source_paths.h"
 #include "support/svg_text_boxes.h"
 
@@ -106,6 +110,63 @@ DrawnRun RunTryOnTheExample() {
     return Drawn(options.svgPath, out, err);
 }
 
+// A run crowded beyond what a picture can label: a long path in Chinese,
+// identifiers the module folds, values other than 0 and 1 for a moment,
+// twelve reloads in a third of a second with their take-overs and
+// settlings, two hundred expects, gauge elements with long names.
+Timeline CrowdedTimeline() {
+    Timeline timeline;
+    timeline.scenarioName = "C:\\Users\\\xE9\xA3\x9E\xE8\xA1\x8C\\";
+    for (int i = 0; i < 40; ++i) timeline.scenarioName += "\xE6\xB5\x8B\xE8\xAF\x95";  // 测试
+    timeline.scenarioName += "\\demo.scenario";
+    timeline.duration = 2.0;
+    timeline.windowCount = 5;
+    timeline.countSource = "the parameter text \"" + std::string(300, '5') + "\"";
+    timeline.windowIdentifiers = {1e15, -123456789.25, std::nan(""), 10001, 70000};
+    timeline.windowsNamed = {0, 1, 2, 3, 4};
+    for (int window = 0; window < 5; ++window) {
+        const std::string name = StatusName(window);
+        TimelineEvent appeared = EventAt(EventKind::ValueChange, 0.01 * window, window);
+        appeared.name = name;
+        appeared.existed = false;
+        timeline.events.push_back(appeared);
+        for (int i = 0; i < 20; ++i) {
+            TimelineEvent change = EventAt(EventKind::ValueChange, 0.1 + 0.09 * i + 0.001 * window,
+                                           10 + i);
+            change.name = name;
+            change.after = i % 3 == 0 ? 0.5 : i % 3 == 1 ? 123456.75 : 1.0;
+            timeline.events.push_back(change);
+        }
+    }
+    for (int i = 0; i < 12; ++i) {
+        const double at = 0.3 + 0.025 * i;
+        TimelineEvent reload = EventAt(EventKind::Reload, at, 100 + i);
+        reload.line = 1000 + i;
+        timeline.events.push_back(reload);
+        TimelineEvent takeOver = EventAt(EventKind::UpdatesTakeOver, at + 0.01, 101 + i);
+        takeOver.count = 3;
+        timeline.events.push_back(takeOver);
+        TimelineEvent settled = EventAt(EventKind::CountSettled, at + 0.02, 10000 + i);
+        settled.count = 1000;
+        settled.detail = timeline.countSource;
+        timeline.events.push_back(settled);
+    }
+    for (int i = 0; i < 200; ++i) {
+        TimelineEvent expect = EventAt(i % 7 == 0 ? EventKind::ExpectFailed : EventKind::ExpectHeld,
+                                       0.0099 * i, 20000 + i / 3);
+        expect.line = 10000 + i;
+        expect.detail = "expect tessel_quorin_00 = 1";
+        timeline.events.push_back(expect);
+    }
+    for (int i = 0; i < 3; ++i) {
+        const std::string label = "\xE4\xB8\xAD\xE6\x96\x87 gauge with a very long name indeed " +
+                                  std::to_string(i) + " Element \"" + std::string(60, 'W') + "\"";
+        timeline.elementChanges.push_back(ElementChange{0.2 * i, label, true});
+        timeline.elementChanges.push_back(ElementChange{0.2 * i + 0.5, label, false});
+    }
+    return timeline;
+}
+
 struct PictureCase {
     const char* name;
     DrawnRun (*draw)();
@@ -116,6 +177,10 @@ const PictureCase kPictureCases[] = {
     {"Reload", []() { return RunScenarioFile(ExamplesDir() + "/reload.scenario", "reload"); }},
     {"ThousandWindows", RunThousandWindows},
     {"TryOnTheExamplePanel", RunTryOnTheExample},
+    {"Crowded",
+     []() {
+         return DrawnRun{TimelineSvg(CrowdedTimeline()), "", ""};
+     }},
 };
 
 class Picture : public ::testing::TestWithParam<PictureCase> {};
