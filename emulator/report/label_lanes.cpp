@@ -22,11 +22,3 @@ bool LabelLanes::Place(std::size_t lane, const std::vector<std::pair<double, dou
     }
     return false;
 }
-
-std::size_t LabelLanes::LanesUsed() const {
-    std::size_t used = 0;
-    for (std::size_t lane = 0; lane < lanes_.size(); ++lane) {
-        if (!lanes_[lane].empty()) used = lane + 1;
-    }
-    return used;
-}

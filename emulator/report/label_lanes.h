@@ -21,9 +21,6 @@ public:
 
     std::size_t Lanes() const { return lanes_.size(); }
 
-    // How many lanes hold something.
-    std::size_t LanesUsed() const;
-
 private:
     bool Free(std::size_t lane, double left, double right) const;
 

@@ -114,6 +114,8 @@ struct RowPlan {
     std::vector<std::string> elements;
 };
 
+// Whether a scenario line or a gauge names the watched window (the list is
+// sorted).
 bool NamedByAGauge(const Timeline& timeline, int window) {
     return std::binary_search(timeline.windowsNamed.begin(), timeline.windowsNamed.end(), window);
 }
