@@ -42,7 +42,7 @@ double EstimatedTextWidth(const std::string& text, double fontSize, bool bold) {
 }
 
 std::string TextFittingWidth(const std::string& text, double maxWidth, double fontSize, bool bold) {
-    const std::string printable = PrintableUtf8(text);
+    std::string printable = PrintableUtf8(text);
     if (EstimatedTextWidth(printable, fontSize, bold) <= maxWidth) return printable;
     double width = EstimatedTextWidth(kEllipsis, fontSize, bold);
     std::size_t cut = 0;  // where the first character left out starts
@@ -55,7 +55,7 @@ std::string TextFittingWidth(const std::string& text, double maxWidth, double fo
 }
 
 std::string PathFittingWidth(const std::string& path, double maxWidth, double fontSize, bool bold) {
-    const std::string printable = PrintableUtf8(path);
+    std::string printable = PrintableUtf8(path);
     if (EstimatedTextWidth(printable, fontSize, bold) <= maxWidth) return printable;
     const std::vector<Character> characters = Characters(printable, fontSize, bold);
     double width = EstimatedTextWidth(kEllipsis, fontSize, bold);

@@ -363,14 +363,15 @@ std::string DrawFoldedRow(const Timeline& timeline, const std::vector<int>& fold
         } else if (segment.value == 1.0) {
             svg += Line(x1, low, x2, low,
                         "stroke=\"" + std::string(kInkColour) + "\" stroke-width=\"1.5\"",
-                        what + "none 1" + when);
+                        FormatText("%snone 1%s", what.c_str(), when.c_str()));
         } else {
             // All of them 1: a whole bar; some: half a bar.
             const bool all = segment.value == 3.0;
             const double barTop = all ? high : (high + low) / 2;
+            const std::string state = all ? "all " + count + " are 1" : "some are 1";
             svg += Rect(x1, barTop, x2 - x1, low - barTop,
                         "class=\"folded-bar\" " + Fill(kStatusColour) + " fill-opacity=\"0.85\"",
-                        what + (all ? "all " + count + " are 1" : "some are 1") + when);
+                        FormatText("%s%s%s", what.c_str(), state.c_str(), when.c_str()));
         }
     }
     return svg;
@@ -416,9 +417,34 @@ struct Mark {
     std::string label;
 };
 
-// Places each mark's label beside its mark, right of it where it fits, else
-// left of it: clear of every line that crosses the lanes (`crossing`, the
-// marks' own among them) where it can be, across lines where it cannot.
+// Places `label` beside `mark`, right of it where it fits, else left of it,
+// in the first lane of `clear` where it finds room; takes its span in
+// `other` too.
+bool PlaceMarkLabel(Mark& mark, const std::string& label, LabelLanes& clear, LabelLanes& other) {
+    const double width = EstimatedTextWidth(label, kMarkFontSize);
+    // Where the text may start; its span keeps 2 pixels more on either
+    // side, so that two labels stay 5 pixels apart.
+    std::vector<double> lefts;
+    if (mark.x + 5 + width <= kTextRight) lefts.push_back(mark.x + 5);
+    if (mark.x - 5 - width >= kMargin) lefts.push_back(mark.x - 5 - width);
+    Spans spans;
+    for (const double left : lefts) spans.emplace_back(left - 2, left + width + 2);
+    std::size_t span = 0;
+    for (std::size_t lane = 0; lane < clear.Lanes(); ++lane) {
+        if (!clear.Place(lane, spans, span)) continue;
+        other.Take(lane, spans[span].first, spans[span].second);
+        mark.placed = true;
+        mark.lane = lane;
+        mark.labelLeft = lefts[span];
+        mark.label = label;
+        return true;
+    }
+    return false;
+}
+
+// Places each mark's label: clear of every line that crosses the lanes
+// (`crossing`, the marks' own among them), the longest variant that finds
+// room; else across lines, the shortest, which crosses the fewest.
 void PlaceMarkLabels(std::vector<Mark>& marks, const std::vector<double>& crossing) {
     LabelLanes labels(kMaxMarkLanes, 1.0);
     LabelLanes labelsAndLines(kMaxMarkLanes, 1.0);
@@ -426,33 +452,11 @@ void PlaceMarkLabels(std::vector<Mark>& marks, const std::vector<double>& crossi
         for (const double x : crossing) labelsAndLines.Take(lane, x - 1, x + 1);
     }
     for (Mark& mark : marks) {
-        for (LabelLanes* clear : {&labelsAndLines, &labels}) {
-            // Across lines, the shortest label first: it crosses the fewest.
-            std::vector<std::string> variants = mark.labels;
-            if (clear == &labels) std::reverse(variants.begin(), variants.end());
-            for (const std::string& label : variants) {
-                const double width = EstimatedTextWidth(label, kMarkFontSize);
-                // Where the text may start; its span keeps 2 pixels more on
-                // either side, so that two labels stay 5 pixels apart.
-                std::vector<double> lefts;
-                if (mark.x + 5 + width <= kTextRight) lefts.push_back(mark.x + 5);
-                if (mark.x - 5 - width >= kMargin) lefts.push_back(mark.x - 5 - width);
-                Spans spans;
-                for (const double left : lefts) spans.emplace_back(left - 2, left + width + 2);
-                std::size_t span = 0;
-                for (std::size_t lane = 0; lane < labels.Lanes() && !mark.placed; ++lane) {
-                    if (!clear->Place(lane, spans, span)) continue;
-                    (clear == &labels ? labelsAndLines : labels)
-                        .Take(lane, spans[span].first, spans[span].second);
-                    mark.placed = true;
-                    mark.lane = lane;
-                    mark.labelLeft = lefts[span];
-                    mark.label = label;
-                }
-                if (mark.placed) break;
-            }
-            if (mark.placed) break;
-        }
+        bool placed = false;
+        for (auto it = mark.labels.begin(); it != mark.labels.end() && !placed; ++it)
+            placed = PlaceMarkLabel(mark, *it, labelsAndLines, labels);
+        for (auto it = mark.labels.rbegin(); it != mark.labels.rend() && !placed; ++it)
+            placed = PlaceMarkLabel(mark, *it, labels, labelsAndLines);
     }
 }
 
@@ -498,7 +502,8 @@ void CollectMarks(const Timeline& timeline, std::vector<Mark>& aboveTicks,
         const std::string update = UpdateNumber(event.update);
         if (event.kind == EventKind::CountSettled) {
             const std::string windows = Plural(event.count, "window", "windows");
-            mark.labels = {"count settled: " + windows + " " + update, "settled " + update};
+            mark.labels = {FormatText("count settled: %s %s", windows.c_str(), update.c_str()),
+                           "settled " + update};
             mark.colour = kSettledColour;
             mark.tooltip = "window count settled (inferred from the host calls): " + windows +
                            ", from " + event.detail + AtWhen(event);
@@ -741,8 +746,8 @@ double DrawLegend(const Timeline& timeline, const RowPlan& rows, double y, std::
 }
 
 std::string Title(const Timeline& timeline) {
-    const std::string prefix = timeline.kind == RunKind::Try ? "tessel-emulator try"
-                                                             : "tessel_quorin timeline";
+    std::string prefix = timeline.kind == RunKind::Try ? "tessel-emulator try"
+                                                       : "tessel_quorin timeline";
     if (timeline.scenarioName.empty()) return prefix;
     constexpr double size = 16.0;
     const double room = kTextRight - kLeft - EstimatedTextWidth(prefix + ": ", size, true);

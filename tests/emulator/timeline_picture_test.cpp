@@ -18,6 +18,7 @@
 #include "emulator/commands/try_app.h"
 #include "emulator/report/svg_writer.h"
 #include "emulator/text/module_variable_names.h"
+#include "emulator/text/text_format.h"
 #include "in_process_module.h"
 #include "timeline_events.h"
 #include "support/source_paths.h"
@@ -72,26 +73,31 @@ DrawnRun RunScenarioFile(const std::string& scenarioPath, const std::string& nam
 std::string ThousandWindowScenario() {
     std::string text = "parameter \"1000\"\nwindow 0 shown\n";
     for (int i = 0; i < 64; ++i) {
-        text += "window " + std::to_string(20000 + i) + (i % 3 == 0 ? " shown\n" : " hidden\n");
-        text += "set window_id_" + std::string(i < 10 ? "0" : "") + std::to_string(i) + " = " +
-                std::to_string(20000 + i) + "\n";
+        text += FormatText("window %d %s\n", 20000 + i, i % 3 == 0 ? "shown" : "hidden");
+        text += FormatText("set %s = %d\n", WindowIdName(i).c_str(), 20000 + i);
     }
     text += "updates start\nwait 1010 updates\n";
     for (int i = 1; i < 64; i += 7) {
-        const std::string window = std::to_string(20000 + i);
-        const std::string status = "tessel_quorin_" + std::string(i < 10 ? "0" : "") + std::to_string(i);
-        text += "show " + window + "\nexpect " + status + " = 1 within 2 updates\nhide " + window +
-                "\nexpect " + status + " = 0 within 2 updates\n";
+        const std::string status = StatusName(i);
+        text += FormatText(
+            "show %d\nexpect %s = 1 within 2 updates\nhide %d\nexpect %s = 0 within 2 updates\n",
+            20000 + i, status.c_str(), 20000 + i, status.c_str());
     }
     return text + "expect tessel_quorin_999 = 1\nupdates stop\n";
 }
 
-DrawnRun RunThousandWindows() {
+DrawnRun RunThousandWindowsOnce() {
     const std::string path = testing::TempDir() + "tq-picture-" + std::to_string(getpid()) +
                              "-thousand.scenario";
     std::ofstream(path, std::ios::binary) << ThousandWindowScenario();
     DrawnRun run = RunScenarioFile(path, "thousand");
     std::remove(path.c_str());
+    return run;
+}
+
+// Run once for the tests that look at it: a thousand windows take a while.
+const DrawnRun& RunThousandWindows() {
+    static const DrawnRun run = RunThousandWindowsOnce();
     return run;
 }
 
@@ -175,7 +181,7 @@ struct PictureCase {
 const PictureCase kPictureCases[] = {
     {"Demo", []() { return RunScenarioFile(ExamplesDir() + "/demo.scenario", "demo"); }},
     {"Reload", []() { return RunScenarioFile(ExamplesDir() + "/reload.scenario", "reload"); }},
-    {"ThousandWindows", RunThousandWindows},
+    {"ThousandWindows", []() { return RunThousandWindows(); }},
     {"TryOnTheExamplePanel", RunTryOnTheExample},
     {"Crowded",
      []() {
@@ -275,6 +281,24 @@ TEST(PictureOfTheReloadExample, SaysTheUpdatesThatTheConsoleSays) {
     // The reload comes between two settlings and two take-overs.
     EXPECT_EQ(TextUpdates(run.out, "window count settled").size(), 2u);
     EXPECT_EQ(TextUpdates(run.out, "gauge updates take over").size(), 2u);
+}
+
+TEST(PictureOfAThousandWindows, DrawsTheNamedOnesAndFoldsTheOthersIntoOneRow) {
+    const std::string& svg = RunThousandWindows().svg;
+    const std::regex rowName(">(tessel_quorin_[0-9]+)</text>");
+    std::vector<std::string> rows;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), rowName); it != std::sregex_iterator();
+         ++it) {
+        rows.push_back((*it)[1]);
+    }
+    ASSERT_EQ(rows.size(), 64u) << svg.substr(0, 2000);
+    EXPECT_EQ(rows.front(), "tessel_quorin_00");
+    EXPECT_EQ(rows.back(), "tessel_quorin_63");
+    EXPECT_NE(svg.find(">936 windows watched,</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">tessel_quorin_64 to _999</text>"), std::string::npos);
+    EXPECT_EQ(svg.find("not drawn"), std::string::npos);
+    // By the end every folded window follows window 0, which is shown.
+    EXPECT_NE(svg.find("each asks window 0): all 936 are 1 from "), std::string::npos);
 }
 
 }  // namespace
