@@ -86,18 +86,12 @@ std::string ThousandWindowScenario() {
     return text + "expect tessel_quorin_999 = 1\nupdates stop\n";
 }
 
-DrawnRun RunThousandWindowsOnce() {
+DrawnRun RunThousandWindows() {
     const std::string path = testing::TempDir() + "tq-picture-" + std::to_string(getpid()) +
                              "-thousand.scenario";
     std::ofstream(path, std::ios::binary) << ThousandWindowScenario();
     DrawnRun run = RunScenarioFile(path, "thousand");
     std::remove(path.c_str());
-    return run;
-}
-
-// Run once for the tests that look at it: a thousand windows take a while.
-const DrawnRun& RunThousandWindows() {
-    static const DrawnRun run = RunThousandWindowsOnce();
     return run;
 }
 
@@ -181,7 +175,6 @@ struct PictureCase {
 const PictureCase kPictureCases[] = {
     {"Demo", []() { return RunScenarioFile(ExamplesDir() + "/demo.scenario", "demo"); }},
     {"Reload", []() { return RunScenarioFile(ExamplesDir() + "/reload.scenario", "reload"); }},
-    {"ThousandWindows", []() { return RunThousandWindows(); }},
     {"TryOnTheExamplePanel", RunTryOnTheExample},
     {"Crowded",
      []() {
@@ -198,13 +191,13 @@ std::string Describe(const SvgTextBox& box) {
     return text.str();
 }
 
-TEST_P(Picture, NoTextLiesOnAnotherOrLeavesTheCanvas) {
-    const DrawnRun run = GetParam().draw();
-    ASSERT_FALSE(run.svg.empty()) << run.err;
+// Fails for each text box that lies on another or leaves the canvas, and
+// then keeps the picture in the temporary folder, named after `name`.
+void ExpectEveryTextApartAndInside(const std::string& svg, const std::string& name) {
     double width = 0.0;
     double height = 0.0;
-    ASSERT_TRUE(SvgCanvasSize(run.svg, width, height));
-    const std::vector<SvgTextBox> boxes = SvgTextBoxes(run.svg);
+    ASSERT_TRUE(SvgCanvasSize(svg, width, height));
+    const std::vector<SvgTextBox> boxes = SvgTextBoxes(svg);
     ASSERT_GT(boxes.size(), 10u);
     int faults = 0;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -220,10 +213,16 @@ TEST_P(Picture, NoTextLiesOnAnotherOrLeavesTheCanvas) {
         }
     }
     if (faults > 0) {
-        const std::string kept = PicturePath(std::string("failed-") + GetParam().name);
-        std::ofstream(kept, std::ios::binary) << run.svg;
+        const std::string kept = PicturePath("failed-" + name);
+        std::ofstream(kept, std::ios::binary) << svg;
         ADD_FAILURE() << "the picture is kept at " << kept;
     }
+}
+
+TEST_P(Picture, NoTextLiesOnAnotherOrLeavesTheCanvas) {
+    const DrawnRun run = GetParam().draw();
+    ASSERT_FALSE(run.svg.empty()) << run.err;
+    ExpectEveryTextApartAndInside(run.svg, GetParam().name);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<PictureCase>& info) { return info.param.name; }
@@ -283,8 +282,13 @@ TEST(PictureOfTheReloadExample, SaysTheUpdatesThatTheConsoleSays) {
     EXPECT_EQ(TextUpdates(run.out, "gauge updates take over").size(), 2u);
 }
 
-TEST(PictureOfAThousandWindows, DrawsTheNamedOnesAndFoldsTheOthersIntoOneRow) {
-    const std::string& svg = RunThousandWindows().svg;
+// A run long enough for the module to publish all 1000 windows: it takes a
+// while, so one test looks at all of its picture.
+TEST(PictureOfAThousandWindows, DrawsTheNamedOnesAndFoldsTheOthersIntoOneRowEveryTextApart) {
+    const DrawnRun run = RunThousandWindows();
+    const std::string& svg = run.svg;
+    ASSERT_FALSE(svg.empty()) << run.err;
+    ExpectEveryTextApartAndInside(svg, "thousand");
     const std::regex rowName(">(tessel_quorin_[0-9]+)</text>");
     std::vector<std::string> rows;
     for (auto it = std::sregex_iterator(svg.begin(), svg.end(), rowName); it != std::sregex_iterator();
