@@ -247,6 +247,13 @@ TryResult RunTry(const std::shared_ptr<const PanelSetup>& panel, const RunSettin
         result.rows.push_back(row);
     }
     result.timeline = RunScenario(commands, settings, driver, nullptr);
+    result.timeline.kind = RunKind::Try;
+    // The windows that the panel's scripts use but did not write count as
+    // named: their rows tell why.
+    for (const TryRow& row : result.rows) {
+        if (!row.written) result.timeline.windowsNamed.push_back(row.window);
+    }
+    std::sort(result.timeline.windowsNamed.begin(), result.timeline.windowsNamed.end());
     for (const Step& step : steps) {
         if (!step.measured) continue;
         TryRow& row = result.rows[step.row];
