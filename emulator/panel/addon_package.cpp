@@ -26,14 +26,25 @@ AddonPackage ReadAddonPackage(const std::string& content, const std::string& pat
         }
         if (!EqualsIgnoringCase(element.name, "AddOn.Component")) continue;
         std::string category;
+        int categoryLine = element.line;
         const XmlElement* pathElement = nullptr;
         for (const std::size_t child : element.children) {
             const XmlElement& field = doc.elements[child];
-            if (EqualsIgnoringCase(field.name, "Category"))
+            if (EqualsIgnoringCase(field.name, "Category")) {
                 category = std::string(TrimBlanks(field.text));
+                categoryLine = field.line;
+            }
             if (EqualsIgnoringCase(field.name, "Path")) pathElement = &field;
         }
-        if (!EqualsIgnoringCase(category, "Gauges")) continue;
+        if (!EqualsIgnoringCase(category, "Gauges")) {
+            AddonOtherComponent other;
+            other.where = {path, categoryLine};
+            other.category = category;
+            if (pathElement != nullptr && !TrimBlanks(pathElement->text).empty())
+                other.resolved = JoinPath(FolderOf(path), std::string(TrimBlanks(pathElement->text)));
+            package.otherComponents.push_back(std::move(other));
+            continue;
+        }
         if (pathElement == nullptr || TrimBlanks(pathElement->text).empty()) {
             package.problems.push_back({{path, element.line}, "a Gauges component without a <Path>"});
             continue;
