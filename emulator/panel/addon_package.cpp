@@ -3,8 +3,20 @@
 #include "emulator/panel/addon_package.h"
 
 #include "emulator/files/file_text.h"
+#include "emulator/panel/gauge_locator.h"
 #include "emulator/text/text_encoding.h"
 #include "emulator/panel/xml_document.h"
+
+namespace {
+
+// A <Path> resolved against the add-on.xml's folder; a relative one's '\'
+// made '/', which Windows takes alike and other systems need.
+std::string ResolvedPath(const std::string& addonPath, const std::string& written) {
+    if (IsAbsolutePath(written)) return written;
+    return JoinPath(FolderOf(addonPath), WithSlashes(written));
+}
+
+}  // namespace
 
 AddonPackage ReadAddonPackage(const std::string& content, const std::string& path) {
     AddonPackage package;
@@ -41,7 +53,7 @@ AddonPackage ReadAddonPackage(const std::string& content, const std::string& pat
             other.where = {path, categoryLine};
             other.category = category;
             if (pathElement != nullptr && !TrimBlanks(pathElement->text).empty())
-                other.resolved = JoinPath(FolderOf(path), std::string(TrimBlanks(pathElement->text)));
+                other.resolved = ResolvedPath(path, std::string(TrimBlanks(pathElement->text)));
             package.otherComponents.push_back(std::move(other));
             continue;
         }
@@ -52,7 +64,7 @@ AddonPackage ReadAddonPackage(const std::string& content, const std::string& pat
         AddonGaugeFolder folder;
         folder.where = {path, pathElement->line};
         folder.written = std::string(TrimBlanks(pathElement->text));
-        folder.resolved = JoinPath(FolderOf(path), folder.written);
+        folder.resolved = ResolvedPath(path, folder.written);
         package.gaugeFolders.push_back(std::move(folder));
     }
     return package;

@@ -12,7 +12,7 @@
 struct AddonGaugeFolder {
     SourceLocation where;  // the <Path> element's line
     std::string written;   // as written in <Path>, trimmed
-    std::string resolved;  // absolute as written, else joined to the add-on.xml's folder
+    std::string resolved;  // absolute as written, else joined to the add-on.xml's folder ('/' for '\')
 };
 
 // A component of another category (Scenery, DLL, ...): the simulator adds

@@ -78,13 +78,19 @@ INSTANTIATE_TEST_SUITE_P(Table, ModuleFile, ::testing::ValuesIn(FileCases()),
                              return std::string(caseInfo.param.name);
                          });
 
-TEST(ModuleFileLayout, SectionBytesBeyondTheFileReadAsZeros) {
+// A file cut short (a download that did not finish) is said to be so,
+// whether it ends inside the section table or inside a section's bytes.
+TEST(ModuleFileLayout, AFileCutShortIsSaidToBe) {
     GaugeDll dll;
     std::vector<unsigned char> bytes = BuildPeImage(dll.layout);
-    // The data section's raw bytes end before the gauge header: the loader
-    // would fill the rest with zeros, so the header's version reads as 0.
     bytes.resize(0x400 + kHeaderAt);
-    EXPECT_EQ(GaugeModuleFileProblem(bytes), "the first gauge has a header of version 0, expected 800");
+    EXPECT_EQ(GaugeModuleFileProblem(bytes),
+              "the file is cut short: it has 1152 bytes, and its headers need at least 2048 (a "
+              "download or copy that did not finish)");
+    bytes.resize(300);
+    EXPECT_EQ(GaugeModuleFileProblem(bytes),
+              "the file is cut short: it has 300 bytes, and its headers need at least 408 (a "
+              "download or copy that did not finish)");
 }
 
 TEST(ModuleFileLayout, AnImageSizeBeyondAnyDllIsNotFollowed) {

@@ -1,0 +1,142 @@
+// check reads the DLL the simulator would load for a panel, from the file
+// and never running it: a table of installs (the DLL sound, truncated, built
+// for i386, absent with a near miss beside it, or replaced with --dll), each
+// with the findings it gives and check's exit code.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "emulator/commands/check_command.h"
+#include "pe_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kPanel[] =
+    "[Window Titles]\n"
+    "Window00=Main\n"
+    "[Window00]\n"
+    "ident=MAIN_PANEL\n"
+    "visible=1\n"
+    "gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 1\n";
+
+std::vector<unsigned char> Sound() { return GaugeDll().Bytes(); }
+
+std::vector<unsigned char> Truncated() {
+    std::vector<unsigned char> bytes = Sound();
+    bytes.resize(1000);
+    return bytes;
+}
+
+std::vector<unsigned char> ThirtyTwoBit() {
+    GaugeDll dll;
+    dll.layout.machine = 0x014C;
+    dll.layout.pe32Plus = false;
+    return dll.Bytes();
+}
+
+struct InstallCheckCase {
+    const char* name;
+    std::string dllFile;  // under the case's folder, written with `bytes`; empty: none
+    std::vector<unsigned char> bytes;
+    std::vector<std::string> arguments;  // after panel/panel.cfg
+    int exitCode;
+    std::vector<std::string> lines;  // each a whole line of the output
+};
+
+std::vector<InstallCheckCase> Cases() {
+    const std::string dll = "kvr_p3d_tessel_quorin_x64.dll";
+    return {
+        {"SoundInAGaugesFolder", "Gauges/" + dll, Sound(), {"--gauges", "Gauges"}, 0, {}},
+        {"TruncatedInAGaugesFolder",
+         "Gauges/" + dll,
+         Truncated(),
+         {"--gauges", "Gauges"},
+         1,
+         {"Gauges/" + dll +
+          ": error: not a 64-bit gauge module of this kind: the file is cut short: it has 1000 bytes, "
+          "and its headers need at least 2048 (a download or copy that did not finish); the simulator "
+          "would not load the module [module-dll-unusable]"}},
+        {"ThirtyTwoBitBesideThePanel",
+         "panel/" + dll,
+         ThirtyTwoBit(),
+         {},
+         1,
+         {"panel/" + dll +
+          ": error: not a 64-bit gauge module of this kind: a 32-bit DLL (machine i386): the 64-bit "
+          "simulator needs a 64-bit DLL built for x64; the simulator would not load the module "
+          "[module-dll-unusable]"}},
+        {"NearMissInAGaugesFolder",
+         "Gauges/kvr_p3d_tessel_quorin_x64 (1).dll",
+         Sound(),
+         {"--gauges", "Gauges"},
+         1,
+         {"panel/panel.cfg:6: error: kvr_p3d_tessel_quorin_x64.dll is in none of the folders where the "
+          "simulator looks for it: panel, Gauges [module-dll-not-found]",
+          "Gauges/kvr_p3d_tessel_quorin_x64 (1).dll: error: not loaded in place of "
+          "kvr_p3d_tessel_quorin_x64.dll: a copy's name, as Windows gives a file downloaded or copied "
+          "twice; rename it kvr_p3d_tessel_quorin_x64.dll (remove an older one first) "
+          "[module-dll-near-miss]"}},
+        // --dll names the file read in place of the one found.
+        {"GivenInPlaceOfABrokenOne",
+         "Gauges/" + dll,
+         Truncated(),
+         {"--gauges", "Gauges", "--dll", "build.dll"},
+         0,
+         {"build.dll: note: given with --dll, in place of the DLL the simulator would load for this "
+          "panel: Gauges/" +
+          dll + ", found in the --gauges folder Gauges [module-dll-given]"}},
+    };
+}
+
+void PrintTo(const InstallCheckCase& c, std::ostream* os) { *os << c.name; }
+
+class InstallCheck : public ::testing::TestWithParam<InstallCheckCase> {};
+
+TEST_P(InstallCheck, ReadsTheDllTheSimulatorWouldLoad) {
+    const InstallCheckCase& c = GetParam();
+    const fs::path folder = fs::temp_directory_path() /
+                            ("tq-install-check-" + std::to_string(::getpid()) + "-" + c.name);
+    fs::remove_all(folder);
+    fs::create_directories(folder / "panel");
+    fs::create_directories(folder / "Gauges");
+    std::ofstream(folder / "panel" / "panel.cfg", std::ios::binary) << kPanel;
+    if (!c.dllFile.empty()) WriteImageFile((folder / c.dllFile).string(), c.bytes);
+    WriteImageFile((folder / "build.dll").string(), Sound());
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    std::vector<std::string> arguments{"panel/panel.cfg"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    std::ostringstream out;
+    std::ostringstream err;
+    const int exitCode = RunCheckCommand(arguments, InspectDllHeaders, out, err);
+    fs::current_path(previous);
+    fs::remove_all(folder);
+
+    EXPECT_EQ(exitCode, c.exitCode) << out.str() << err.str();
+    for (const std::string& line : c.lines)
+        EXPECT_NE(out.str().find(line + "\n"), std::string::npos) << line << "\noutput:\n" << out.str();
+    const std::string dllRules[] = {"[module-dll-not-found]", "[module-dll-near-miss]",
+                                    "[module-dll-unusable]", "[module-dll-given]"};
+    std::size_t dllFindings = 0;
+    for (const std::string& rule : dllRules) {
+        for (std::size_t at = out.str().find(rule); at != std::string::npos;
+             at = out.str().find(rule, at + 1))
+            ++dllFindings;
+    }
+    EXPECT_EQ(dllFindings, c.lines.size()) << out.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, InstallCheck, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<InstallCheckCase>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
+
+}  // namespace
