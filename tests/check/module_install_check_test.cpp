@@ -27,21 +27,6 @@ const char kPanel[] =
     "visible=1\n"
     "gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 1\n";
 
-std::vector<unsigned char> Sound() { return GaugeDll().Bytes(); }
-
-std::vector<unsigned char> Truncated() {
-    std::vector<unsigned char> bytes = Sound();
-    bytes.resize(1000);
-    return bytes;
-}
-
-std::vector<unsigned char> ThirtyTwoBit() {
-    GaugeDll dll;
-    dll.layout.machine = 0x014C;
-    dll.layout.pe32Plus = false;
-    return dll.Bytes();
-}
-
 struct InstallCheckCase {
     const char* name;
     std::string dllFile;  // under the case's folder, written with `bytes`; empty: none
@@ -54,10 +39,10 @@ struct InstallCheckCase {
 std::vector<InstallCheckCase> Cases() {
     const std::string dll = "kvr_p3d_tessel_quorin_x64.dll";
     return {
-        {"SoundInAGaugesFolder", "Gauges/" + dll, Sound(), {"--gauges", "Gauges"}, 0, {}},
+        {"SoundInAGaugesFolder", "Gauges/" + dll, GaugeDll().Bytes(), {"--gauges", "Gauges"}, 0, {}},
         {"TruncatedInAGaugesFolder",
          "Gauges/" + dll,
-         Truncated(),
+         CutShortGaugeDll(1000),
          {"--gauges", "Gauges"},
          1,
          {"Gauges/" + dll +
@@ -66,7 +51,7 @@ std::vector<InstallCheckCase> Cases() {
           "would not load the module [module-dll-unusable]"}},
         {"ThirtyTwoBitBesideThePanel",
          "panel/" + dll,
-         ThirtyTwoBit(),
+         ThirtyTwoBitGaugeDll(),
          {},
          1,
          {"panel/" + dll +
@@ -75,7 +60,7 @@ std::vector<InstallCheckCase> Cases() {
           "[module-dll-unusable]"}},
         {"NearMissInAGaugesFolder",
          "Gauges/kvr_p3d_tessel_quorin_x64 (1).dll",
-         Sound(),
+         GaugeDll().Bytes(),
          {"--gauges", "Gauges"},
          1,
          {"panel/panel.cfg:6: error: kvr_p3d_tessel_quorin_x64.dll is in none of the folders where the "
@@ -87,7 +72,7 @@ std::vector<InstallCheckCase> Cases() {
         // --dll names the file read in place of the one found.
         {"GivenInPlaceOfABrokenOne",
          "Gauges/" + dll,
-         Truncated(),
+         CutShortGaugeDll(1000),
          {"--gauges", "Gauges", "--dll", "build.dll"},
          0,
          {"build.dll: note: given with --dll, in place of the DLL the simulator would load for this "
@@ -109,7 +94,7 @@ TEST_P(InstallCheck, ReadsTheDllTheSimulatorWouldLoad) {
     fs::create_directories(folder / "Gauges");
     std::ofstream(folder / "panel" / "panel.cfg", std::ios::binary) << kPanel;
     if (!c.dllFile.empty()) WriteImageFile((folder / c.dllFile).string(), c.bytes);
-    WriteImageFile((folder / "build.dll").string(), Sound());
+    WriteImageFile((folder / "build.dll").string(), GaugeDll().Bytes());
     const fs::path previous = fs::current_path();
     fs::current_path(folder);
     std::vector<std::string> arguments{"panel/panel.cfg"};

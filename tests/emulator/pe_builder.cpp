@@ -188,3 +188,16 @@ void WriteImageFile(const std::string& path, const std::vector<unsigned char>& b
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
+
+std::vector<unsigned char> CutShortGaugeDll(std::size_t size) {
+    std::vector<unsigned char> bytes = GaugeDll().Bytes();
+    bytes.resize(size);
+    return bytes;
+}
+
+std::vector<unsigned char> ThirtyTwoBitGaugeDll() {
+    GaugeDll dll;
+    dll.layout.machine = 0x014C;
+    dll.layout.pe32Plus = false;
+    return dll.Bytes();
+}

@@ -53,3 +53,10 @@ struct GaugeDll {
     void Put64(std::size_t at, std::uint64_t value);
     std::vector<unsigned char> Bytes() const { return BuildPeImage(layout); }
 };
+
+// A sound GaugeDll's bytes cut after `size` bytes, as a download that did
+// not finish leaves them.
+std::vector<unsigned char> CutShortGaugeDll(std::size_t size);
+
+// A GaugeDll whose headers say i386 (PE32), as a 32-bit build's do.
+std::vector<unsigned char> ThirtyTwoBitGaugeDll();
