@@ -277,6 +277,9 @@ KIT_NAME := kvr_p3d_tessel_quorin_x64-$(VERSION)
 KIT_DIR := dist/$(KIT_NAME)
 EMULATOR := build/mingw/tessel-emulator.exe
 DEMO_OUT := build/demo
+# try loads the DLL where the simulator would: the build's folder stands for
+# the simulator's Gauges folder.
+DEMO_GAUGES := build/mingw
 
 kit-deps:
 	@tools/ensure-packages.sh $(KIT_PACKAGES)
@@ -290,7 +293,8 @@ demo: emulator
 	$(WINE_START)
 	$(WINE_ENV) $(WINE) $(EMULATOR) examples/demo.scenario \
 		--csv $(DEMO_OUT)/demo-timeline.csv --svg $(DEMO_OUT)/demo-timeline.svg && \
-		echo && $(WINE_ENV) $(WINE) $(EMULATOR) try examples/panel.cfg --svg $(DEMO_OUT)/try-panel.svg; \
+		echo && $(WINE_ENV) $(WINE) $(EMULATOR) try examples/panel.cfg --gauges $(DEMO_GAUGES) \
+			--svg $(DEMO_OUT)/try-panel.svg; \
 		status=$$?; $(WINE_STOP); echo "timeline pictures: $(DEMO_OUT)/demo-timeline.svg, $(DEMO_OUT)/try-panel.svg"; \
 		exit $$status
 

@@ -26,16 +26,18 @@ const char kCheckUsageTail[] =
 }  // namespace
 
 CommandSyntax CheckSyntax(CheckOptions& options) {
-    return {"tessel-emulator check",
-            "check",
-            {&options.request.panelPath, "panel.cfg", "no panel.cfg given"},
-            {GaugesEntry(options.request.gaugeFolders, "a gauge folder of the simulator (repeatable)"),
-             AddonEntry(options.request.addonPath,
-                        "the add-on package that installs the module; its Gauges\nfolders are searched"),
-             DllEntry(options.request.dllPath,
-                      "the module's DLL, checked to be a 64-bit gauge module\nof this kind")},
-            kCheckUsageHead,
-            kCheckUsageTail};
+    return {
+        "tessel-emulator check",
+        "check",
+        {&options.request.panelPath, "panel.cfg", "no panel.cfg given"},
+        {GaugesEntry(options.request.gaugeFolders, "a gauge folder of the simulator (repeatable)"),
+         AddonEntry(options.request.addonPath,
+                    "the add-on package that installs the module; its Gauges\nfolders are searched"),
+         DllEntry(
+             options.request.dllPath,
+             "the module's DLL, checked in place of the one the simulator\nwould load for the panel")},
+        kCheckUsageHead,
+        kCheckUsageTail};
 }
 
 namespace {

@@ -45,11 +45,14 @@ std::shared_ptr<const PanelSetup> LoadTryPanel(const TryOptions& options, std::o
     return panel;
 }
 
-bool ResolveTryModule(const TryOptions& options, const PanelSetup& panel, const AddonPackage& addon,
-                      const DllInspector& inspect, ModuleInstallCheck& install, std::ostream& out) {
-    install = CheckModuleInstall(*panel.model, options.gaugeFolders,
-                                 options.addonPath.empty() ? nullptr : &addon, options.dllPath,
-                                 options.dllPath.empty() ? inspect : DllInspector());
+ModuleInstallCheck ResolveTryModule(const TryOptions& options, const PanelSetup& panel,
+                                    const AddonPackage& addon, const DllInspector& inspect) {
+    return CheckModuleInstall(*panel.model, options.gaugeFolders,
+                              options.addonPath.empty() ? nullptr : &addon, options.dllPath,
+                              options.dllPath.empty() ? inspect : DllInspector());
+}
+
+bool TryModuleLoads(const TryOptions& options, const ModuleInstallCheck& install, std::ostream& out) {
     if (install.Usable()) return true;
     out << "tessel-emulator try: panel " << EscapedUtf8(options.panelPath)
         << ": the simulator would not load the module as installed, so nothing is run\n";

@@ -25,12 +25,14 @@ std::shared_ptr<const PanelSetup> LoadTryPanel(const TryOptions& options, std::o
 
 // The DLL `try` loads: the one the simulator would load for the panel, as
 // `check` resolves it and reads its records (`inspect`), or the file given
-// with --dll (read by the loader alone). When the simulator would not load
-// the module as installed, prints the panel and the findings to `out` as
-// `check` prints them and gives false: the run fails (kExitNotFollowed)
-// without loading anything.
-bool ResolveTryModule(const TryOptions& options, const PanelSetup& panel, const AddonPackage& addon,
-                      const DllInspector& inspect, ModuleInstallCheck& install, std::ostream& out);
+// with --dll (read by the loader alone).
+ModuleInstallCheck ResolveTryModule(const TryOptions& options, const PanelSetup& panel,
+                                    const AddonPackage& addon, const DllInspector& inspect);
+
+// When the simulator would not load the module as installed, prints the
+// panel and `install`'s findings to `out` as `check` prints them and gives
+// false: the run fails (kExitNotFollowed) without loading anything.
+bool TryModuleLoads(const TryOptions& options, const ModuleInstallCheck& install, std::ostream& out);
 
 // Runs the panel through `driver`, prints the DLL it runs (`install`'s when
 // given, with where it was found, and its findings; else `moduleName`), the

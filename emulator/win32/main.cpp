@@ -98,15 +98,14 @@ int TryMain(const std::vector<std::string>& arguments) {
     if (panel == nullptr) return kExitUsage;
     // The DLL the simulator would load for this panel, as check finds and
     // reads it; --dll overrides it.
-    ModuleInstallCheck install;
-    if (!ResolveTryModule(options, *panel, addon, InspectDllHeaders, install, std::cout))
-        return kExitNotFollowed;
+    const ModuleInstallCheck install = ResolveTryModule(options, *panel, addon, InspectDllHeaders);
     // The SVG may name none of the panel's files nor the DLL.
     EmulatorOptions outputs;
     outputs.svgPath = options.svgPath;
     std::vector<std::string> inputs = panel->filesRead;
-    inputs.push_back(install.dllPath);
+    if (!install.dllPath.empty()) inputs.push_back(install.dllPath);
     if (!OutputPathsUsable(outputs, inputs, std::cerr)) return kExitUsage;
+    if (!TryModuleLoads(options, install, std::cout)) return kExitNotFollowed;
 
     // try always runs on the virtual clock: the same table on every run.
     LoadedGauge gauge;

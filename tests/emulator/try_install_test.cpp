@@ -189,9 +189,9 @@ TEST_P(TryInstall, RunsTheDllTheSimulatorWouldLoadOrFailsWithCheckFinding) {
     AddonPackage addon;
     const auto panel = LoadTryPanel(options, err, &addon);
     ASSERT_NE(panel, nullptr) << err.str();
-    ModuleInstallCheck install;
+    const ModuleInstallCheck install = ResolveTryModule(options, *panel, addon, InspectDllHeaders);
     int exitCode = kExitNotFollowed;
-    if (ResolveTryModule(options, *panel, addon, InspectDllHeaders, install, out)) {
+    if (TryModuleLoads(options, install, out)) {
         ResetInProcessModule();
         exitCode = RunTryAndReport(options, panel, panel->filesRead, install.dllPath, InProcessModule(),
                                    out, err, &install);
