@@ -366,11 +366,12 @@ std::vector<CliCase> TryCases() {
                                    Quoted(Fixture("try_gauges")) + OurGauges();
     // A DLL at the right path that the simulator would not load: cut short,
     // or built for i386.
-    const std::string cutShort = WorkFolder() + "cut-short\\";
+    // Folders named without their final backslash, which would escape the closing quote.
+    const std::string cutShort = WorkFolder() + "cut-short";
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     CreateDirectoryA(cutShort.c_str(), nullptr);
     WriteWorkBytes("cut-short\\kvr_p3d_tessel_quorin_x64.dll", CutShortGaugeDll(1000));
-    const std::string i386 = WorkFolder() + "i386\\";
+    const std::string i386 = WorkFolder() + "i386";
     CreateDirectoryA(i386.c_str(), nullptr);
     WriteWorkBytes("i386\\kvr_p3d_tessel_quorin_x64.dll", ThirtyTwoBitGaugeDll());
     return {
@@ -393,13 +394,13 @@ std::vector<CliCase> TryCases() {
          "try " + Quoted(Fixture("panel.cfg")) + " --gauges " + Quoted(cutShort) + OurGauges(),
          1,
          {"the simulator would not load the module as installed, so nothing is run",
-          "cut-short\\kvr_p3d_tessel_quorin_x64.dll: error: not a 64-bit gauge module of this kind: the file "
+          "cut-short/kvr_p3d_tessel_quorin_x64.dll: error: not a 64-bit gauge module of this kind: the file "
           "is cut short: it has 1000 bytes, and its headers need at least 2048",
           "[module-dll-unusable]"}},
         {"TryAThirtyTwoBitDllWhereTheSimulatorLooks",
          "try " + Quoted(Fixture("panel.cfg")) + " --gauges " + Quoted(i386) + OurGauges(),
          1,
-         {"i386\\kvr_p3d_tessel_quorin_x64.dll: error: not a 64-bit gauge module of this kind: a 32-bit DLL "
+         {"i386/kvr_p3d_tessel_quorin_x64.dll: error: not a 64-bit gauge module of this kind: a 32-bit DLL "
           "(machine i386)",
           "[module-dll-unusable]"}},
         // --dll runs the file given, whatever is installed, and says so.
@@ -409,7 +410,7 @@ std::vector<CliCase> TryCases() {
          0,
          {"kvr_p3d_tessel_quorin_x64.dll (given with --dll), panel ",
           "note: given with --dll, in place of the DLL the simulator would load for this panel: " +
-              cutShort + "kvr_p3d_tessel_quorin_x64.dll, found in the --gauges folder",
+              cutShort + "/kvr_p3d_tessel_quorin_x64.dll, found in the --gauges folder",
           "1 of 1 window followed"}},
         {"TryWrongIdent",
          wrongIdent,
@@ -901,10 +902,12 @@ TEST_F(NonAsciiAddon, TryFollowsTheWindowAndDrawsItsPicture) {
                                    Quoted(folder_ + "add-on.xml") + " --svg " +
                                    Quoted(folder_ + "try.svg"));
     EXPECT_EQ(result.exitCode, 0u) << result.output;
+    // The add-on's <Path> is joined to its folder with '/', which Windows takes alike.
+    const std::string gauges = folder_.substr(0, folder_.size() - 1) + "/" + kAddonGauges;
     EXPECT_EQ(result.output
-                  .rfind("tessel-emulator try: " + folder_ + kAddonGauges +
+                  .rfind("tessel-emulator try: " + gauges +
                              "/kvr_p3d_tessel_quorin_x64.dll (found in the add-on's Gauges folder " +
-                             folder_ + kAddonGauges + "), panel ",
+                             gauges + "), panel ",
                          0),
               0u)
         << result.output;
