@@ -19,13 +19,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kPanel[] =
-    "[Window Titles]\n"
-    "Window00=Main\n"
-    "[Window00]\n"
-    "ident=MAIN_PANEL\n"
-    "visible=1\n"
-    "gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 1\n";
+std::string Panel(const std::string& module) {
+    return "[Window Titles]\n"
+           "Window00=Main\n"
+           "[Window00]\n"
+           "ident=MAIN_PANEL\n"
+           "visible=1\n"
+           "gauge00=" +
+           module + "!tessel_quorin, 0,0,1,1, 1\n";
+}
 
 struct InstallCheckCase {
     const char* name;
@@ -33,7 +35,9 @@ struct InstallCheckCase {
     std::vector<unsigned char> bytes;
     std::vector<std::string> arguments;  // after panel/panel.cfg
     int exitCode;
-    std::vector<std::string> lines;  // each a whole line of the output
+    std::vector<std::string> lines;                    // each a whole line of the output
+    std::string module = "kvr_p3d_tessel_quorin_x64";  // the gauge line's
+    bool brokenBesideThePanel = false;                 // a DLL cut short beside the panel.cfg too
 };
 
 std::vector<InstallCheckCase> Cases() {
@@ -69,6 +73,26 @@ std::vector<InstallCheckCase> Cases() {
           "kvr_p3d_tessel_quorin_x64.dll: a copy's name, as Windows gives a file downloaded or copied "
           "twice; rename it kvr_p3d_tessel_quorin_x64.dll (remove an older one first) "
           "[module-dll-near-miss]"}},
+        // A sub-path: the DLL in that sub-folder of a gauge folder is read,
+        // not the broken one beside the panel.
+        {"SubPathUnderAGaugesFolder",
+         "Gauges/TQ/" + dll,
+         GaugeDll().Bytes(),
+         {"--gauges", "Gauges"},
+         0,
+         {},
+         "TQ\\kvr_p3d_tessel_quorin_x64",
+         true},
+        // Without the DLL in TQ, the line places nothing.
+        {"SubPathWithoutTheDll",
+         "Gauges/" + dll,
+         GaugeDll().Bytes(),
+         {"--gauges", "Gauges"},
+         1,
+         {"panel/panel.cfg:6: error: no gauge line places kvr_p3d_tessel_quorin_x64!tessel_quorin; this "
+          "line comes nearest, \"TQ\\kvr_p3d_tessel_quorin_x64!tessel_quorin\", but the module's name "
+          "holds a folder; the simulator then looks for the DLL in that folder"},
+         "TQ\\kvr_p3d_tessel_quorin_x64"},
         // --dll names the file read in place of the one found.
         {"GivenInPlaceOfABrokenOne",
          "Gauges/" + dll,
@@ -92,8 +116,14 @@ TEST_P(InstallCheck, ReadsTheDllTheSimulatorWouldLoad) {
     fs::remove_all(folder);
     fs::create_directories(folder / "panel");
     fs::create_directories(folder / "Gauges");
-    std::ofstream(folder / "panel" / "panel.cfg", std::ios::binary) << kPanel;
-    if (!c.dllFile.empty()) WriteImageFile((folder / c.dllFile).string(), c.bytes);
+    std::ofstream(folder / "panel" / "panel.cfg", std::ios::binary) << Panel(c.module);
+    if (c.brokenBesideThePanel)
+        WriteImageFile((folder / "panel" / "kvr_p3d_tessel_quorin_x64.dll").string(),
+                       CutShortGaugeDll(1000));
+    if (!c.dllFile.empty()) {
+        fs::create_directories((folder / c.dllFile).parent_path());
+        WriteImageFile((folder / c.dllFile).string(), c.bytes);
+    }
     WriteImageFile((folder / "build.dll").string(), GaugeDll().Bytes());
     const fs::path previous = fs::current_path();
     fs::current_path(folder);
@@ -116,7 +146,10 @@ TEST_P(InstallCheck, ReadsTheDllTheSimulatorWouldLoad) {
              at = out.str().find(rule, at + 1))
             ++dllFindings;
     }
-    EXPECT_EQ(dllFindings, c.lines.size()) << out.str();
+    std::size_t dllLines = 0;
+    for (const std::string& line : c.lines)
+        dllLines += line.find("[module-dll-") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(dllFindings, dllLines) << out.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, InstallCheck, ::testing::ValuesIn(Cases()),
