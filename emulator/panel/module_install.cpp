@@ -169,6 +169,7 @@ ModuleInstall ResolveModuleInstall(const std::string& module,
     install.module = WithSlashes(module);
     install.folders = folders;
     std::vector<std::string> paths;
+    paths.reserve(folders.size());
     for (const ModuleSearchFolder& folder : folders) paths.push_back(folder.path);
     install.dllPath = FindModuleFile(install.module, paths, &install.foundIn);
     if (!install.dllPath.empty()) return install;
