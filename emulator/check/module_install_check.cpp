@@ -72,11 +72,13 @@ void Inspect(const DllInspector& inspect, ModuleInstallCheck& check) {
     }
     const std::string why = !unreadable.empty() ? "it cannot be read: " + unreadable : problem;
     if (why.empty()) return;
+    const std::string fix = "install the kit's kvr_p3d_tessel_quorin_x64.dll in its place";
     check.findings.push_back(
         MakeFinding(FindingRuleId::ModuleDllUnusable, {check.dllPath, 0},
                     "not a 64-bit gauge module of this kind: " + why +
-                        (check.given ? std::string() : "; the simulator would not load the module"),
-                    "install the kit's kvr_p3d_tessel_quorin_x64.dll in its place"));
+                        (check.given ? std::string()
+                                     : "; the simulator would not load the module: " + fix),
+                    fix));
 }
 
 }  // namespace

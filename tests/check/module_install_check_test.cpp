@@ -52,7 +52,8 @@ std::vector<InstallCheckCase> Cases() {
          {"Gauges/" + dll +
           ": error: not a 64-bit gauge module of this kind: the file is cut short: it has 1000 bytes, "
           "and its headers need at least 2048 (a download or copy that did not finish); the simulator "
-          "would not load the module [module-dll-unusable]"}},
+          "would not load the module: install the kit's kvr_p3d_tessel_quorin_x64.dll in its place "
+          "[module-dll-unusable]"}},
         {"ThirtyTwoBitBesideThePanel",
          "panel/" + dll,
          ThirtyTwoBitGaugeDll(),
@@ -60,8 +61,8 @@ std::vector<InstallCheckCase> Cases() {
          1,
          {"panel/" + dll +
           ": error: not a 64-bit gauge module of this kind: a 32-bit DLL (machine i386): the 64-bit "
-          "simulator needs a 64-bit DLL built for x64; the simulator would not load the module "
-          "[module-dll-unusable]"}},
+          "simulator needs a 64-bit DLL built for x64; the simulator would not load the module: "
+          "install the kit's kvr_p3d_tessel_quorin_x64.dll in its place [module-dll-unusable]"}},
         {"NearMissInAGaugesFolder",
          "Gauges/kvr_p3d_tessel_quorin_x64 (1).dll",
          GaugeDll().Bytes(),
