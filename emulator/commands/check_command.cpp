@@ -34,7 +34,7 @@ CommandSyntax CheckSyntax(CheckOptions& options) {
              AddonEntry(options.request.addonPath,
                         "the add-on package that installs the module; its Gauges\nfolders are searched"),
              DllEntry(options.request.dllPath,
-                      "the module's DLL, checked to be a 64-bit gauge module\nof this kind"),
+                      "the module's DLL, checked in place of the one the simulator\nwould load for the panel"),
              HiddenWindowsEntry(options.request.hiddenWindows, kHiddenWindowsHelp)},
             kCheckUsageHead,
             kCheckUsageTail};

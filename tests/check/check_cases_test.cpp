@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "emulator/commands/check_command.h"
+#include "pe_builder.h"
 
 namespace {
 
@@ -321,7 +322,7 @@ TEST_P(CheckCaseTest, GivesTheFindingAtItsLine) {
     std::ofstream(folder / "panel.cfg", std::ios::binary) << c.panel;
     std::ofstream(folder / "Cases" / "g.xml", std::ios::binary) << c.gauge;
     // The module's DLL beside the panel, where the simulator finds it.
-    if (c.dll) std::ofstream(folder / "kvr_p3d_tessel_quorin_x64.dll", std::ios::binary) << "MZ";
+    if (c.dll) WriteImageFile((folder / "kvr_p3d_tessel_quorin_x64.dll").string(), GaugeDll().Bytes());
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     std::ostringstream out;

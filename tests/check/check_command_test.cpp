@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "emulator/commands/check_command.h"
+#include "pe_builder.h"
 #include "support/source_paths.h"
 
 namespace {
@@ -109,12 +110,16 @@ TEST(CheckCommand, TheBrokenPanelGivesEachFindingOnceAtItsLine) {
         lamps + "9: warning: tessel_quorin_01 is read, but no gauge writes window_id_01",
         lamps + "12: error: tessel_quorin_1000 is never published by the module",
         kBroken + "/BrokenPanel/radio.xml:5: note: window_id_00 is given a value the script computes",
-        kBroken + "/add-on.xml:6: error: kvr_p3d_tessel_quorin_x64.dll is in none of the folders",
+        // --dll names the file checked, in place of the one the simulator would load.
+        kBroken +
+            "/old-build/kvr_p3d_tessel_quorin_x64.dll: note: given with --dll, in place of the DLL the "
+            "simulator would load for this panel: none is found [module-dll-given]",
     };
     for (const std::string& finding : expected) {
         EXPECT_EQ(Occurrences(run.out, finding), 1u) << finding << "\n" << run.out;
     }
-    EXPECT_NE(run.out.find("check: 5 errors, 8 warnings, 4 notes; 2 windows watched"), std::string::npos)
+    EXPECT_EQ(Occurrences(run.out, "[module-dll-not-found]"), 0u) << run.out;
+    EXPECT_NE(run.out.find("check: 4 errors, 8 warnings, 5 notes; 2 windows watched"), std::string::npos)
         << run.out;
 }
 
@@ -128,7 +133,7 @@ TEST(CheckCommand, TheBrokenPanelsVariants) {
                   "\"kvr_p3d_tessel_quorin_x86!tessel_quorin\", but that names a 32-bit module"),
               std::string::npos)
         << x86.out;
-    EXPECT_NE(x86.out.find("check: 1 error, 0 warnings, 0 notes; no window count settled"),
+    EXPECT_NE(x86.out.find("check: 2 errors, 0 warnings, 0 notes; no window count settled"),
               std::string::npos)
         << x86.out;
 
@@ -263,7 +268,7 @@ TEST(CheckCommand, BadInputGivesFindings) {
     panel += "gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 2\n";
     panel += "gauge02=Bad!deep, 0,0\ngauge03=Bad!cut, 0,0\n";
     std::ofstream(folder / "panel.cfg", std::ios::binary) << panel;
-    std::ofstream(folder / "kvr_p3d_tessel_quorin_x64.dll", std::ios::binary) << "MZ";
+    WriteImageFile((folder / "kvr_p3d_tessel_quorin_x64.dll").string(), GaugeDll().Bytes());
     std::string deep = "<Gauge>";
     for (int i = 0; i < 50000; ++i) deep += "<Element>";
     std::ofstream(folder / "Bad" / "deep.xml", std::ios::binary) << deep;
