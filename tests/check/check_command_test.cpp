@@ -150,8 +150,9 @@ TEST(CheckCommand, TheBrokenPanelsVariants) {
 // A folder laid out as the kit is, for the pages' commands, which are run
 // from the kit's folder: its examples, and TesselQuorin/, the add-on package
 // with the module and the example gauge in its Gauges folder. The examples
-// and the package's files are links to the sources'; the DLL is a stand-in,
-// as check only looks for it there (it reads a DLL only given with --dll).
+// and the package's files are links to the sources'; the DLL is a built
+// image whose headers and records are a gauge module's, since check reads
+// the DLL it finds.
 std::filesystem::path KitLikeFolder() {
     namespace fs = std::filesystem;
     const fs::path examples = fs::path(kExamples);
@@ -162,8 +163,8 @@ std::filesystem::path KitLikeFolder() {
     fs::create_symlink(examples / "add-on.xml", kit / "TesselQuorin" / "add-on.xml");
     fs::create_directory_symlink(examples / "TesselPanel",
                                  kit / "TesselQuorin" / "Gauges" / "TesselPanel");
-    std::ofstream(kit / "TesselQuorin" / "Gauges" / "kvr_p3d_tessel_quorin_x64.dll", std::ios::binary)
-        << "MZ";
+    WriteImageFile((kit / "TesselQuorin" / "Gauges" / "kvr_p3d_tessel_quorin_x64.dll").string(),
+                   GaugeDll().Bytes());
     return kit;
 }
 
