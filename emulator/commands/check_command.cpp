@@ -1,6 +1,8 @@
 // The check command's arguments and exit codes.
 #include "emulator/commands/check_command.h"
 
+#include "emulator/check/lint_report.h"
+
 #include "emulator/commands/command_options.h"
 #include "emulator/commands/emulator_fault.h"
 #include "emulator/commands/exit_codes.h"
@@ -13,6 +15,7 @@ namespace {
 
 const char kCheckUsageHead[] =
     "usage: tessel-emulator check PANEL_CFG [--gauges DIR]... [--addon ADDON_XML] [--dll FILE]\n"
+    "       [--lint-stock] [--disable RULE]... [--format text|json]\n"
     "\n"
     "Reads the panel.cfg, the XML gauges its gauge lines name (in the panel's folder, then\n"
     "in each --gauges folder and each Gauges folder of the add-on) and says what will not\n"
@@ -26,16 +29,22 @@ const char kCheckUsageTail[] =
 }  // namespace
 
 CommandSyntax CheckSyntax(CheckOptions& options) {
-    return {"tessel-emulator check",
-            "check",
-            {&options.request.panelPath, "panel.cfg", "no panel.cfg given"},
-            {GaugesEntry(options.request.gaugeFolders, "a gauge folder of the simulator (repeatable)"),
-             AddonEntry(options.request.addonPath,
-                        "the add-on package that installs the module; its Gauges\nfolders are searched"),
-             DllEntry(options.request.dllPath,
-                      "the module's DLL, checked to be a 64-bit gauge module\nof this kind")},
-            kCheckUsageHead,
-            kCheckUsageTail};
+    return {
+        "tessel-emulator check",
+        "check",
+        {&options.request.panelPath, "panel.cfg", "no panel.cfg given"},
+        {GaugesEntry(options.request.gaugeFolders, "a gauge folder of the simulator (repeatable)"),
+         AddonEntry(options.request.addonPath,
+                    "the add-on package that installs the module; its Gauges\nfolders are searched"),
+         DllEntry(options.request.dllPath,
+                  "the module's DLL, checked to be a 64-bit gauge module\nof this kind"),
+         LintStockEntry(
+             options.request.lintStock,
+             "lint the gauges of the --gauges folders too (by default\nonly the panel's and the add-on's)"),
+         DisableEntry(options.request.disabledRules, "silence the findings of one rule (repeatable)"),
+         FormatEntry(options.json, "the findings as text (the default) or one JSON object a line")},
+        kCheckUsageHead,
+        kCheckUsageTail};
 }
 
 namespace {
@@ -52,7 +61,11 @@ int RunCheckUnguarded(const std::vector<std::string>& arguments, const DllInspec
         err << "tessel-emulator check: cannot read " << fatal << "\n";
         return kCheckUnreadable;
     }
-    PrintCheckReport(report, out);
+    if (options.json) {
+        PrintFindingsJson(report, out);
+    } else {
+        PrintCheckReport(report, out);
+    }
     return report.errors > 0 ? kCheckFoundErrors : kCheckClean;
 }
 

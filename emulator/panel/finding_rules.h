@@ -23,7 +23,33 @@ enum class FindingSeverity { Error, Warning, Note };
 // One entry per rule; the table in finding_rules.cpp is in this order.
 enum class FindingRuleId : std::uint16_t {
     FileUnreadable,  // a file the readers cannot read as written
-    Count            // not a rule: the number of rules
+    // The lint of the aircraft's gauges (emulator/lint/).
+    UnbalancedParenthesis,
+    UnclosedQuote,
+    UnbalancedBlock,
+    UnbalancedTextBlock,
+    RegisterOutOfRange,
+    RegisterNeverSet,
+    LuaNotLinted,
+    ReadNeverWritten,
+    NearMissName,
+    WrittenNeverRead,
+    UnknownPrefix,
+    UnknownUnit,
+    UnitOnEvent,
+    UnknownAircraftVariable,
+    UnknownKeyEvent,
+    NotSettable,
+    VariableIndex,
+    ImageMissing,
+    MacroUnused,
+    TextEscapeTarget,
+    MisspeltGaugeKey,
+    DuplicateGaugeLine,
+    GaugeFileMissing,
+    ModuleNotUsed,
+    DisableUnknownRule,
+    Count  // not a rule: the number of rules
 };
 
 struct FindingRule {

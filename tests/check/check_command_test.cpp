@@ -66,7 +66,7 @@ TEST(CheckCommand, ARealisticPanelGivesNoFalseFinding) {
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_NE(
         run.out.find(
-            "check: 0 errors, 1 warning, 3 notes; 5 windows watched, from the parameter text \"5\"; "
+            "check: 0 errors, 1 warning, 5 notes; 5 windows watched, from the parameter text \"5\"; "
             "6 XML gauges read"),
         std::string::npos)
         << run.out;
@@ -109,11 +109,12 @@ TEST(CheckCommand, TheBrokenPanelGivesEachFindingOnceAtItsLine) {
         lamps + "12: error: tessel_quorin_1000 is never published by the module",
         kBroken + "/BrokenPanel/radio.xml:5: note: window_id_00 is given a value the script computes",
         kBroken + "/add-on.xml:6: error: kvr_p3d_tessel_quorin_x64.dll is in none of the folders",
+        kBroken + "/BrokenPanel/radio.xml:5: note: L:SelectedPanel is read, but no XML gauge writes it",
     };
     for (const std::string& finding : expected) {
         EXPECT_EQ(Occurrences(run.out, finding), 1u) << finding << "\n" << run.out;
     }
-    EXPECT_NE(run.out.find("check: 5 errors, 8 warnings, 4 notes; 2 windows watched"), std::string::npos)
+    EXPECT_NE(run.out.find("check: 5 errors, 8 warnings, 5 notes; 2 windows watched"), std::string::npos)
         << run.out;
 }
 
@@ -210,13 +211,19 @@ TEST(CheckCommand, BadInputGivesFindings) {
 
     const CheckRun run = RunCheck({(folder / "panel.cfg").string()});
     std::filesystem::remove_all(folder);
-    EXPECT_EQ(run.exitCode, 0) << run.out;
+    // The cut script's reference is an error of the lint; the readers' faults are warnings.
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_NE(run.out.find(
+                  "cut.xml:2: error: \"(>L:window_id_00\": a ( that is not closed by ) on its line "
+                  "[unbalanced-parenthesis]"),
+              std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find("bytes; it is ignored"), std::string::npos);
     EXPECT_NE(run.out.find("deep.xml:1: warning: elements nested deeper than 256"), std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("cut.xml:2: warning: <Update> is never closed (the file ends first)"),
               std::string::npos);
-    EXPECT_NE(run.out.find("check: 0 errors"), std::string::npos);
+    EXPECT_NE(run.out.find("check: 1 error"), std::string::npos);
 }
 
 TEST(CheckCommand, ArgumentsAndFilesThatCannotBeRead) {

@@ -1,0 +1,178 @@
+// L: names across the aircraft (see name_lint.h). Every name is folded to
+// lower case once; near misses are looked up through an index of the
+// written names with one letter taken out, so that the work grows with the
+// names, not with their square.
+#include "emulator/lint/name_lint.h"
+
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "emulator/lint/sim_names.h"
+#include "emulator/text/module_variable_names.h"
+#include "emulator/text/text_encoding.h"
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSeparator(char c) { return c == '.' || c == '_' || c == '-' || c == ' '; }
+
+std::string Digits(std::string_view text) {
+    std::string digits;
+    for (const char c : text) {
+        if (IsDigit(c)) digits += c;
+    }
+    return digits;
+}
+
+std::string WithoutSeparators(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (!IsSeparator(c)) out += LowerAsciiChar(c);
+    }
+    return out;
+}
+
+// `longer` is `shorter` with one letter (not a digit, not the last
+// character: "Pump" and "PumpL" may be two pumps) put in.
+bool OneLetterAdded(std::string_view longer, std::string_view shorter) {
+    if (longer.size() != shorter.size() + 1) return false;
+    std::size_t i = 0;
+    while (i < shorter.size() && longer[i] == shorter[i]) ++i;
+    if (i + 1 == longer.size() || IsDigit(longer[i]) || IsSeparator(longer[i])) return false;
+    return longer.substr(i + 1) == shorter.substr(i);
+}
+
+bool TwoLettersSwapped(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    std::size_t i = 0;
+    while (i < a.size() && a[i] == b[i]) ++i;
+    if (i + 1 >= a.size() || a[i] != b[i + 1] || a[i + 1] != b[i]) return false;
+    if (IsDigit(a[i]) || IsDigit(a[i + 1])) return false;
+    return a.substr(i + 2) == b.substr(i + 2);
+}
+
+// `read` with a unit glued at its end by a separator ("x.bool"): the name
+// before it; empty when there is none.
+std::string_view WithoutGluedUnit(std::string_view read) {
+    for (std::size_t i = read.size(); i-- > 1;) {
+        if (!IsSeparator(read[i])) continue;
+        if (IsKnownUnit(read.substr(i + 1))) return read.substr(0, i);
+    }
+    return {};
+}
+
+// Deleting the letter at `i`.
+std::string Without(std::string_view text, std::size_t i) {
+    std::string out(text.substr(0, i));
+    out.append(text.substr(i + 1));
+    return out;
+}
+
+struct NameUses {
+    std::string shown;  // as first written
+    std::vector<const NamedUse*> reads;
+    std::vector<const NamedUse*> writes;
+};
+
+const NamedUse* FirstLinted(const std::vector<const NamedUse*>& uses) {
+    for (const NamedUse* use : uses) {
+        if (use->linted) return use;
+    }
+    return nullptr;
+}
+
+bool InLua(const std::vector<std::string>& luaTexts, const std::string& lowered) {
+    for (const std::string& text : luaTexts) {
+        if (text.find(lowered) != std::string::npos) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool IsNearMissName(std::string_view read, std::string_view written) {
+    const std::string a = LowerAscii(TrimBlanks(read));
+    const std::string b = LowerAscii(TrimBlanks(written));
+    if (a == b) return false;
+    const std::string_view base = WithoutGluedUnit(a);
+    if (!base.empty() && WithoutSeparators(base) == WithoutSeparators(b)) return true;
+    if (Digits(a) != Digits(b)) return false;
+    if (WithoutSeparators(a) == WithoutSeparators(b)) return true;
+    if (a.size() < 4 || b.size() < 4) return false;
+    return OneLetterAdded(a, b) || OneLetterAdded(b, a) || TwoLettersSwapped(a, b);
+}
+
+void LintVariableNames(const std::vector<NamedUse>& uses, const std::vector<std::string>& luaTexts,
+                       LintSink& sink) {
+    std::map<std::string, NameUses> names;  // by lower-cased name, for a stable order
+    for (const NamedUse& named : uses) {
+        const VariableUse& use = *named.use;
+        if (ReadModuleVariableName(use.name).family != ModuleVariableFamily::None) continue;
+        NameUses& entry = names[LowerAscii(use.name)];
+        if (entry.shown.empty()) entry.shown = use.name;
+        (use.isWrite ? entry.writes : entry.reads).push_back(&named);
+    }
+    // The written names, whole, without separators and with each letter taken out.
+    std::unordered_map<std::string, const std::string*> bySpelling;
+    std::unordered_multimap<std::string, const std::string*> byDeletion;
+    for (const auto& [lowered, entry] : names) {
+        if (entry.writes.empty()) continue;
+        bySpelling.emplace(WithoutSeparators(lowered), &lowered);
+        for (std::size_t i = 0; i < lowered.size(); ++i)
+            byDeletion.emplace(Without(lowered, i), &lowered);
+    }
+    const auto nearMiss = [&](const std::string& read) -> const std::string* {
+        std::unordered_set<const std::string*> candidates;
+        const auto consider = [&](const std::string* written) {
+            if (written != nullptr && IsNearMissName(read, *written)) candidates.insert(written);
+        };
+        const std::string_view base = WithoutGluedUnit(read);
+        for (const std::string& key : {WithoutSeparators(read), WithoutSeparators(base)}) {
+            const auto found = bySpelling.find(key);
+            if (!key.empty() && found != bySpelling.end()) consider(found->second);
+        }
+        const auto deleted = byDeletion.equal_range(read);  // the read lacks a letter
+        for (auto it = deleted.first; it != deleted.second; ++it) consider(it->second);
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            const std::string shorter = Without(read, i);  // the read has a letter too many
+            const auto found = names.find(shorter);
+            if (found != names.end() && !found->second.writes.empty()) consider(&found->first);
+            const auto same = byDeletion.equal_range(shorter);  // two letters swapped
+            for (auto it = same.first; it != same.second; ++it) consider(it->second);
+        }
+        const std::string* best = nullptr;
+        for (const std::string* candidate : candidates) {
+            if (best == nullptr || *candidate < *best) best = candidate;
+        }
+        return best;
+    };
+    for (const auto& [lowered, entry] : names) {
+        if (!entry.reads.empty() && entry.writes.empty() && !InLua(luaTexts, lowered)) {
+            const std::string* meant = nearMiss(lowered);
+            if (meant != nullptr) {
+                const NameUses& written = names[*meant];
+                const VariableUse& writer = *written.writes.front()->use;
+                for (const NamedUse* read : entry.reads) {
+                    if (!read->linted) continue;
+                    sink.Add(FindingRuleId::NearMissName, read->use->where,
+                             "L:" + read->use->name +
+                                 " is read, but no gauge writes it; a gauge writes L:" + written.shown +
+                                 " (" + FormatLocation(writer.where) + ")",
+                             "L:" + written.shown);
+                }
+            } else if (const NamedUse* read = FirstLinted(entry.reads)) {
+                sink.Add(FindingRuleId::ReadNeverWritten, read->use->where,
+                         "L:" + read->use->name +
+                             " is read, but no XML gauge writes it (the 3D model or a C gauge may)");
+            }
+        }
+        if (!entry.writes.empty() && entry.reads.empty() && !InLua(luaTexts, lowered)) {
+            if (const NamedUse* write = FirstLinted(entry.writes)) {
+                sink.Add(FindingRuleId::WrittenNeverRead, write->use->where,
+                         "L:" + write->use->name +
+                             " is written, but no XML gauge reads it (the 3D model or a C gauge may)");
+            }
+        }
+    }
+}
