@@ -125,11 +125,11 @@ struct OpenBlock {
     int line = 0;
 };
 
-// Where the %( at `open` ends: past its `)`, and a `%` after it; npos when
-// no `)` closes it.
+// Where the script whose `(` is at `open` ends: past the `)` that closes it,
+// and the `%` after it; npos when no `)` closes it.
 std::size_t ScriptBlockEnd(std::string_view text, std::size_t open) {
     int depth = 0;
-    for (std::size_t i = open + 1; i < text.size(); ++i) {
+    for (std::size_t i = open; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '\'') {
             const std::size_t quote = text.find('\'', i + 1);
@@ -138,7 +138,10 @@ std::size_t ScriptBlockEnd(std::string_view text, std::size_t open) {
         } else if (c == '(') {
             ++depth;
         } else if (c == ')' && --depth == 0) {
-            return i + 1 < text.size() && text[i + 1] == '%' ? i + 2 : i + 1;
+            // `)%` closes it, but in `)%{if}` the `%` opens the block that follows.
+            const bool closingPercent = i + 1 < text.size() && text[i + 1] == '%' &&
+                                        (i + 2 >= text.size() || text[i + 2] != '{');
+            return closingPercent ? i + 2 : i + 1;
         }
     }
     return std::string_view::npos;

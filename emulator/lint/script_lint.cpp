@@ -143,6 +143,12 @@ private:
     void Reference(const ScriptToken& token) {
         const std::string& kind = token.variableKind;
         const bool write = token.kind == ScriptTokenKind::Write;
+        // "(L:x, bool (>L:y, bool)": the first reference runs to the second's ).
+        if (token.unit.find('(') != std::string::npos || token.name.find('(') != std::string::npos) {
+            Add(FindingRuleId::UnbalancedParenthesis, token.line,
+                Quoted(token.text) + ": a ( inside a reference: the one before it is not closed");
+            return;
+        }
         if (!IsKnownPrefix(kind)) {
             Add(FindingRuleId::UnknownPrefix, token.line,
                 Quoted(token.text) + ": the prefix " + kind +
@@ -188,10 +194,10 @@ private:
             Add(FindingRuleId::NotSettable, token.line,
                 name +
                     " is not settable: the list says a script's write does nothing; send a K: event instead");
-        if (match.hasIndex && !match.entry->indexed)
-            Add(FindingRuleId::VariableIndex, token.line,
-                name + ": " + match.entry->name + " takes no index",
-                std::string("write A:") + match.entry->name);
+        // A :N on a name the list has without one is not judged: Prepar3D indexes
+        // instruments the FSX/ESP-era list does not (INDICATED ALTITUDE:2,
+        // KOHLSMAN SETTING HG:1, ATTITUDE INDICATOR PITCH DEGREES:2), and
+        // shipped gauges use them.
         if (!match.hasIndex && match.entry->indexed && !match.olderSpelling)
             Add(FindingRuleId::VariableIndex, token.line,
                 name + ": " + match.entry->name +

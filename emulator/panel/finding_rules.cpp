@@ -42,7 +42,7 @@ constexpr FindingRule kRules[] = {
     {FindingRuleId::NotSettable, "not-settable", FindingSeverity::Warning,
      "an A: variable written that the list marks not settable: the write does nothing"},
     {FindingRuleId::VariableIndex, "variable-index", FindingSeverity::Warning,
-     "an A: variable with :N that takes no index, or without one that takes it"},
+     "an A: variable that takes an index (:N) written without one"},
     {FindingRuleId::ImageMissing, "image-missing", FindingSeverity::Error,
      "an image that is not in the gauge's folder (nor its 640 or 1024 folder where ImageSizes asks)"},
     {FindingRuleId::MacroUnused, "macro-unused", FindingSeverity::Note,
