@@ -1,6 +1,7 @@
 // The disable comments of a gauge (see disable_comments.h).
 #include "emulator/lint/disable_comments.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "emulator/text/nearest_name.h"
@@ -17,15 +18,12 @@ int LineAt(std::string_view content, std::size_t position, std::size_t& counted,
 }
 
 // The last line an element covers: the line before the next element that is
-// not inside it, or the rest of the file.
+// not inside it (its descendants follow it in document order), or the rest of
+// the file.
 int LastLineOf(const XmlDocument& doc, std::size_t index) {
-    std::size_t next = index + 1;
-    while (next < doc.elements.size()) {
-        std::size_t ancestor = doc.elements[next].parent;
-        while (ancestor != 0 && ancestor != index) ancestor = doc.elements[ancestor].parent;
-        if (ancestor != index) break;
-        ++next;
-    }
+    std::size_t last = index;
+    while (!doc.elements[last].children.empty()) last = doc.elements[last].children.back();
+    const std::size_t next = last + 1;
     return next < doc.elements.size() ? std::max(doc.elements[index].line, doc.elements[next].line - 1)
                                       : INT_MAX;
 }
@@ -52,13 +50,14 @@ std::vector<SilencedRange> ReadDisableComments(std::string_view content, const X
         const int commentLine = LineAt(content, open, counted, line);
         const int endLine = LineAt(content, close, counted, line);
         // The element after the comment: the first whose start tag is on or after its end.
-        std::size_t target = 0;
-        for (std::size_t i = 1; i < doc.elements.size(); ++i) {
-            if (doc.elements[i].line >= endLine) {
-                target = i;
-                break;
-            }
-        }
+        // Elements come in document order, so their lines never go down.
+        const auto after = std::lower_bound(doc.elements.begin() + 1, doc.elements.end(), endLine,
+                                            [](const XmlElement& element, int wanted) {
+                                                return element.line < wanted;
+                                            });
+        const std::size_t target = after == doc.elements.end()
+                                       ? 0
+                                       : static_cast<std::size_t>(after - doc.elements.begin());
         const bool beforeRoot = target == 0 || doc.elements[target].parent == 0;
         const int first = beforeRoot ? 1 : doc.elements[target].line;
         const int last = beforeRoot ? INT_MAX : LastLineOf(doc, target);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <unordered_set>
 
 #include "emulator/files/file_system.h"
 #include "emulator/files/file_text.h"
@@ -10,9 +11,8 @@
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsNameChar(char c) {
-    return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    return IsAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 
 bool NameIs(const XmlElement& element, const char* name) {
@@ -32,7 +32,7 @@ std::size_t CountNumbers(std::string_view text) {
     std::size_t count = 0;
     bool inNumber = false;
     for (const char c : text) {
-        const bool digit = IsDigit(c);
+        const bool digit = IsAsciiDigit(c);
         count += digit && !inNumber ? 1 : 0;
         inNumber = digit;
     }
@@ -87,16 +87,23 @@ private:
         auto name = doc_.Attribute(element, "Name");
         if (!name) name = doc_.Attribute(element, "id");
         if (!name || TrimBlanks(*name).empty()) return;
-        const std::string wanted = "@" + LowerAscii(TrimBlanks(*name));
-        if (lowered_.empty()) lowered_ = LowerAscii(content_);
-        for (std::size_t at = lowered_.find(wanted); at != std::string::npos;
-             at = lowered_.find(wanted, at + 1)) {
-            const std::size_t after = at + wanted.size();
-            if (after >= lowered_.size() || !IsNameChar(lowered_[after])) return;
-        }
+        if (!usesRead_) ReadMacroUses();
+        if (uses_.count(LowerAscii(TrimBlanks(*name))) > 0) return;
         sink_.Add(FindingRuleId::MacroUnused, {path_, element.line},
                   "the macro " + PrintableExcerpt(*name, 60) +
                       " is defined but used nowhere in this gauge");
+    }
+
+    // Every `@name` of the file, lower-cased, read once: a use of a macro
+    // ends where the letters, digits and '_' end (`@g:var` uses `g`).
+    void ReadMacroUses() {
+        usesRead_ = true;
+        for (std::size_t at = content_.find('@'); at != std::string_view::npos;
+             at = content_.find('@', at + 1)) {
+            std::size_t end = at + 1;
+            while (end < content_.size() && IsNameChar(content_[end])) ++end;
+            if (end > at + 1) uses_.insert(LowerAscii(content_.substr(at + 1, end - at - 1)));
+        }
     }
 
     void Text(const XmlElement& element) {
@@ -117,7 +124,8 @@ private:
     const XmlDocument& doc_;
     FolderListings& folders_;
     LintSink& sink_;
-    std::string lowered_;  // the file in lower case, made at the first macro
+    std::unordered_set<std::string> uses_;  // the names used as @name, lower-cased
+    bool usesRead_ = false;
 };
 
 struct OpenBlock {
@@ -226,7 +234,8 @@ void LintFormattedText(std::string_view text, const std::string& path, int first
             continue;
         }
         if (text.compare(i, 2, "\\{") == 0) {
-            const std::size_t close = text.find('}', i + 2);
+            // An escape is short: its } is looked for in the next few bytes only.
+            const std::size_t close = text.substr(0, i + 16).find('}', i + 2);
             const std::string_view escape =
                 text.substr(i + 2, close == std::string_view::npos ? 0 : close - i - 2);
             for (const auto& [prefix, count, noun] :
@@ -235,7 +244,8 @@ void LintFormattedText(std::string_view text, const std::string& path, int first
                 if (escape.size() <= prefix.size() || escape.substr(0, prefix.size()) != prefix)
                     continue;
                 const std::string_view digits = escape.substr(prefix.size());
-                if (digits.size() > 3 || !std::all_of(digits.begin(), digits.end(), IsDigit)) continue;
+                if (digits.size() > 3 || !std::all_of(digits.begin(), digits.end(), IsAsciiDigit))
+                    continue;
                 const int wanted = std::stoi(std::string(digits));
                 if (wanted > count)
                     sink.Add(FindingRuleId::TextEscapeTarget, {path, lineAt(i)},

@@ -14,13 +14,16 @@
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// Names longer than this are compared whole only: no real name is as long,
+// and the index of names with a letter taken out grows with the square.
+constexpr std::size_t kMaxNearMissLength = 80;
+
 bool IsSeparator(char c) { return c == '.' || c == '_' || c == '-' || c == ' '; }
 
 std::string Digits(std::string_view text) {
     std::string digits;
     for (const char c : text) {
-        if (IsDigit(c)) digits += c;
+        if (IsAsciiDigit(c)) digits += c;
     }
     return digits;
 }
@@ -39,7 +42,7 @@ bool OneLetterAdded(std::string_view longer, std::string_view shorter) {
     if (longer.size() != shorter.size() + 1) return false;
     std::size_t i = 0;
     while (i < shorter.size() && longer[i] == shorter[i]) ++i;
-    if (i + 1 == longer.size() || IsDigit(longer[i]) || IsSeparator(longer[i])) return false;
+    if (i + 1 == longer.size() || IsAsciiDigit(longer[i]) || IsSeparator(longer[i])) return false;
     return longer.substr(i + 1) == shorter.substr(i);
 }
 
@@ -48,7 +51,7 @@ bool TwoLettersSwapped(std::string_view a, std::string_view b) {
     std::size_t i = 0;
     while (i < a.size() && a[i] == b[i]) ++i;
     if (i + 1 >= a.size() || a[i] != b[i + 1] || a[i + 1] != b[i]) return false;
-    if (IsDigit(a[i]) || IsDigit(a[i + 1])) return false;
+    if (IsAsciiDigit(a[i]) || IsAsciiDigit(a[i + 1])) return false;
     return a.substr(i + 2) == b.substr(i + 2);
 }
 
@@ -119,6 +122,7 @@ void LintVariableNames(const std::vector<NamedUse>& uses, const std::vector<std:
     for (const auto& [lowered, entry] : names) {
         if (entry.writes.empty()) continue;
         bySpelling.emplace(WithoutSeparators(lowered), &lowered);
+        if (lowered.size() > kMaxNearMissLength) continue;
         for (std::size_t i = 0; i < lowered.size(); ++i)
             byDeletion.emplace(Without(lowered, i), &lowered);
     }
@@ -134,7 +138,7 @@ void LintVariableNames(const std::vector<NamedUse>& uses, const std::vector<std:
         }
         const auto deleted = byDeletion.equal_range(read);  // the read lacks a letter
         for (auto it = deleted.first; it != deleted.second; ++it) consider(it->second);
-        for (std::size_t i = 0; i < read.size(); ++i) {
+        for (std::size_t i = 0; i < read.size() && read.size() <= kMaxNearMissLength; ++i) {
             const std::string shorter = Without(read, i);  // the read has a letter too many
             const auto found = names.find(shorter);
             if (found != names.end() && !found->second.writes.empty()) consider(&found->first);

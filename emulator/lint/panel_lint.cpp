@@ -8,8 +8,6 @@
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // `guage`, `guage12`: a gauge key misspelt; only in window sections.
 void MisspeltKeys(const std::string& path, std::string_view content, LintSink& sink) {
     bool inWindow = false;
@@ -33,7 +31,7 @@ void MisspeltKeys(const std::string& path, std::string_view content, LintSink& s
         if (equals == std::string_view::npos) continue;
         const std::string_view key = TrimBlanks(text.substr(0, equals));
         bool digits = true;
-        for (const char c : key.substr(5)) digits = digits && IsDigit(c);
+        for (const char c : key.substr(5)) digits = digits && IsAsciiDigit(c);
         if (!digits) continue;
         const std::string fixed = "gauge" + std::string(key.substr(5));
         sink.Add(FindingRuleId::MisspeltGaugeKey, {path, line},

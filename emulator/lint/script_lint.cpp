@@ -8,8 +8,6 @@
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // "s12" -> ("s", 12); false for anything else. Numbers past 9999 are cut
 // so that the value stays an int.
 bool ReadRegisterWord(std::string_view word, std::string_view& kind, int& index) {
@@ -24,7 +22,7 @@ bool ReadRegisterWord(std::string_view word, std::string_view& kind, int& index)
     const std::string_view digits = word.substr(letters);
     if (digits.empty() || digits.size() > 4) return false;
     for (const char c : digits) {
-        if (!IsDigit(c)) return false;
+        if (!IsAsciiDigit(c)) return false;
     }
     kind = word.substr(0, letters);
     index = std::stoi(std::string(digits));

@@ -38,8 +38,6 @@ bool InSortedList(const char* const* list, std::size_t count, std::string_view n
     return found != end && CompareIgnoringCase(*found, name) == 0;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // Blanks trimmed and each run of them one blank.
 std::string CollapsedBlanks(std::string_view text) {
     std::string out;
@@ -64,7 +62,7 @@ AircraftVariableMatch MatchAircraftVariable(std::string_view written) {
     const std::size_t colon = name.rfind(':');
     if (colon != std::string_view::npos) {
         const std::string_view index = TrimBlanks(name.substr(colon + 1));
-        if (!index.empty() && std::all_of(index.begin(), index.end(), IsDigit)) {
+        if (!index.empty() && std::all_of(index.begin(), index.end(), IsAsciiDigit)) {
             match.hasIndex = true;
             name = TrimBlanks(name.substr(0, colon));
         }
@@ -75,9 +73,10 @@ AircraftVariableMatch MatchAircraftVariable(std::string_view written) {
     // An older spelling: the number glued to a word of an indexed name.
     std::string withoutDigits;
     for (std::size_t i = 0; i < base.size(); ++i) {
-        const bool glued = IsDigit(base[i]) && i > 0 && !IsDigit(base[i - 1]) && base[i - 1] != ' ';
+        const bool glued = IsAsciiDigit(base[i]) && i > 0 && !IsAsciiDigit(base[i - 1]) &&
+                           base[i - 1] != ' ';
         if (glued) {
-            while (i + 1 < base.size() && IsDigit(base[i + 1])) ++i;
+            while (i + 1 < base.size() && IsAsciiDigit(base[i + 1])) ++i;
             continue;
         }
         withoutDigits += base[i];
