@@ -119,6 +119,8 @@ std::vector<LintCase> Cases() {
          "<Gauge Name=\"g\">\n<Update>\n!lua varset(\"L:Lamp\", 1)\n</Update>\n"
          "<Element><Visible>(L:Lamp, bool)</Visible></Element>\n</Gauge>\n",
          Other(), "read-never-written", "g.xml", 5, "note:", false},
+        {"LuaOnlyInAComment", Update("1 (>L:Lamp, bool) (* !lua *) (L:Lamp, bool) p"), Other(),
+         "lua-not-linted", "g.xml", 3, "note:", false},
         // L: names across the aircraft.
         {"ReadNeverWritten", Update("(L:Lonely, bool) p"), Other(), "read-never-written", "g.xml", 3,
          "note: L:Lonely is read, but no XML gauge writes it"},
@@ -142,6 +144,8 @@ std::vector<LintCase> Cases() {
          Other("1 (>L:FuelPumpL, bool)"), "near-miss-name", "g.xml", 3, "error:", false},
         {"WrittenNeverRead", Update("1 (>L:Unread, bool)"), Other(), "written-never-read", "g.xml", 3,
          "note: L:Unread is written, but no XML gauge reads it"},
+        {"WrittenAndReadByAnother", Update("1 (>L:Shared, bool)"), Other("(L:shared, bool) p"),
+         "written-never-read", "g.xml", 3, "note:", false},
         {"TheModulesVariablesAreCheckedElsewhere", Update("(L:tessel_quorin_00, bool) p"), Other(),
          "read-never-written", "g.xml", 3, "note:", false},
         // Prefixes, units, the simulator's names.
@@ -160,6 +164,8 @@ std::vector<LintCase> Cases() {
         {"EventMisspelt", Update("(>K:TOGLE_MASTER_BATTERY)"), Other(), "unknown-key-event", "g.xml", 3,
          "warning: K:TOGLE_MASTER_BATTERY is not in the FSX/ESP-era list of key events (Prepar3D may know it); "
          "nearest: TOGGLE_MASTER_BATTERY"},
+        {"EventOfTheList", Update("(>K:AP_MASTER)"), Other(), "unknown-key-event", "g.xml", 3,
+         "warning:", false},
         {"VariableMisspelt", Update("(A:AIRSPEED INDICATD, knots) p"), Other(),
          "unknown-aircraft-variable", "g.xml", 3,
          "warning: A:AIRSPEED INDICATD is not in the FSX/ESP-era list of aircraft variables"},
@@ -299,6 +305,9 @@ std::vector<LintCase> Cases() {
          true,
          "[Window Titles]\nWindow00=Main\n[Window00]\nvisible=1\ngauge01=Cases!g, 0,0,10,10\ngauge02=Cases!h, 0,0,10,10\n",
          {}},
+        {"PanelReadingTheModuleWithoutIt", Update("(L:tessel_quorin_00, bool) p"), Other(),
+         "module-not-used", "panel.cfg", 0, "note:", false,
+         "[Window Titles]\nWindow00=Main\n[Window00]\nvisible=1\ngauge01=Cases!g, 0,0,10,10\n"},
         // Disable comments.
         {"DisableTheNextElement",
          "<Gauge Name=\"g\">\n<!-- check: disable register-out-of-range -->\n<Update>\n1 s50 p\n</Update>\n</Gauge>\n",
@@ -311,6 +320,9 @@ std::vector<LintCase> Cases() {
          "<!-- check: disable read-never-written, register-out-of-range -->\n<Gauge Name=\"g\">\n<Update>\n"
          "(L:Lonely, bool) 1 s50 p\n</Update>\n</Gauge>\n",
          Other(), "read-never-written", "g.xml", 4, "note:", false},
+        {"DisableNamesARule",
+         "<Gauge Name=\"g\">\n<!-- check: disable register-out-of-range -->\n</Gauge>\n", Other(),
+         "disable-unknown-rule", "g.xml", 2, "warning:", false},
         {"DisableNamesNoRule",
          "<Gauge Name=\"g\">\n<!-- check: disable register-out-of-rang -->\n</Gauge>\n", Other(),
          "disable-unknown-rule", "g.xml", 2, "warning: \"register-out-of-rang\" names no rule"},
