@@ -209,6 +209,7 @@ bench: native-deps
 	build/bench/bench/monitor_bench $(BENCH_FLAGS)
 	python3 bench/summarize.py $(BENCH_RESULTS)
 	build/bench/bench/readers/reader_bench --size-mib $(READER_BENCH_MIB)
+	build/bench/bench/lint/lint_bench --corpus ../shared/gauge-corpus
 
 # The readers' table of hostile inputs, each READER_BENCH_MIB large (up to
 # 64, the largest file read), exit 1 when one breaks its rate or memory

@@ -2,6 +2,8 @@
 #include "emulator/lint/aircraft_lint.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
 
 #include "emulator/files/file_text.h"
 #include "emulator/lint/gauge_file_lint.h"
@@ -90,23 +92,25 @@ LintResult LintAircraft(const PanelModel& model, const LintOptions& options) {
     std::string problem;
     if (ReadFileText(model.path, panelText, problem))
         LintPanelConfig(model, panelText, !options.stockFolders.empty(), sink);
-    // Silenced findings out; then by file, in the order the panel meets them, and line.
-    std::map<std::string, std::size_t> rank{{model.path, 0}};
+    // Silenced findings out; then by file, in the order the panel meets them,
+    // and line. Each finding's file is ranked once, not at each comparison.
+    std::unordered_map<std::string, std::size_t> rank{{model.path, 0}};
     for (const ModelGaugeFile& file : model.files) rank.emplace(file.path, rank.size());
-    std::vector<LintFinding> kept;
+    std::vector<std::pair<std::size_t, LintFinding>> ranked;
     for (LintFinding& finding : result.findings) {
         const auto silenced = result.silenced.find(finding.where.file);
         if (silenced != result.silenced.end() &&
             IsSilenced(silenced->second, &RuleOf(finding.rule), finding.where.line))
             continue;
-        rank.emplace(finding.where.file, rank.size());
-        kept.push_back(std::move(finding));
+        const std::size_t fileRank = rank.emplace(finding.where.file, rank.size()).first->second;
+        ranked.emplace_back(fileRank, std::move(finding));
     }
-    std::stable_sort(kept.begin(), kept.end(), [&](const LintFinding& a, const LintFinding& b) {
-        const std::size_t rankA = rank[a.where.file];
-        const std::size_t rankB = rank[b.where.file];
-        return rankA != rankB ? rankA < rankB : a.where.line < b.where.line;
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second.where.line < b.second.where.line;
     });
+    std::vector<LintFinding> kept;
+    kept.reserve(ranked.size());
+    for (auto& entry : ranked) kept.push_back(std::move(entry.second));
     result.findings = std::move(kept);
     return result;
 }

@@ -4,9 +4,9 @@
 // names, not with their square.
 #include "emulator/lint/name_lint.h"
 
-#include <map>
+#include <algorithm>
+#include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "emulator/lint/sim_names.h"
 #include "emulator/text/module_variable_names.h"
@@ -65,17 +65,11 @@ std::string_view WithoutGluedUnit(std::string_view read) {
     return {};
 }
 
-// Deleting the letter at `i`.
-std::string Without(std::string_view text, std::size_t i) {
-    std::string out(text.substr(0, i));
-    out.append(text.substr(i + 1));
-    return out;
-}
-
 struct NameUses {
     std::string shown;  // as first written
     std::vector<const NamedUse*> reads;
     std::vector<const NamedUse*> writes;
+    bool module = false;  // one of the module's variables: judged elsewhere
 };
 
 const NamedUse* FirstLinted(const std::vector<const NamedUse*>& uses) {
@@ -106,44 +100,63 @@ bool IsNearMissName(std::string_view read, std::string_view written) {
     return OneLetterAdded(a, b) || OneLetterAdded(b, a) || TwoLettersSwapped(a, b);
 }
 
+// FNV-1a of `text` with the byte at `skipped` left out (none when it is
+// past the end): names with one letter taken out are indexed by this, so
+// that the index holds numbers, not copies of the names.
+std::uint64_t HashWithout(std::string_view text, std::size_t skipped) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i == skipped) continue;
+        hash = (hash ^ static_cast<unsigned char>(text[i])) * 1099511628211ull;
+    }
+    return hash;
+}
+
 void LintVariableNames(const std::vector<NamedUse>& uses, const std::vector<std::string>& luaTexts,
                        LintSink& sink) {
-    std::map<std::string, NameUses> names;  // by lower-cased name, for a stable order
+    std::unordered_map<std::string, NameUses> names;  // by lower-cased name
     for (const NamedUse& named : uses) {
         const VariableUse& use = *named.use;
-        if (ReadModuleVariableName(use.name).family != ModuleVariableFamily::None) continue;
         NameUses& entry = names[LowerAscii(use.name)];
-        if (entry.shown.empty()) entry.shown = use.name;
+        if (entry.shown.empty()) {
+            entry.shown = use.name;
+            entry.module = ReadModuleVariableName(use.name).family != ModuleVariableFamily::None;
+        }
         (use.isWrite ? entry.writes : entry.reads).push_back(&named);
     }
-    // The written names, whole, without separators and with each letter taken out.
+    // The written names: without separators, whole and with each letter taken out.
     std::unordered_map<std::string, const std::string*> bySpelling;
-    std::unordered_multimap<std::string, const std::string*> byDeletion;
+    std::unordered_multimap<std::uint64_t, const std::string*> byHash;
+    std::unordered_multimap<std::uint64_t, const std::string*> byDeletion;
     for (const auto& [lowered, entry] : names) {
-        if (entry.writes.empty()) continue;
+        if (entry.writes.empty() || entry.module) continue;
         bySpelling.emplace(WithoutSeparators(lowered), &lowered);
         if (lowered.size() > kMaxNearMissLength) continue;
+        byHash.emplace(HashWithout(lowered, lowered.size()), &lowered);
         for (std::size_t i = 0; i < lowered.size(); ++i)
-            byDeletion.emplace(Without(lowered, i), &lowered);
+            byDeletion.emplace(HashWithout(lowered, i), &lowered);
     }
     const auto nearMiss = [&](const std::string& read) -> const std::string* {
-        std::unordered_set<const std::string*> candidates;
+        std::vector<const std::string*> candidates;
         const auto consider = [&](const std::string* written) {
-            if (written != nullptr && IsNearMissName(read, *written)) candidates.insert(written);
+            if (written != nullptr && IsNearMissName(read, *written)) candidates.push_back(written);
+        };
+        const auto considerAll = [&](const auto& index, std::uint64_t hash) {
+            const auto found = index.equal_range(hash);
+            for (auto it = found.first; it != found.second; ++it) consider(it->second);
         };
         const std::string_view base = WithoutGluedUnit(read);
         for (const std::string& key : {WithoutSeparators(read), WithoutSeparators(base)}) {
             const auto found = bySpelling.find(key);
             if (!key.empty() && found != bySpelling.end()) consider(found->second);
         }
-        const auto deleted = byDeletion.equal_range(read);  // the read lacks a letter
-        for (auto it = deleted.first; it != deleted.second; ++it) consider(it->second);
-        for (std::size_t i = 0; i < read.size() && read.size() <= kMaxNearMissLength; ++i) {
-            const std::string shorter = Without(read, i);  // the read has a letter too many
-            const auto found = names.find(shorter);
-            if (found != names.end() && !found->second.writes.empty()) consider(&found->first);
-            const auto same = byDeletion.equal_range(shorter);  // two letters swapped
-            for (auto it = same.first; it != same.second; ++it) consider(it->second);
+        if (read.size() <= kMaxNearMissLength) {
+            considerAll(byDeletion, HashWithout(read, read.size()));  // the read lacks a letter
+            for (std::size_t i = 0; i < read.size(); ++i) {
+                const std::uint64_t shorter = HashWithout(read, i);
+                considerAll(byHash, shorter);      // the read has a letter too many
+                considerAll(byDeletion, shorter);  // two letters swapped
+            }
         }
         const std::string* best = nullptr;
         for (const std::string* candidate : candidates) {
@@ -151,11 +164,20 @@ void LintVariableNames(const std::vector<NamedUse>& uses, const std::vector<std:
         }
         return best;
     };
-    for (const auto& [lowered, entry] : names) {
+    // In the order of the names, so that the findings come alike at every run.
+    std::vector<const std::string*> order;
+    order.reserve(names.size());
+    for (const auto& entry : names) order.push_back(&entry.first);
+    std::sort(order.begin(), order.end(),
+              [](const std::string* a, const std::string* b) { return *a < *b; });
+    for (const std::string* name : order) {
+        const std::string& lowered = *name;
+        const NameUses& entry = names.at(lowered);
+        if (entry.module) continue;
         if (!entry.reads.empty() && entry.writes.empty() && !InLua(luaTexts, lowered)) {
             const std::string* meant = nearMiss(lowered);
             if (meant != nullptr) {
-                const NameUses& written = names[*meant];
+                const NameUses& written = names.at(*meant);
                 const VariableUse& writer = *written.writes.front()->use;
                 for (const NamedUse* read : entry.reads) {
                     if (!read->linted) continue;
