@@ -139,8 +139,8 @@ build/lint-mingw/compile_commands.json: $(CMAKE_INPUTS)
 	cmake --preset lint-mingw >/dev/null
 	touch $@
 
-# One fuzz target for the monitor, one for each reader of a user's file, and
-# one for the script evaluator.
+# One fuzz target for the monitor, one for each reader of a user's file, one
+# for the script evaluator, and one for the whole of check on made aircraft.
 # They are built in the sanitizers' tree (build/clang-sanitize, the `fuzz`
 # presets build only them).
 # Each reads its seeds (fuzz/corpus for the monitor, fuzz/seeds/NAME for the
@@ -149,7 +149,7 @@ build/lint-mingw/compile_commands.json: $(CMAKE_INPUTS)
 # broken invariant stops it and saves the input in build/fuzz/crashes/.
 # `make test` runs each target for a fixed number of inputs from a fixed
 # seed; `make fuzz` runs each for FUZZ_SECONDS.
-FUZZ_TARGETS := monitor panel_config xml_gauge addon scenario pe_image script
+FUZZ_TARGETS := monitor panel_config xml_gauge addon scenario pe_image script check
 FUZZ_SECONDS ?= 300
 FUZZ_SHORT_RUNS := 5000
 FUZZ_BIN := build/clang-sanitize/fuzz

@@ -1,10 +1,10 @@
-// check over every gauge of the corpus of real, shipped gauges: each error it
-// gives must be a fault of that file, listed below with why; any other error
-// fails. Skipped, saying so, where the corpus does not lie beside the tree.
+// check over every gauge of the corpus of real, shipped gauges: each error and
+// each warning it gives must be a fault of that file, listed below with why;
+// any other fails. Skipped, saying so, where the corpus does not lie beside
+// the tree.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -21,26 +21,43 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An error the corpus really holds: where (the end of the path and the
-// line), the rule, and why it is a fault of that file.
+// An error or warning the corpus really holds: where (the end of the path and
+// the line), the severity, the rule, and why it is a fault of that file.
 struct KnownFault {
     const char* where;
+    const char* severity;
     const char* rule;
     const char* why;
 };
 
 const std::vector<KnownFault>& KnownFaults() {
     static const std::vector<KnownFault> faults = {
-        {"tegami-lpr__tom727200/warn_fire1.xml:35", "near-miss-name",
+        {"tegami-lpr__tom727200/warn_fire1.xml:35", "error", "near-miss-name",
          "reads (L:bottleselect.bool), the unit glued to the name; switch_bottlexfer.xml writes "
          "(>L:bottleselect, bool), so the lamp never sees the switch"},
-        {"tegami-lpr__tom727200/warn_fire2.xml:35", "near-miss-name", "the same read as warn_fire1.xml"},
-        {"tegami-lpr__tom727200/warn_fire3.xml:35", "near-miss-name", "the same read as warn_fire1.xml"},
-        {"tegami-lpr__tom727200/warn_mainb.xml:24", "unbalanced-block",
+        {"tegami-lpr__tom727200/warn_fire2.xml:35", "error", "near-miss-name",
+         "the same read as warn_fire1.xml"},
+        {"tegami-lpr__tom727200/warn_fire3.xml:35", "error", "near-miss-name",
+         "the same read as warn_fire1.xml"},
+        {"tegami-lpr__tom727200/warn_mainb.xml:24", "error", "unbalanced-block",
          "if{ 0 } els{ ... } els{ 0 }: the second els{ follows the } of an els{ block, so it belongs to no if{"},
-        {"twisted8__757Glass/757GlassAlt/757glassAlt.xml:26", "image-missing",
+        {"twisted8__757Glass/757GlassAlt/757glassAlt.xml:26", "error", "image-missing",
          "Altitude_number_strip.bmp is one of the bitmaps of 200 KB or more that the corpus left out (its "
          "README says so): the copy here lacks it, the shipped gauge does not"},
+        // Warnings, reviewed.
+        {"tegami-lpr__tom727200/autopilot.xml:210", "warning", "unknown-aircraft-variable",
+         "A:SIM TIME is in no list of aircraft variables (the simulation's time is an E: variable); the "
+         "warning says that Prepar3D may know it"},
+        {"tegami-lpr__tom727200/autopilot.xml:230", "warning", "unknown-aircraft-variable",
+         "A:SIM TIME again"},
+        {"tegami-lpr__tom727200/pedestal.xml:228", "warning", "unknown-unit", "\"precent\" for percent"},
+        {"tegami-lpr__tom727200/pedestal.xml:229", "warning", "unknown-unit", "\"precent\" for percent"},
+        {"tegami-lpr__tom727200/pedestal.xml:230", "warning", "unknown-unit", "\"precent\" for percent"},
+        {"tegami-lpr__tom727200/pedestal.xml:232", "warning", "unknown-unit", "\"precent\" for percent"},
+        {"tegami-lpr__tom727200/pedestal.xml:233", "warning", "unknown-unit", "\"precent\" for percent"},
+        {"tegami-lpr__tom727200/pedestal.xml:234", "warning", "unknown-unit", "\"precent\" for percent"},
+        {"tegami-lpr__tom727200/warn_engfail2D.xml:15", "warning", "unknown-aircraft-variable",
+         "(A:ENG FAILED:, bool): a colon and no engine number after the name"},
     };
     return faults;
 }
@@ -66,7 +83,7 @@ std::string PanelPlacing(const std::vector<std::string>& gauges) {
     return panel;
 }
 
-TEST(GaugeCorpus, EveryErrorIsAKnownFaultOfItsFile) {
+TEST(GaugeCorpus, EveryErrorAndWarningIsAKnownFaultOfItsFile) {
     const fs::path corpus = GaugeCorpusDir();
     if (!fs::is_directory(corpus)) GTEST_SKIP() << "skipped: no gauge corpus at " << corpus.string();
     const fs::path work = fs::temp_directory_path() / ("tq-lint-corpus-" + std::to_string(::getpid()));
@@ -102,18 +119,20 @@ TEST(GaugeCorpus, EveryErrorIsAKnownFaultOfItsFile) {
         EXPECT_NE(out.find(" XML gauge"), std::string::npos) << run.name << "\n" << out;
         std::istringstream lines(out);
         for (std::string line; std::getline(lines, line);) {
-            if (line.find(": error: ") == std::string::npos) continue;
+            const bool error = line.find(": error: ") != std::string::npos;
+            if (!error && line.find(": warning: ") == std::string::npos) continue;
             bool known = false;
             for (const KnownFault& fault : KnownFaults()) {
-                const std::string where = std::string(fault.where) + ": error: ";
-                if (line.find(where) != std::string::npos && line.size() > std::strlen(fault.rule) + 2 &&
-                    line.compare(line.size() - std::strlen(fault.rule) - 1, std::strlen(fault.rule),
-                                 fault.rule) == 0) {
+                const std::string where = std::string(fault.where) + ": " + fault.severity + ": ";
+                const std::string tag = std::string(" [") + fault.rule + "]";
+                if (line.find(where) != std::string::npos && line.size() > tag.size() &&
+                    line.compare(line.size() - tag.size(), tag.size(), tag) == 0) {
                     known = true;
                     seen.insert(fault.where);
                 }
             }
-            EXPECT_TRUE(known) << run.name << ": an error that is no known fault of its file:\n" << line;
+            EXPECT_TRUE(known) << run.name << ": a finding that is no known fault of its file:\n"
+                               << line;
         }
     }
     for (const KnownFault& fault : KnownFaults())
