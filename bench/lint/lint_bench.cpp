@@ -41,13 +41,17 @@ std::string MadeGauge(int index, std::size_t bytes) {
     int element = 0;
     while (gauge.size() < bytes) {
         const std::string n = std::to_string((index * 31 + element) % 5000);
-        gauge += "<Element>\n<Visible>@Lamp (L:Switch " + n + ", bool) and</Visible>\n";
-        gauge += "<Update>\n(A:GENERAL ENG RPM:1, rpm) 1000 &gt; if{ 1 (&gt;L:Switch " + n +
-                 ", bool) } els{ 0 (&gt;L:Switch " + n + ", bool) }\n(L:Switch_" + n +
-                 ", bool) s1 l1 (&gt;L:Lamp" + std::to_string(element % 50) +
-                 ", bool) (&gt;K:TOGGLE_MASTER_BATTERY)\n</Update>\n";
-        gauge += "<Text><String>%((L:Switch " + n +
-                 ", bool))%{if}ON%{else}OFF%{end}</String></Text>\n</Element>\n";
+        const std::string lamp = std::to_string(element % 50);
+        gauge.append("<Element>\n<Visible>@Lamp (L:Switch ").append(n).append(", bool) and</Visible>\n");
+        gauge.append("<Update>\n(A:GENERAL ENG RPM:1, rpm) 1000 &gt; if{ 1 (&gt;L:Switch ").append(n);
+        gauge.append(", bool) } els{ 0 (&gt;L:Switch ")
+            .append(n)
+            .append(", bool) }\n(L:Switch_")
+            .append(n);
+        gauge.append(", bool) s1 l1 (&gt;L:Lamp").append(lamp);
+        gauge.append(", bool) (&gt;K:TOGGLE_MASTER_BATTERY)\n</Update>\n");
+        gauge.append("<Text><String>%((L:Switch ").append(n);
+        gauge.append(", bool))%{if}ON%{else}OFF%{end}</String></Text>\n</Element>\n");
         ++element;
     }
     return gauge + "</Gauge>\n";
@@ -115,12 +119,17 @@ int main(int argc, char** argv) {
     double mib = 20.0;
     std::string corpus;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--gauges") == 0) gaugeCount = std::atoi(argv[i + 1]);
-        if (std::strcmp(argv[i], "--mib") == 0) mib = std::atof(argv[i + 1]);
+        if (std::strcmp(argv[i], "--gauges") == 0)
+            gaugeCount = static_cast<int>(std::strtol(argv[i + 1], nullptr, 10));
+        if (std::strcmp(argv[i], "--mib") == 0) mib = std::strtod(argv[i + 1], nullptr);
         if (std::strcmp(argv[i], "--corpus") == 0) corpus = argv[i + 1];
     }
     const fs::path work = fs::temp_directory_path() / ("tq-lint-bench-" + std::to_string(::getpid()));
     fs::create_directories(work / "Made");
+    if (gaugeCount < 1 || !(mib > 0.0)) {
+        std::fprintf(stderr, "usage: lint_bench [--gauges N] [--mib M] [--corpus DIR]\n");
+        return 2;
+    }
     const std::size_t each = static_cast<std::size_t>(mib * kMiB / gaugeCount);
     std::string panel = "[Window Titles]\nWindow00=Main\n[Window00]\nvisible=1\n";
     for (int i = 0; i < gaugeCount; ++i) {
@@ -132,7 +141,8 @@ int main(int argc, char** argv) {
     const double bytes = FolderBytes(work);
     std::printf("%-34s %-12s %10s %13s\n", "aircraft", "what", "cpu time", "rate");
     char name[64];
-    std::snprintf(name, sizeof name, "made: %d gauges, %.1f MB", gaugeCount, bytes / kMiB);
+    if (std::snprintf(name, sizeof name, "made: %d gauges, %.1f MB", gaugeCount, bytes / kMiB) <= 0)
+        return 2;
     PrintRow(name, "check", TimeCheck((work / "panel.cfg").string(), {}, false), bytes);
     const Timing lint = TimeLint((work / "panel.cfg").string(), {});
     PrintRow(name, "lint alone", lint, bytes);

@@ -87,6 +87,7 @@ std::string NearestRuleName(std::string_view name) {
     std::size_t count = 0;
     const FindingRule* rules = AllRules(count);
     std::vector<std::string_view> names;
+    names.reserve(count);
     for (std::size_t i = 0; i < count; ++i) names.emplace_back(rules[i].name);
     const std::vector<std::string> nearest = NearestNames(name, names, 1);
     return nearest.empty() ? std::string() : nearest.front();

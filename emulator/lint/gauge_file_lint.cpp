@@ -212,8 +212,9 @@ void LintFormattedText(std::string_view text, const std::string& path, int first
             const bool known = word == "if" || word == "else" || word == "end" || word == "case" ||
                                word == "loop" || word == "next";
             if (known && word != written) {
-                add(FindingRuleId::UnbalancedTextBlock, i,
-                    "%{" + written + "}: the words are lower case: %{" + word + "}");
+                std::string message = "%{" + written;
+                message.append("}: the words are lower case: %{").append(word).append("}");
+                add(FindingRuleId::UnbalancedTextBlock, i, std::move(message));
             } else if (word == "if" || word == "case" || word == "loop") {
                 open.push_back({word, lineAt(i)});
             } else if (word == "else" || word == "end") {

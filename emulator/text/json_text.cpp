@@ -2,7 +2,6 @@
 #include "emulator/text/json_text.h"
 
 #include <cstdint>
-#include <cstdio>
 
 #include "emulator/text/text_encoding.h"
 
@@ -25,9 +24,10 @@ std::string JsonString(std::string_view text) {
         case '\t': out += "\\t"; break;
         default:
             if (c < 0x20 || c == 0x7F) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                out += escaped;
+                static const char kDigits[] = "0123456789abcdef";
+                out += "\\u00";
+                out += kDigits[c >> 4];
+                out += kDigits[c & 0x0F];
             } else {
                 out += static_cast<char>(c);
             }
