@@ -108,6 +108,43 @@ TEST_F(LintOutput, JsonGivesOneObjectAFinding) {
         << lines[1];
 }
 
+// The aircraft's own gauges are linted: the panel's folder and the add-on's
+// Gauges folders; the simulator's stock (--gauges) only with --lint-stock,
+// though the names its gauges write still count.
+TEST(LintScope, StockGaugesOnlyWhenAsked) {
+    const fs::path folder = fs::temp_directory_path() / ("tq-lint-scope-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "panel");
+    fs::create_directories(folder / "Stock" / "S");
+    fs::create_directories(folder / "Package" / "Gauges" / "A");
+    std::ofstream(folder / "panel" / "panel.cfg")
+        << "[Window Titles]\nWindow00=Main\n[Window00]\ngauge00=S!s, 0,0\ngauge01=A!a, 0,0\n";
+    std::ofstream(folder / "Stock" / "S" / "s.xml")
+        << "<Gauge Name=\"s\">\n<Update>\n1 s60 p 1 (>L:Stock Lamp, bool)\n</Update>\n</Gauge>\n";
+    std::ofstream(folder / "Package" / "Gauges" / "A" / "a.xml")
+        << "<Gauge Name=\"a\">\n<Update>\n1 s70 p (L:Stock Lamp, bool) p\n</Update>\n</Gauge>\n";
+    std::ofstream(folder / "Package" / "add-on.xml")
+        << "<SimBase.Document Type=\"AddOnXml\" version=\"4,0\" id=\"add-on\">\n<AddOn.Component>\n"
+           "<Category>Gauges</Category>\n<Path>Gauges</Path>\n</AddOn.Component>\n</SimBase.Document>\n";
+    const auto check = [&](bool lintStock) {
+        std::vector<std::string> arguments{(folder / "panel" / "panel.cfg").string(), "--gauges",
+                                           (folder / "Stock").string(), "--addon",
+                                           (folder / "Package" / "add-on.xml").string()};
+        if (lintStock) arguments.emplace_back("--lint-stock");
+        std::ostringstream out;
+        std::ostringstream err;
+        RunCheckCommand(arguments, InspectDllHeaders, out, err);
+        return out.str();
+    };
+    const std::string own = check(false);
+    const std::string all = check(true);
+    fs::remove_all(folder);
+    EXPECT_NE(own.find("a.xml:3: error: s70: there are 50 registers"), std::string::npos) << own;
+    EXPECT_EQ(own.find("s60"), std::string::npos) << own;
+    EXPECT_EQ(own.find("Stock Lamp"), std::string::npos) << own;  // written by the stock gauge
+    EXPECT_NE(all.find("s.xml:3: error: s60: there are 50 registers"), std::string::npos) << all;
+    EXPECT_NE(all.find("a.xml:3: error: s70"), std::string::npos) << all;
+}
+
 TEST(JsonString, EscapesWhatJsonMust) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"plain", "\"plain\""},
