@@ -13,6 +13,7 @@ regard to case, so they are kept lower case for units and as listed for the
 others.
 
     tools/make-sim-names.py AIRCRAFT_VARIABLES_TSV KEY_EVENTS_TSV > emulator/lint/sim_names_table.cpp
+    make format    # lays the table out as the rest of the tree
 """
 import re
 import sys
