@@ -29,22 +29,19 @@ const char kCheckUsageTail[] =
 }  // namespace
 
 CommandSyntax CheckSyntax(CheckOptions& options) {
-    return {
-        "tessel-emulator check",
-        "check",
-        {&options.request.panelPath, "panel.cfg", "no panel.cfg given"},
-        {GaugesEntry(options.request.gaugeFolders, "a gauge folder of the simulator (repeatable)"),
-         AddonEntry(options.request.addonPath,
-                    "the add-on package that installs the module; its Gauges\nfolders are searched"),
-         DllEntry(options.request.dllPath,
-                  "the module's DLL, checked to be a 64-bit gauge module\nof this kind"),
-         LintStockEntry(
-             options.request.lintStock,
-             "lint the gauges of the --gauges folders too (by default\nonly the panel's and the add-on's)"),
-         DisableEntry(options.request.disabledRules, "silence the findings of one rule (repeatable)"),
-         FormatEntry(options.json, "the findings as text (the default) or one JSON object a line")},
-        kCheckUsageHead,
-        kCheckUsageTail};
+    return {"tessel-emulator check",
+            "check",
+            {&options.request.panelPath, "panel.cfg", "no panel.cfg given"},
+            {GaugesEntry(options.request.gaugeFolders, "a gauge folder of the simulator (repeatable)"),
+             AddonEntry(options.request.addonPath,
+                        "the add-on package that installs the module; its Gauges\nfolders are searched"),
+             DllEntry(options.request.dllPath,
+                      "the module's DLL, checked to be a 64-bit gauge module\nof this kind"),
+             LintStockEntry(options.request.lintStock, "lint the --gauges folders' gauges too"),
+             DisableEntry(options.request.disabledRules, "silence one rule's findings (repeatable)"),
+             FormatEntry(options.json, "the findings as text (the default) or JSON lines")},
+            kCheckUsageHead,
+            kCheckUsageTail};
 }
 
 namespace {

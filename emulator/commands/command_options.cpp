@@ -46,8 +46,8 @@ const std::vector<OptionSpelling>& KnownOptions() {
                                                         kClockOption,         kQuietOption,
                                                         kTraceOption,         kCsvOption,
                                                         kSvgOption,           kCallTimeoutOption,
-                                                        kHiddenWindowsOption, kDisableOption,
-                                                        kFormatOption,        kLintStockOption};
+                                                        kDisableOption,       kFormatOption,
+                                                        kHiddenWindowsOption, kLintStockOption};
     return options;
 }
 
