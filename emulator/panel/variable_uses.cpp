@@ -6,7 +6,9 @@
 #include "emulator/panel/window_idents.h"
 #include "emulator/script/script_tokenizer.h"
 
-std::vector<VariableUse> FindLocalVariableUses(const XmlGauge& gauge) {
+namespace {
+
+std::vector<VariableUse> FindVariableUses(const XmlGauge& gauge, bool local) {
     std::vector<VariableUse> uses;
     for (std::size_t index = 0; index < gauge.scripts.size(); ++index) {
         const GaugeScript& script = gauge.scripts[index];
@@ -15,8 +17,9 @@ std::vector<VariableUse> FindLocalVariableUses(const XmlGauge& gauge) {
             const ScriptToken& token = tokens[i];
             const bool read = token.kind == ScriptTokenKind::Read;
             const bool write = token.kind == ScriptTokenKind::Write;
-            if ((!read && !write) || token.variableKind != "L") continue;
+            if ((!read && !write) || (token.variableKind == "L") != local) continue;
             VariableUse use;
+            use.variableKind = token.variableKind;
             use.where = {gauge.path, token.line};
             use.name = token.name;
             use.isWrite = write;
@@ -37,4 +40,14 @@ std::vector<VariableUse> FindLocalVariableUses(const XmlGauge& gauge) {
         }
     }
     return uses;
+}
+
+}  // namespace
+
+std::vector<VariableUse> FindLocalVariableUses(const XmlGauge& gauge) {
+    return FindVariableUses(gauge, true);
+}
+
+std::vector<VariableUse> FindOtherKindVariableUses(const XmlGauge& gauge) {
+    return FindVariableUses(gauge, false);
 }

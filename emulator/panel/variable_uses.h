@@ -13,7 +13,8 @@
 
 struct VariableUse {
     SourceLocation where;
-    std::string name;  // as written, blanks around it trimmed
+    std::string name;                // as written, blanks around it trimmed
+    std::string variableKind = "L";  // the letter(s) before the colon: "L", "A", "K"
     bool isWrite = false;
     bool constantKnown = false;  // a write right after a number
     double constant = 0.0;
@@ -28,3 +29,6 @@ struct VariableUse {
 
 // Every L: read and write of every script of `gauge`, in file order.
 std::vector<VariableUse> FindLocalVariableUses(const XmlGauge& gauge);
+// The same for the variables of every other kind (A:, K:, G:...), so that
+// one of the module's names written with another prefix can be told.
+std::vector<VariableUse> FindOtherKindVariableUses(const XmlGauge& gauge);

@@ -129,7 +129,8 @@ bool LoadPanelSetup(const std::string& panelPath, const std::vector<std::string>
             setup.notes.push_back(FormatLocation(problem.where) + ": " + problem.message);
         }
     }
-    for (const std::string& fault : model->fileErrors) setup.notes.push_back(fault);
+    for (const ReadProblem& fault : model->fileErrors)
+        setup.notes.push_back(FormatLocation(fault.where) + ": " + fault.message);
     for (const PanelWindow& window : model->config.windows) AddWindow(setup, *model, window);
     std::size_t refused = 0;
     std::string firstRefused;

@@ -10,6 +10,11 @@
 //
 // Verdicts track writes, not values: a window_id_NN that no gauge wrote
 // reads 0 all the same, and the module then watches window 0 in its place.
+//
+// The findings are check's own about the module (panel_findings.h), plus
+// those only a run can make: a window that did not follow while the
+// module's gauge is updated at load, a computed ident that named no
+// window. The run passes exactly when no finding is an error.
 #pragma once
 
 #include <memory>
@@ -17,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "emulator/panel/panel_findings.h"
 #include "emulator/run/panel_setup.h"
 #include "emulator/run/scenario_runner.h"
 
@@ -48,18 +54,18 @@ struct TryResult {
     int windowCount = 0;       // the module's settled count
     int settleUpdates = 0;     // how long the settling ran
     std::vector<TryRow> rows;  // the watched windows a gauge writes or reads
-    // What is wrong besides the rows: writes at or beyond the count or to
-    // names the module never publishes, a sixth field left out, no count.
-    std::vector<std::string> problems;
-    // What may stop the module in the simulator although the run followed:
-    // its gauge not on the main panel. Printed; the exit code ignores it.
-    std::vector<std::string> warnings;
+    // check's findings about the module, then the run's own, sorted.
+    std::vector<Finding> findings;
+    // What the run's scripts reported (a script stopped, say), one a line.
+    std::vector<std::string> runNotes;
     Timeline timeline;  // the second run
-    bool AllFollowed() const;
+    // No finding is an error.
+    bool Passes() const;
 };
 
 TryResult RunTry(const std::shared_ptr<const PanelSetup>& panel, const RunSettings& settings,
                  const ModuleDriver& driver);
 
-// The problems, the table (one line per watched window) and a closing line.
+// The findings, the run's notes, the table (one line per watched window)
+// and a closing line.
 std::string FormatTryTable(const TryResult& result);
