@@ -177,7 +177,10 @@ private:
         report_.errors = counts.errors;
         report_.warnings = counts.warnings;
         report_.notes = counts.notes;
-        report_.windowCount = model_.count.settles ? model_.count.count : 0;
+        // A module no view updates at load settles no count until the pilot
+        // shows its window; the placement's warning says so.
+        report_.windowCount = model_.count.settles && ModuleUpdatedAtLoad(model_) ? model_.count.count
+                                                                                  : 0;
         report_.countSource = model_.count.source;
         report_.hiddenWindows = request_.hiddenWindows;
     }

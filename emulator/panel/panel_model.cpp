@@ -301,9 +301,9 @@ private:
                 const CountFromValue fromValue = WindowCountFromValue(write->constant);
                 count.source = "from " + variable + " = " + FormatValue(write->constant) + " (" +
                                FormatLocation(write->where) + ")";
-                // 0 or below: the module takes the default; a value that
-                // settles nothing else (0.5, NaN) leaves it waiting.
-                if (fromValue.settles) {
+                // 0 or below: the module takes the default; a value below
+                // 1 (0.5) or NaN gives no window, and it seeks the count again.
+                if (fromValue.settles && fromValue.count >= 1) {
                     count.count = fromValue.count;
                 } else if (!(write->constant <= 0.0)) {
                     count.settles = false;
@@ -350,7 +350,10 @@ std::vector<std::size_t> PanelModel::UnreadableLines() const {
         const ModelGaugeLine& line = lines[i];
         // A near miss of the module's own line is judged as such, not as a gauge.
         const bool nearModule = LowerAscii(GaugeOf(line).module).rfind("kvr_p3d_tessel_quorin", 0) == 0;
-        if (!line.isModule && !nearModule && line.file < 0 && line.created) unreadable.push_back(i);
+        // An XML file found but unreadable has a finding of its own.
+        const bool xmlFound = line.lookup.kind == GaugeFileKind::XmlFile;
+        if (!line.isModule && !nearModule && !xmlFound && line.file < 0 && line.created)
+            unreadable.push_back(i);
     }
     return unreadable;
 }
@@ -434,6 +437,11 @@ ModulePlacementViews PlacementViews(const PanelModel& model) {
         }
     }
     return views;
+}
+
+bool ModuleUpdatedAtLoad(const PanelModel& model) {
+    const ModulePlacementViews views = PlacementViews(model);
+    return views.twoD || views.twoDPastGap || views.virtualCockpit;
 }
 
 std::string UnsetWindowText(int index) {

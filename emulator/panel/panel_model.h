@@ -194,6 +194,9 @@ struct ModulePlacementViews {
     bool hiddenTwoD = false;      // a 2D window hidden at load holds it
 };
 ModulePlacementViews PlacementViews(const PanelModel& model);
+// Whether some view updates the module's gauge at load: else no count
+// settles until the pilot shows a window that holds it.
+bool ModuleUpdatedAtLoad(const PanelModel& model);
 // What an unset window_id_NN makes the module do.
 std::string UnsetWindowText(int index);
 

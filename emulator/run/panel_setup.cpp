@@ -35,8 +35,16 @@ void AddWindow(PanelSetup& setup, const PanelModel& model, const PanelWindow& wi
              "ident " + window.identText + " is out of range: the window is left out");
         return;
     }
+    // Two windows with one ident: the simulator's answer for that ident is
+    // not documented; a run takes it as shown while either window is.
+    const auto identifier = static_cast<std::uint32_t>(window.identValue);
+    for (PanelWindowSetup& known : setup.windows) {
+        if (known.identifier != identifier) continue;
+        known.visible = known.visible || (window.hasVisible && window.visible);
+        return;
+    }
     PanelWindowSetup added;
-    added.identifier = static_cast<std::uint32_t>(window.identValue);
+    added.identifier = identifier;
     added.identText = window.identText;
     added.section = window.section;
     added.visible = window.hasVisible && window.visible;

@@ -161,8 +161,7 @@ const WindowIdWrite* WriteInForce(const PanelModel& model, int window) {
 // ident that named no window. Nothing when the module's gauge is not
 // updated at load: the placement's warning says why then.
 void AddRunFindings(const PanelModel& model, TryResult& result) {
-    const ModulePlacementViews views = PlacementViews(model);
-    if (!views.twoD && !views.twoDPastGap && !views.virtualCockpit) return;
+    if (!ModuleUpdatedAtLoad(model)) return;
     for (const TryRow& row : result.rows) {
         const WindowIdWrite* write = WriteInForce(model, row.window);
         if (write == nullptr) continue;
