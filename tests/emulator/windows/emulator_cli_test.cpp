@@ -421,7 +421,7 @@ std::vector<CliCase> CheckCases() {
          {"lamps.xml:6: error: window_id_7 is never published by the module; its name for window 7 is window_id_07",
           "add-on.xml:6: error: kvr_p3d_tessel_quorin_x64.dll is in none of the folders",
           "kvr_p3d_tessel_quorin_x64.dll: error: not a 64-bit gauge module of this kind: not a PE file",
-          "check: 5 errors, 8 warnings, 4 notes"}},
+          "check: 7 errors, 5 warnings, 5 notes"}},
         {"DllWithoutTheModulesRecords",
          "check " + Quoted(examples + "panel.cfg") + " --dll " +
              Quoted(Fixture("tq_fixture_no_exports.dll")),
