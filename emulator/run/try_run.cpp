@@ -147,6 +147,51 @@ void JudgeUnwritten(const PanelModel& model, TryRow& row, int updates) {
     row.reason = UnsetWindowText(row.window);
 }
 
+// The scripts that read tessel_quorin_NN at `window`: each Visible script
+// once for each placement of its gauge, as the run labels them.
+std::vector<TryReader> ReadersOf(const PanelSetup& panel, int window) {
+    std::vector<TryReader> readers;
+    const PanelModel& model = *panel.model;
+    for (const ModelGaugeFile& file : model.files) {
+        for (const VariableUse& use : file.uses) {
+            if (use.isWrite || PublishedWindowOf(use.name, ModuleVariableFamily::Status) != window)
+                continue;
+            const GaugeScript& script = file.gauge.scripts[use.script];
+            TryReader reader;
+            reader.where = use.where;
+            if (script.kind != ScriptKind::Visible) {
+                reader.valueScript = true;
+                readers.push_back(reader);
+                continue;
+            }
+            for (const PanelScriptSetup& setup : panel.scripts) {
+                if (setup.file != script.where.file || setup.line != script.where.line) continue;
+                reader.label = setup.label;
+                readers.push_back(reader);
+            }
+        }
+    }
+    return readers;
+}
+
+// Whether `label` was shown just before the action after `step` (1, 0, or
+// -1 when the run showed no state of it by then).
+int ShownAtEndOf(const Timeline& timeline, const Step& step, const std::string& label) {
+    int shown = -1;
+    bool started = false;
+    for (const TimelineEvent& event : timeline.events) {
+        if (event.kind == EventKind::Action) {
+            if (started) break;
+            started = event.line == step.line;
+            continue;
+        }
+        if ((event.kind == EventKind::ElementShown || event.kind == EventKind::ElementHidden) &&
+            event.detail == label)
+            shown = event.kind == EventKind::ElementShown ? 1 : 0;
+    }
+    return shown;
+}
+
 // The write of window_id_NN in force: the last one that a run executes and
 // no later write of its own script replaces.
 const WindowIdWrite* WriteInForce(const PanelModel& model, int window) {
@@ -185,6 +230,18 @@ void AddRunFindings(const PanelModel& model, TryResult& result) {
                                                       "as ident"));
         }
     }
+}
+
+std::string LampState(int shown) { return shown < 0 ? "never drawn" : shown == 1 ? "shown" : "hidden"; }
+
+// "read at FILE:LINE (lamps Element "GPS"): shown while open, hidden while closed: followed"
+std::string ReaderText(const TryReader& reader) {
+    std::string text = "read at " + FormatLocation(reader.where);
+    if (reader.valueScript) return text + ": a Value script, whose value the run does not draw";
+    text += " (" + reader.label + "): " + LampState(reader.shownWhileOpen) + " while open, " +
+            LampState(reader.shownWhileClosed) + " while closed";
+    const bool followed = reader.shownWhileOpen == 1 && reader.shownWhileClosed == 0;
+    return text + (followed ? ": followed" : ": did not follow");
 }
 
 const char* VerdictText(TryVerdict verdict) {
@@ -252,11 +309,19 @@ TryResult RunTry(const std::shared_ptr<const PanelSetup>& panel, const RunSettin
         result.rows.push_back(row);
     }
     result.timeline = RunScenario(commands, settings, driver, nullptr);
+    for (TryRow& row : result.rows) {
+        if (row.panelHasWindow) row.readers = ReadersOf(*panel, row.window);
+    }
     for (const Step& step : steps) {
         if (!step.measured) continue;
         TryRow& row = result.rows[step.row];
         const int updates = UpdatesToFollow(result.timeline, step, row.window);
         (step.opens ? row.openedAfter : row.closedAfter) = updates;
+        for (TryReader& reader : row.readers) {
+            if (reader.valueScript) continue;
+            (step.opens ? reader.shownWhileOpen
+                        : reader.shownWhileClosed) = ShownAtEndOf(result.timeline, step, reader.label);
+        }
     }
     for (TryRow& row : result.rows) {
         if (row.panelHasWindow)
@@ -313,6 +378,7 @@ std::string FormatTryTable(const TryResult& result) {
         }
         if (row.Followed()) ++followed;
         table += line + "\n";
+        for (const TryReader& reader : row.readers) table += "       " + ReaderText(reader) + "\n";
     }
     table += std::to_string(followed) + " of " +
              Plural(static_cast<long long>(result.rows.size()), "window", "windows") +

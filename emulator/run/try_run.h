@@ -37,14 +37,26 @@ enum class TryVerdict {
     Unknown,       // the script that would write it cannot run
 };
 
+// A lamp that reads tessel_quorin_NN (a Visible script): whether it was
+// shown at the end of the window's opening and of its closing; -1 when the
+// run showed no state of it.
+struct TryReader {
+    SourceLocation where;  // the read
+    std::string label;     // the element, as the timeline names it
+    int shownWhileOpen = -1;
+    int shownWhileClosed = -1;
+    bool valueScript = false;  // a Value script: the run draws nothing of it
+};
+
 struct TryRow {
     int window = 0;           // NN
     bool written = false;     // a gauge wrote window_id_NN during the settling
     double identifier = 0.0;  // window_id_NN after the settling
     std::string windowText;   // `10002 "GPS"`, or the number alone
     bool panelHasWindow = false;
-    int openedAfter = -1;  // updates until tessel_quorin_NN became 1; -1 never
-    int closedAfter = -1;  // updates until it became 0 again; -1 never
+    int openedAfter = -1;            // updates until tessel_quorin_NN became 1; -1 never
+    int closedAfter = -1;            // updates until it became 0 again; -1 never
+    std::vector<TryReader> readers;  // the scripts that read tessel_quorin_NN
     TryVerdict verdict = TryVerdict::NotSet;
     std::string reason;  // for NotSet and Unknown
     bool Followed() const { return verdict == TryVerdict::Followed; }

@@ -407,6 +407,16 @@ TEST_P(MistakesCatalogue, BothToolsGiveTheEntrysVerdict) {
     }
     EXPECT_EQ(Joined(Lines(checked.findings, kCheckOnly)), Joined(Lines(tried.findings, kTryOnly)));
     EXPECT_EQ(checked.windowCount, tried.windowCount);
+    // Placed right, each lamp followed each window it reads.
+    for (const TryRow& row : tried.rows) {
+        if (!mistake.rules.empty()) break;
+        EXPECT_TRUE(row.Followed()) << row.window;
+        for (const TryReader& reader : row.readers) {
+            if (reader.valueScript) continue;
+            EXPECT_EQ(reader.shownWhileOpen, 1) << reader.label;
+            EXPECT_EQ(reader.shownWhileClosed, 0) << reader.label;
+        }
+    }
     // The findings are printable text, whatever the files' encoding.
     for (const Finding& finding : tried.findings) {
         EXPECT_EQ(finding.message.find('\0'), std::string::npos) << finding.message;
