@@ -68,6 +68,8 @@ constexpr FindingRule kRules[] = {
     {FindingRuleId::WriterOnlyInVirtualCockpit, "writer-only-in-virtual-cockpit",
      FindingSeverity::Warning,
      "window_id_NN written only by gauges in virtual cockpits, taken as running in the 2D cockpit too"},
+    {FindingRuleId::WriterInHiddenElement, "writer-in-hidden-element", FindingSeverity::Warning,
+     "window_id_NN written by a Value script of an element whose Visible is 0, taken as running"},
     {FindingRuleId::WriterAfterPublish, "writer-after-publish", FindingSeverity::Note,
      "window_id_NN first written after the module publishes: the lamp flashes at load"},
     {FindingRuleId::ComputedIdent, "computed-ident", FindingSeverity::Note,

@@ -52,6 +52,7 @@ enum class FindingRuleId : std::uint16_t {
     WriterOnlyOnClick,
     WriterNotAtLoad,
     WriterOnlyInVirtualCockpit,
+    WriterInHiddenElement,
     WriterAfterPublish,
     ComputedIdent,
     IdentNotWhole,

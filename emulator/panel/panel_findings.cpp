@@ -382,6 +382,33 @@ private:
                 CheckIdentWrite(write);
         }
         CheckWritersRun();
+        CheckWritesInHiddenElements();
+    }
+
+    // A Value script that writes window_id_NN inside an element whose
+    // Visible script is the constant 0: the tools run it, as they run every
+    // element script; whether the simulator evaluates the values of an
+    // element it never draws is not documented.
+    void CheckWritesInHiddenElements() {
+        for (const WindowIdWrite& write : model_.windowIdWrites) {
+            if (!write.name.published || !write.runs) continue;
+            const XmlGauge& gauge = model_.files[write.file].gauge;
+            const GaugeScript& writer = gauge.scripts[write.use->script];
+            if (writer.kind != ScriptKind::Value) continue;
+            for (const GaugeScript& visible : gauge.scripts) {
+                if (visible.kind != ScriptKind::Visible || TrimBlanks(visible.text) != "0") continue;
+                const bool inside = writer.owner == visible.owner ||
+                                    writer.owner.rfind(visible.owner + "/", 0) == 0;
+                if (!inside) continue;
+                Add(FindingRuleId::WriterInHiddenElement, write.use->where,
+                    write.use->name + " is written by a Value script of " + writer.owner +
+                        ", whose Visible (line " + std::to_string(visible.where.line) +
+                        ") is 0: whether the simulator evaluates an element it never draws is not "
+                        "documented, and the tools take it as running",
+                    "write it in the gauge's Update");
+                break;
+            }
+        }
     }
 
     void CheckName(const VariableUse& use) {

@@ -273,6 +273,15 @@ std::vector<Mistake> Catalogue() {
          {"writer-only-in-virtual-cockpit"},
          0,
          0},
+        {"WriterInAValueOfAnElementNeverDrawn",
+         panel,
+         Gauge(
+             "10002 (>L:window_id_01)", kReads,
+             "<Element>\r\n<Visible>0</Visible>\r\n<Select><Value>225 (>L:window_id_00) 1</Value></Select>\r\n"
+             "</Element>\r\n"),
+         {"writer-in-hidden-element"},
+         0,
+         0},
         {"WriterOnlyInAClick",
          panel,
          Gauge("225 (>L:window_id_00)", kReads,
