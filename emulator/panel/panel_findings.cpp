@@ -494,6 +494,11 @@ private:
                     "names (try runs it)");
             return;
         }
+        if (use.conditional) {
+            Add(FindingRuleId::ComputedIdent, use.where,
+                use.name + " is set to " + FormatValue(use.constant) +
+                    " inside an if{ } block: only a run can tell whether it is written (try runs it)");
+        }
         const std::uint16_t ident = WindowIdentifierFromValue(use.constant);
         const std::string written = FormatValue(use.constant);
         std::string folded;

@@ -13,8 +13,13 @@ std::vector<VariableUse> FindVariableUses(const XmlGauge& gauge, bool local) {
     for (std::size_t index = 0; index < gauge.scripts.size(); ++index) {
         const GaugeScript& script = gauge.scripts[index];
         const std::vector<ScriptToken> tokens = TokenizeScript(script.text, script.where.line);
+        int blockDepth = 0;  // if{ and els{ blocks open at this token
         for (std::size_t i = 0; i < tokens.size(); ++i) {
             const ScriptToken& token = tokens[i];
+            if (token.kind == ScriptTokenKind::Word) {
+                if (token.text == "if{" || token.text == "els{") ++blockDepth;
+                if (token.text == "}" && blockDepth > 0) --blockDepth;
+            }
             const bool read = token.kind == ScriptTokenKind::Read;
             const bool write = token.kind == ScriptTokenKind::Write;
             if ((!read && !write) || (token.variableKind == "L") != local) continue;
@@ -23,6 +28,7 @@ std::vector<VariableUse> FindVariableUses(const XmlGauge& gauge, bool local) {
             use.where = {gauge.path, token.line};
             use.name = token.name;
             use.isWrite = write;
+            use.conditional = write && blockDepth > 0;
             use.kind = script.kind;
             use.owner = script.owner;
             use.script = index;

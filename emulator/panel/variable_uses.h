@@ -22,6 +22,9 @@ struct VariableUse {
     // (GPS_PANEL): scripts know no such word; `identWordValue` is the number.
     std::string identWord;
     std::int64_t identWordValue = 0;
+    // A write inside an if{ } or els{ } block: whether it runs depends on
+    // values known only when the script runs.
+    bool conditional = false;
     ScriptKind kind = ScriptKind::Other;
     std::string owner;       // the script's enclosing element, for display
     std::size_t script = 0;  // index in the gauge's scripts

@@ -222,6 +222,11 @@ void AddRunFindings(const PanelModel& model, TryResult& result) {
                                 (row.closedAfter >= 0 ? "became 0 " + Updates(row.closedAfter)
                                                       : "did not become 0") +
                                 ", within " + std::to_string(kTrySettleUpdates) + " updates"));
+        } else if (!row.written && write->use->conditional) {
+            result.findings.push_back(MakeFinding(
+                FindingRuleId::NotFollowed, write->use->where,
+                id + " was never written in the run: the condition around its write did not hold, so " +
+                    StatusName(row.window) + " follows window 0 (MAIN_PANEL)"));
         } else if (row.verdict == TryVerdict::NoSuchWindow && !write->use->constantKnown) {
             result.findings.push_back(MakeFinding(FindingRuleId::ComputedIdentNoWindow,
                                                   write->use->where,

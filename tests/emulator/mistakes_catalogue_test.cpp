@@ -84,6 +84,7 @@ struct Mistake {
     int checkExit;
     int tryExit;
     HiddenWindowView view = HiddenWindowView::Strict;
+    int followed = -1;  // rows of try's table that followed, when it matters
 };
 
 std::vector<Mistake> Catalogue() {
@@ -258,7 +259,9 @@ std::vector<Mistake> Catalogue() {
          gauge,
          {"duplicate-ident"},
          0,
-         0},
+         0,
+         HiddenWindowView::Strict,
+         2},
         {"IdentNameTheSimulatorDoesNotKnow",
          Replaced(panel, "Window02=Radios", "Window02=Radios\r\nWindow03=Mini") +
              "[Window03]\r\nident=MINIPANEL\r\n",
@@ -321,6 +324,20 @@ std::vector<Mistake> Catalogue() {
          {"computed-ident", "not-followed"},
          0,
          1},
+        {"WriteUnderAConditionThatDoesNotHold",
+         panel,
+         Gauge("(L:Avionics, bool) if{ 225 (>L:window_id_00) } 10002 (>L:window_id_01)"),
+         {"computed-ident", "not-followed"},
+         0,
+         1},
+        {"WriteUnderAConditionThatHolds",
+         panel,
+         Gauge("(L:Avionics, bool) ! if{ 225 (>L:window_id_00) } 10002 (>L:window_id_01)"),
+         {"computed-ident"},
+         0,
+         0,
+         HiddenWindowView::Strict,
+         2},
         {"ComputedIdentThatFollows",
          panel,
          Gauge("(L:Base, number) 225 + (>L:window_id_00) 10002 (>L:window_id_01)"),
@@ -416,6 +433,11 @@ TEST_P(MistakesCatalogue, BothToolsGiveTheEntrysVerdict) {
     }
     EXPECT_EQ(Joined(Lines(checked.findings, kCheckOnly)), Joined(Lines(tried.findings, kTryOnly)));
     EXPECT_EQ(checked.windowCount, tried.windowCount);
+    if (mistake.followed >= 0) {
+        EXPECT_EQ(std::count_if(tried.rows.begin(), tried.rows.end(),
+                                [](const TryRow& row) { return row.Followed(); }),
+                  mistake.followed);
+    }
     // Placed right, each lamp followed each window it reads.
     for (const TryRow& row : tried.rows) {
         if (!mistake.rules.empty()) break;
