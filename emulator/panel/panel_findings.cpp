@@ -295,9 +295,10 @@ private:
                                      : lookup.kind == GaugeFileKind::Cabinet
                                          ? "is inside the cabinet " + lookup.path
                                          : "is a gauge DLL, " + lookup.path;
-            Add(FindingRuleId::UnreadGaugeMayWrite, gauge.where,
-                "gauge " + Quoted(gauge.name) + " " + what + ": it may be what writes " + index +
-                    ", which no gauge that was read writes");
+            std::string message = "gauge " + Quoted(gauge.name);
+            message += " " + what;
+            message += ": it may be what writes " + index + ", which no gauge that was read writes";
+            Add(FindingRuleId::UnreadGaugeMayWrite, gauge.where, std::move(message));
         }
     }
 
