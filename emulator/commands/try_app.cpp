@@ -81,15 +81,11 @@ int RunTryAndReportUnguarded(const TryOptions& options, const std::shared_ptr<co
         for (const Finding& finding : install->findings) out << FormatFinding(finding) << "\n";
     }
     const TryResult result = RunTry(panel, settings, driver);
-    for (const TimelineEvent& event : result.timeline.events) {
-        if (event.kind == EventKind::ScriptReport)
-            out << EscapedUtf8(LabelledFinding("note", event.detail)) << "\n";
-    }
     out << EscapedUtf8(FormatTryTable(result)) << std::flush;
     if (!options.svgPath.empty()) {
         if (!WriteOutput(options.svgPath, TimelineSvg(result.timeline), inputs, err)) return kExitUsage;
     }
-    return result.AllFollowed() ? kExitAllFollowed : kExitNotFollowed;
+    return result.Passes() ? kExitAllFollowed : kExitNotFollowed;
 }
 
 }  // namespace
