@@ -5,9 +5,11 @@
 #   make quick-windows  the same for the Windows tests under Wine, the slow ones left out
 #   make lint-changed   the lint of the C++ files changed against main (or LINT_BASE)
 #   make demo    the module at work in the emulated host, and `try` on the example panel
-#   make bench   the cost of one gauge update against the bare host calls, and the
-#                readers' rate and memory on hostile inputs (bench-readers-windows: under Wine)
-#   make fuzz    fuzz the monitor, each file reader and the script evaluator, FUZZ_SECONDS each (default 300)
+#   make bench   the cost of one gauge update against the bare host calls, the readers'
+#                rate and memory on hostile inputs (bench-readers-windows: under Wine), and
+#                check with its lint on a made aircraft and the corpus
+#   make fuzz    fuzz the monitor, each file reader, the script evaluator and check,
+#                FUZZ_SECONDS each (default 300)
 #   make coverage  line and branch coverage of monitor/ by the native tests
 #   make dll     the Windows DLL, build/mingw/kvr_p3d_tessel_quorin_x64.dll
 #   make soak    load, run and unload the DLL 1000 times under Wine, memory watched
@@ -26,7 +28,7 @@
 .NOTPARALLEL:
 
 # libclang-rt-dev follows the default clang's version, as the clang package does.
-NATIVE_PACKAGES := cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev ccache
+NATIVE_PACKAGES := cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev ccache python3
 COVERAGE_PACKAGES := gcovr
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest ccache
 LINT_PACKAGES := clang-tidy-22 cppcheck clang-format
@@ -139,8 +141,8 @@ build/lint-mingw/compile_commands.json: $(CMAKE_INPUTS)
 	cmake --preset lint-mingw >/dev/null
 	touch $@
 
-# One fuzz target for the monitor, one for each reader of a user's file, and
-# one for the script evaluator.
+# One fuzz target for the monitor, one for each reader of a user's file, one
+# for the script evaluator, and one for the whole of check on made aircraft.
 # They are built in the sanitizers' tree (build/clang-sanitize, the `fuzz`
 # presets build only them).
 # Each reads its seeds (fuzz/corpus for the monitor, fuzz/seeds/NAME for the
@@ -149,7 +151,7 @@ build/lint-mingw/compile_commands.json: $(CMAKE_INPUTS)
 # broken invariant stops it and saves the input in build/fuzz/crashes/.
 # `make test` runs each target for a fixed number of inputs from a fixed
 # seed; `make fuzz` runs each for FUZZ_SECONDS.
-FUZZ_TARGETS := monitor panel_config xml_gauge addon scenario pe_image script
+FUZZ_TARGETS := monitor panel_config xml_gauge addon scenario pe_image script check
 FUZZ_SECONDS ?= 300
 FUZZ_SHORT_RUNS := 5000
 FUZZ_BIN := build/clang-sanitize/fuzz
@@ -209,6 +211,7 @@ bench: native-deps
 	build/bench/bench/monitor_bench $(BENCH_FLAGS)
 	python3 bench/summarize.py $(BENCH_RESULTS)
 	build/bench/bench/readers/reader_bench --size-mib $(READER_BENCH_MIB)
+	build/bench/bench/lint/lint_bench --corpus ../shared/gauge-corpus
 
 # The readers' table of hostile inputs, each READER_BENCH_MIB large (up to
 # 64, the largest file read), exit 1 when one breaks its rate or memory
@@ -270,12 +273,16 @@ soak: windows-build
 
 # The emulator runs a scenario against the DLL under Wine and prints the
 # timeline; the demo's picture goes to build/demo. The kit holds the DLL, the
-# emulator, the install guide and the examples, as the guide lists them.
-KIT_PACKAGES := libxml2-utils zip unzip
+# emulator, its README (kit/README.md with the sources' README's shared
+# sections), the user's pages, the examples and TesselQuorin/, the add-on
+# package ready to be copied into the simulator's add-on folder, as its
+# README lists them.
+KIT_PACKAGES := libxml2-utils zip unzip python3
 VERSION := $(shell sed -n 's/^project.tessel_quorin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 KIT_NAME := kvr_p3d_tessel_quorin_x64-$(VERSION)
 KIT_DIR := dist/$(KIT_NAME)
 EMULATOR := build/mingw/tessel-emulator.exe
+DLL := build/mingw/kvr_p3d_tessel_quorin_x64.dll
 DEMO_OUT := build/demo
 
 kit-deps:
@@ -290,7 +297,7 @@ demo: emulator
 	$(WINE_START)
 	$(WINE_ENV) $(WINE) $(EMULATOR) examples/demo.scenario \
 		--csv $(DEMO_OUT)/demo-timeline.csv --svg $(DEMO_OUT)/demo-timeline.svg && \
-		echo && $(WINE_ENV) $(WINE) $(EMULATOR) try examples/panel.cfg --svg $(DEMO_OUT)/try-panel.svg; \
+		echo && $(WINE_ENV) $(WINE) $(EMULATOR) try examples/panel.cfg --dll $(DLL) --svg $(DEMO_OUT)/try-panel.svg; \
 		status=$$?; $(WINE_STOP); echo "timeline pictures: $(DEMO_OUT)/demo-timeline.svg, $(DEMO_OUT)/try-panel.svg"; \
 		exit $$status
 
@@ -306,8 +313,14 @@ package: emulator kit-deps
 reproducible: windows-deps kit-deps
 	tools/reproducible.sh $(VERSION)
 
+# The kit as a panel developer unpacks it: its files as its README lists
+# them, then every `$ tessel-emulator ...` line of its pages run in it under
+# Wine, with the exit code and the output that the page shows.
 test-package: package
 	tests/emulator/check_package.sh $(KIT_DIR).zip
+	$(WINE_START)
+	python3 tests/emulator/run_kit_pages.py $(KIT_DIR).zip env $(WINE_ENV) $(WINE); \
+		status=$$?; $(WINE_STOP); exit $$status
 
 clean:
 	rm -rf build dist

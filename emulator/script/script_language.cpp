@@ -605,7 +605,7 @@ std::string NearestScriptWord(std::string_view unknown) {
         if (entry.form != WordForm::Spelled) continue;
         for (const char* spelling : entry.spellings) {
             if (spelling == nullptr) continue;
-            const std::size_t distance = EditDistance(unknown, spelling);
+            const std::size_t distance = EditDistance(unknown, spelling, best);
             // A one-letter word is not offered for a longer slip.
             if (distance < best && distance < std::string_view(spelling).size()) {
                 best = distance;

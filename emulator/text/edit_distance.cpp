@@ -2,24 +2,30 @@
 #include "emulator/text/edit_distance.h"
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
 #include "emulator/text/text_encoding.h"
 
-std::size_t EditDistance(std::string_view a, std::string_view b) {
-    const std::string x = LowerAscii(a.substr(0, kEditDistanceLength));
-    const std::string y = LowerAscii(b.substr(0, kEditDistanceLength));
-    std::vector<std::size_t> row(y.size() + 1);
-    for (std::size_t j = 0; j <= y.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= x.size(); ++i) {
+std::size_t EditDistance(std::string_view a, std::string_view b, std::size_t limit) {
+    a = a.substr(0, kEditDistanceLength);
+    b = b.substr(0, kEditDistanceLength);
+    const std::size_t gap = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+    if (gap >= limit) return limit;
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
         std::size_t diagonal = row[0];
         row[0] = i;
-        for (std::size_t j = 1; j <= y.size(); ++j) {
+        std::size_t rowBest = row[0];
+        for (std::size_t j = 1; j <= b.size(); ++j) {
             const std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (x[i - 1] == y[j - 1] ? 0u : 1u)});
+            const bool same = LowerAsciiChar(a[i - 1]) == LowerAsciiChar(b[j - 1]);
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0u : 1u)});
             diagonal = above;
+            rowBest = std::min(rowBest, row[j]);
         }
+        // Every later row is at least this row's best: the limit is reached.
+        if (rowBest >= limit) return limit;
     }
-    return row[y.size()];
+    return std::min(row[b.size()], limit);
 }

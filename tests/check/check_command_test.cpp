@@ -6,10 +6,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <unistd.h>
 
 #include "emulator/commands/check_command.h"
+#include "pe_builder.h"
 #include "support/source_paths.h"
 
 namespace {
@@ -66,7 +68,7 @@ TEST(CheckCommand, ARealisticPanelGivesNoFalseFinding) {
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_NE(
         run.out.find(
-            "check: 0 errors, 1 warning, 3 notes; 5 windows watched, from the parameter text \"5\"; "
+            "check: 0 errors, 1 warning, 5 notes; 5 windows watched, from the parameter text \"5\"; "
             "6 XML gauges read"),
         std::string::npos)
         << run.out;
@@ -89,31 +91,35 @@ TEST(CheckCommand, TheBrokenPanelGivesEachFindingOnceAtItsLine) {
     const std::string expected[] = {
         kBroken +
             "/old-build/kvr_p3d_tessel_quorin_x64.dll: error: not a 64-bit gauge module of this kind: not a PE file",
-        panel + "8: note: window 4 (\"Radios\") may not be created",
+        panel + "8: note: window 4 (\"Radios\"), ident MINIPANEL, may not be created",
         kBroken + "/add-on.xml:6: warning: the Gauges folder " + kBroken + "/Gauges does not exist",
         panel +
             "17: note: 2 gauges are not read, so no script of theirs is checked or run: 1 not found "
             "(Missing!gauge); 1 in a cabinet, which is not opened (Avionics!fms)",
         panel + "17: warning: gauge \"Missing!gauge\" is not found: it may be what writes window_id_01",
         panel + "18: warning: gauge \"Avionics!fms\" is inside the cabinet",
-        panel + "19: warning: the module's gauge is placed twice in [Window00]",
-        panel +
-            "24: warning: the module's gauge is placed again with the parameter text \"3\", not \"2\"",
+        panel + "19: note: the module's gauge is placed twice in [Window00]",
+        panel + "24: error: the module's gauge is placed again with the parameter text \"3\", not \"2\"",
         panel + "27: note: [Window02] has ident 10002, as [Window01] has",
         panel + "30: warning: ident \"MINIPANEL\" is no name the simulator knows",
-        lamps + "4: warning: window_id_00 is set to 10009, which no window of the panel has as ident",
+        lamps + "4: error: window_id_00 is set to 10009, which no window of the panel has as ident",
         lamps + "5: error: window_id_02 is beyond the 2 windows the module watches",
         lamps +
             "6: error: window_id_7 is never published by the module; its name for window 7 is window_id_07",
         lamps + "9: warning: tessel_quorin_01 is read, but no gauge writes window_id_01",
         lamps + "12: error: tessel_quorin_1000 is never published by the module",
         kBroken + "/BrokenPanel/radio.xml:5: note: window_id_00 is given a value the script computes",
-        kBroken + "/add-on.xml:6: error: kvr_p3d_tessel_quorin_x64.dll is in none of the folders",
+        // --dll names the file checked, in place of the one the simulator would load.
+        kBroken +
+            "/old-build/kvr_p3d_tessel_quorin_x64.dll: note: given with --dll, in place of the DLL the "
+            "simulator would load for this panel: none is found [module-dll-given]",
+        kBroken + "/BrokenPanel/radio.xml:5: note: L:SelectedPanel is read, but no XML gauge writes it",
     };
     for (const std::string& finding : expected) {
         EXPECT_EQ(Occurrences(run.out, finding), 1u) << finding << "\n" << run.out;
     }
-    EXPECT_NE(run.out.find("check: 5 errors, 8 warnings, 4 notes; 2 windows watched"), std::string::npos)
+    EXPECT_EQ(Occurrences(run.out, "[module-dll-not-found]"), 0u) << run.out;
+    EXPECT_NE(run.out.find("check: 7 errors, 5 warnings, 5 notes; 2 windows watched"), std::string::npos)
         << run.out;
 }
 
@@ -127,7 +133,7 @@ TEST(CheckCommand, TheBrokenPanelsVariants) {
                   "\"kvr_p3d_tessel_quorin_x86!tessel_quorin\", but that names a 32-bit module"),
               std::string::npos)
         << x86.out;
-    EXPECT_NE(x86.out.find("check: 1 error, 0 warnings, 0 notes; no window count settled"),
+    EXPECT_NE(x86.out.find("check: 2 errors, 0 warnings, 0 notes; no window count settled"),
               std::string::npos)
         << x86.out;
 
@@ -141,9 +147,30 @@ TEST(CheckCommand, TheBrokenPanelsVariants) {
         << noCount.out;
 }
 
+// A folder laid out as the kit is, for the pages' commands, which are run
+// from the kit's folder: its examples, and TesselQuorin/, the add-on package
+// with the module and the example gauge in its Gauges folder. The examples
+// and the package's files are links to the sources'; the DLL is a built
+// image whose headers and records are a gauge module's, since check reads
+// the DLL it finds.
+std::filesystem::path KitLikeFolder() {
+    namespace fs = std::filesystem;
+    const fs::path examples = fs::path(kExamples);
+    const fs::path kit = fs::temp_directory_path() / ("tq-kit-pages-" + std::to_string(::getpid()));
+    fs::remove_all(kit);
+    fs::create_directories(kit / "TesselQuorin" / "Gauges");
+    fs::create_directory_symlink(examples, kit / "examples");
+    fs::create_symlink(examples / "add-on.xml", kit / "TesselQuorin" / "add-on.xml");
+    fs::create_directory_symlink(examples / "TesselPanel",
+                                 kit / "TesselQuorin" / "Gauges" / "TesselPanel");
+    WriteImageFile((kit / "TesselQuorin" / "Gauges" / "kvr_p3d_tessel_quorin_x64.dll").string(),
+                   GaugeDll().Bytes());
+    return kit;
+}
+
 // Each `$ tessel-emulator check ...` block of the pages that show check's
 // output (the README's brief, and every finding in docs/check-and-try.md) is
-// what the check prints for that command, run from the project's folder.
+// what the check prints for that command, run from the kit's folder.
 TEST(CheckCommand, TheDocsShowItsRealOutput) {
     const std::filesystem::path root = std::filesystem::path(kExamples).parent_path();
     // One block may show several commands, each followed by its output.
@@ -179,13 +206,54 @@ TEST(CheckCommand, TheDocsShowItsRealOutput) {
         EXPECT_GT(blocks.size(), blocksBefore) << page << " shows no check command";
     }
     ASSERT_GE(blocks.size(), 4u);
+    const std::filesystem::path kit = KitLikeFolder();
     const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(root);
+    std::filesystem::current_path(kit);
     for (const auto& [arguments, shown] : blocks) {
         const CheckRun run = RunCheck(arguments);
         EXPECT_EQ(run.out, shown) << arguments.front();
     }
     std::filesystem::current_path(previous);
+    std::filesystem::remove_all(kit);
+}
+
+// The placement the README shows is the example panel.cfg, whole: the
+// block that follows the README's words "Pasted as it is" is that file.
+TEST(CheckCommand, TheReadmeShowsTheExamplePanelWhole) {
+    const std::filesystem::path root = std::filesystem::path(kExamples).parent_path();
+    std::ifstream readme(root / "README.md", std::ios::binary);
+    std::ifstream panel(kExamples + "/panel.cfg", std::ios::binary);
+    ASSERT_TRUE(readme && panel);
+    std::ostringstream readmeText;
+    std::ostringstream panelText;
+    readmeText << readme.rdbuf();
+    panelText << panel.rdbuf();
+    const std::string text = readmeText.str();
+    const std::size_t intro = text.find("Pasted as it is");
+    ASSERT_NE(intro, std::string::npos);
+    const std::size_t from = text.find("```\n", intro);
+    ASSERT_NE(from, std::string::npos);
+    const std::size_t to = text.find("\n```\n", from + 4);
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(text.substr(from + 4, to + 1 - (from + 4)), panelText.str());
+}
+
+// --hidden-windows takes the same two views as in try, and says which one it
+// took; any other value is a usage error.
+TEST(CheckCommand, TakesEitherViewOfHiddenWindows) {
+    const std::string panel = kExamples + "/panel.cfg";
+    for (const auto& [view, value] :
+         {std::pair{HiddenWindowView::Strict, "strict"}, std::pair{HiddenWindowView::Run, "run"}}) {
+        const CheckRun run = RunCheck({panel, "--hidden-windows", value});
+        EXPECT_NE(run.out.find("\n" + HiddenWindowViewText(view) + "\n"), std::string::npos)
+            << value << "\n"
+            << run.out;
+        EXPECT_EQ(run.err, "") << value;
+    }
+    const CheckRun refused = RunCheck({panel, "--hidden-windows", "shown"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find("--hidden-windows takes strict or run, not \"shown\""), std::string::npos)
+        << refused.err;
 }
 
 // Binary panels, huge lines and broken gauges give findings, never a crash.
@@ -201,7 +269,7 @@ TEST(CheckCommand, BadInputGivesFindings) {
     panel += "gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 2\n";
     panel += "gauge02=Bad!deep, 0,0\ngauge03=Bad!cut, 0,0\n";
     std::ofstream(folder / "panel.cfg", std::ios::binary) << panel;
-    std::ofstream(folder / "kvr_p3d_tessel_quorin_x64.dll", std::ios::binary) << "MZ";
+    WriteImageFile((folder / "kvr_p3d_tessel_quorin_x64.dll").string(), GaugeDll().Bytes());
     std::string deep = "<Gauge>";
     for (int i = 0; i < 50000; ++i) deep += "<Element>";
     std::ofstream(folder / "Bad" / "deep.xml", std::ios::binary) << deep;
@@ -210,13 +278,19 @@ TEST(CheckCommand, BadInputGivesFindings) {
 
     const CheckRun run = RunCheck({(folder / "panel.cfg").string()});
     std::filesystem::remove_all(folder);
-    EXPECT_EQ(run.exitCode, 0) << run.out;
+    // The cut script's reference is an error of the lint; the readers' faults are warnings.
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_NE(run.out.find(
+                  "cut.xml:2: error: \"(>L:window_id_00\": a ( that is not closed by ) on its line "
+                  "[unbalanced-parenthesis]"),
+              std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find("bytes; it is ignored"), std::string::npos);
     EXPECT_NE(run.out.find("deep.xml:1: warning: elements nested deeper than 256"), std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("cut.xml:2: warning: <Update> is never closed (the file ends first)"),
               std::string::npos);
-    EXPECT_NE(run.out.find("check: 0 errors"), std::string::npos);
+    EXPECT_NE(run.out.find("check: 1 error"), std::string::npos);
 }
 
 TEST(CheckCommand, ArgumentsAndFilesThatCannotBeRead) {

@@ -36,6 +36,11 @@ TEST(EditDistance, CountsLettersInsertedRemovedOrReplacedWithoutCase) {
     const std::string longA = std::string(kEditDistanceLength, 'a') + "xyz";
     const std::string longB = std::string(kEditDistanceLength, 'a') + "qqqqqq";
     EXPECT_EQ(EditDistance(longA, longB), 0u);
+    // A limit stops the count there: farther names all read as the limit.
+    EXPECT_EQ(EditDistance("kitten", "sitting", 2), 2u);
+    EXPECT_EQ(EditDistance("kitten", "sitting", 4), 3u);
+    EXPECT_EQ(EditDistance("a", "abcdefgh", 3), 3u);
+    EXPECT_EQ(EditDistance("SCMP", "scmp", 1), 0u);
 }
 
 TEST(CaseFolding, OnlyAsciiLettersFold) {
