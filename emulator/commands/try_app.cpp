@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "emulator/check/lint_report.h"
 #include "emulator/commands/console_app.h"
 #include "emulator/commands/emulator_fault.h"
 #include "emulator/files/file_system.h"
@@ -60,6 +61,17 @@ bool TryModuleLoads(const TryOptions& options, const ModuleInstallCheck& install
     return false;
 }
 
+std::vector<Finding> LintFindingsForTry(const TryOptions& options, const PanelSetup& panel) {
+    CheckRequest request;
+    request.panelPath = options.panelPath;
+    request.gaugeFolders = options.gaugeFolders;
+    request.addonPath = options.addonPath;
+    request.hiddenWindows = options.hiddenWindows;
+    CheckReport lint;
+    AddLintFindings(*panel.model, request, lint);
+    return lint.findings;
+}
+
 namespace {
 
 int RunTryAndReportUnguarded(const TryOptions& options, const std::shared_ptr<const PanelSetup>& panel,
@@ -80,12 +92,17 @@ int RunTryAndReportUnguarded(const TryOptions& options, const std::shared_ptr<co
     if (install != nullptr) {
         for (const Finding& finding : install->findings) out << FormatFinding(finding) << "\n";
     }
+    bool lintErrors = false;
+    for (const Finding& finding : LintFindingsForTry(options, *panel)) {
+        out << FormatFinding(finding) << "\n";
+        lintErrors = lintErrors || finding.severity == FindingSeverity::Error;
+    }
     const TryResult result = RunTry(panel, settings, driver);
     out << EscapedUtf8(FormatTryTable(result)) << std::flush;
     if (!options.svgPath.empty()) {
         if (!WriteOutput(options.svgPath, TimelineSvg(result.timeline), inputs, err)) return kExitUsage;
     }
-    return result.Passes() ? kExitAllFollowed : kExitNotFollowed;
+    return result.Passes() && !lintErrors ? kExitAllFollowed : kExitNotFollowed;
 }
 
 }  // namespace
