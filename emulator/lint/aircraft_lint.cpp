@@ -35,12 +35,14 @@ void LintScripts(const ModelGaugeFile& file, LintSink& sink, std::vector<std::st
     GaugeRegisters registers;
     int luaScripts = 0;
     SourceLocation firstLua;
-    for (const GaugeScript& script : file.gauge.scripts) {
+    for (std::size_t i = 0; i < file.gauge.scripts.size(); ++i) {
+        const GaugeScript& script = file.gauge.scripts[i];
         if (IsLuaScript(script.text)) {
             if (luaScripts++ == 0) firstLua = script.where;
             continue;
         }
         LintScript(script, TokenizeScript(script.text, script.where.line), sink, registers);
+        LintScriptWords(script, file.scripts[i], sink);
     }
     LintRegisters(registers, sink);
     if (luaScripts > 0) {

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "emulator/lint/sim_names.h"
+#include "emulator/script/script_analysis.h"
+#include "emulator/text/printable_text.h"
 #include "emulator/text/text_encoding.h"
 
 namespace {
@@ -218,10 +220,43 @@ bool IsLuaScript(std::string_view text) { return StartsWithIgnoringCase(TrimBlan
 void LintScript(const GaugeScript& script, const std::vector<ScriptToken>& tokens, LintSink& sink,
                 GaugeRegisters& registers) {
     ScriptLinter(script, sink, registers).Run(tokens);
-    LintScriptWords(script, tokens, sink);
 }
 
-void LintScriptWords(const GaugeScript&, const std::vector<ScriptToken>&, LintSink&) {}
+void LintScriptWords(const GaugeScript& script, const ModelScript& model, LintSink& sink) {
+    // The module's findings speak for the scripts that use its variables.
+    const bool moduleSays = model.touchesModule && script.kind != ScriptKind::Other;
+    if (!model.compiles) {
+        // Other refusals (blocks, registers, macros) have their own rules.
+        if (!model.refusal.unknownWord || moduleSays) return;
+        // A reference or a text left open reads as a word: unbalanced-parenthesis
+        // and unclosed-quote say what is wrong.
+        const std::string& token = model.refusal.token;
+        if (!token.empty() && (token[0] == '(' || token[0] == '\'')) return;
+        const std::string word = PrintableExcerpt(model.refusal.token, 60);
+        sink.Add(FindingRuleId::UnknownWord, {script.where.file, model.refusal.line},
+                 word + " is no word of the script language" +
+                     (model.refusal.nearest.empty() ? std::string()
+                                                    : "; the nearest is " + model.refusal.nearest) +
+                     ", so the simulator cannot run this script",
+                 model.refusal.nearest);
+        return;
+    }
+    if (!model.analysed) return;
+    for (const StackFinding& finding : model.analysis.findings) {
+        const SourceLocation where{script.where.file, finding.line};
+        if (finding.kind == StackFindingKind::Underflow) {
+            if (!moduleSays)
+                sink.Add(FindingRuleId::StackUnderflow, where,
+                         DescribeStackFinding(model.compiled, finding) +
+                             "; what the simulator does then is not documented");
+        } else if (script.kind != ScriptKind::Other) {
+            // What an element of another kind wants on the stack is not known.
+            sink.Add(FindingRuleId::ValuesLeftOver, where,
+                     DescribeStackFinding(model.compiled, finding) + " (" + ScriptKindName(script.kind) +
+                         ")");
+        }
+    }
+}
 
 void LintRegisters(const GaugeRegisters& registers, LintSink& sink) {
     for (const RegisterLoad& load : registers.loads) {

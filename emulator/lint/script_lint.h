@@ -3,8 +3,8 @@
 // variables and K: events it names. The registers it stores and loads are
 // handed back, for the gauge-wide check that each register read is set.
 //
-// Not here: the words of the language and the stack's depth on each path
-// (the script room's table of the language owns them; see LintScriptWords).
+// The words of the language and the stack's depth on each path come from
+// the model's compile of the script (LintScriptWords).
 #pragma once
 
 #include <string_view>
@@ -12,6 +12,7 @@
 
 #include "emulator/lint/lint_finding.h"
 #include "emulator/panel/gauge_scripts.h"
+#include "emulator/panel/panel_model.h"
 #include "emulator/script/script_tokenizer.h"
 
 // The registers are s0..s49, l0..l49, sp0..sp49.
@@ -34,11 +35,14 @@ bool IsLuaScript(std::string_view text);
 void LintScript(const GaugeScript& script, const std::vector<ScriptToken>& tokens, LintSink& sink,
                 GaugeRegisters& registers);
 
-// The hook for the findings that need the language's table: unknown words
-// with the nearest known one, the stack's underflow and values left over
-// per path. It finds nothing until the script room's table of the
-// language is there to drive it.
-void LintScriptWords(const GaugeScript& script, const std::vector<ScriptToken>& tokens, LintSink& sink);
+// The findings that need the language's table, from the model's compile
+// and analysis of the script: an unknown word with the nearest known one,
+// an underflow and values left over on some path. A script that uses the
+// module's variables has its unknown word and underflows among the
+// module's findings (script-cannot-run, stack-underflow) instead, so that
+// each is said once. Nothing is said that rests on a word whose effect is
+// unsure (the analysis keeps quiet there).
+void LintScriptWords(const GaugeScript& script, const ModelScript& model, LintSink& sink);
 
 // Each register loaded that no script of the gauge stores.
 void LintRegisters(const GaugeRegisters& registers, LintSink& sink);

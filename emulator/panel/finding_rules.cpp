@@ -68,8 +68,8 @@ constexpr FindingRule kRules[] = {
     {FindingRuleId::ScriptCannotRun, "script-cannot-run", FindingSeverity::Error,
      "a script that uses the module's variables and cannot be evaluated"},
     {FindingRuleId::StackUnderflow, "stack-underflow", FindingSeverity::Warning,
-     "a word of a script that uses the module's variables takes more values than the stack holds on "
-     "some path; what the simulator does then is not documented, and runs take each missing value as 0"},
+     "a word of a script takes more values than the stack holds on some path; what the simulator "
+     "does then is not documented, and runs take each missing value as 0"},
     {FindingRuleId::UnknownEffect, "unknown-effect", FindingSeverity::Warning,
      "a write to window_id_NN rests on a word whose effect is not known (case, ?, %, ssub, b), on a "
      "text taken as a number, on an underflow's made-up values, or on a script the tools cannot "
@@ -128,6 +128,11 @@ constexpr FindingRule kRules[] = {
      "an if{ or els{ never closed by }, a } that closes nothing, an els{ that follows no if{ block"},
     {FindingRuleId::UnbalancedTextBlock, "unbalanced-text-block", FindingSeverity::Error,
      "a text's %( without ), %{if} without %{end}, %{loop} without %{next}, or the reverse"},
+    {FindingRuleId::UnknownWord, "unknown-word", FindingSeverity::Error,
+     "a word the script language does not have, with the nearest word it has"},
+    {FindingRuleId::ValuesLeftOver, "values-left-over", FindingSeverity::Note,
+     "values left on the stack at a script's end where its kind wants none (Update, Click) or more "
+     "than one (Value, Visible), on some path"},
     {FindingRuleId::RegisterOutOfRange, "register-out-of-range", FindingSeverity::Error,
      "a register beyond s49, l49 or sp49: there are 50, numbered 0 to 49"},
     {FindingRuleId::RegisterNeverSet, "register-never-set", FindingSeverity::Warning,

@@ -80,6 +80,8 @@ enum class FindingRuleId : std::uint16_t {
     UnclosedQuote,
     UnbalancedBlock,
     UnbalancedTextBlock,
+    UnknownWord,     // a word the script language does not have
+    ValuesLeftOver,  // values left at a script's end where its kind wants none, or one
     RegisterOutOfRange,
     RegisterNeverSet,
     LuaNotLinted,

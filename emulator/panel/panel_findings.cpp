@@ -470,7 +470,7 @@ private:
     // on with 0 for each missing value, which the simulator may not do.
     void CheckUnderflows(const ModelGaugeFile& file) {
         for (const ModelScript& script : file.scripts) {
-            if (!script.analysed) continue;
+            if (!script.analysed || !script.touchesModule) continue;
             for (const StackFinding& finding : script.analysis.findings) {
                 if (finding.kind != StackFindingKind::Underflow) continue;
                 Add(FindingRuleId::StackUnderflow, {file.path, finding.line},

@@ -133,7 +133,7 @@ private:
                               (text.kind == ScriptKind::Update &&
                                FirstUpdateDue(text.hasFrequency, text.frequency, kGaugeUpdateRate) > 0);
             script.touchesModule = TouchesModule(file.uses, i);
-            if (script.compiles && script.touchesModule) Analyse(text, compiled, script);
+            if (script.compiles) Analyse(text, compiled, script);
             file.scripts.push_back(std::move(script));
         }
         const int index = static_cast<int>(model_.files.size());

@@ -94,8 +94,8 @@ struct ModelScript {
     ScriptRefusal refusal;       // when it does not compile
     bool kindRuns = false;       // Update (Frequency above 0), Visible, Value
     bool touchesModule = false;  // writes window_id_NN or the count, reads tessel_quorin_NN
-    // For a script that compiles and touches the module: what it does to
-    // the stack path by path, and what rests on an unknown effect.
+    // For a script that compiles: what it does to the stack path by path,
+    // and what rests on an unknown effect.
     bool analysed = false;
     CompiledScript compiled;
     ScriptAnalysis analysis;

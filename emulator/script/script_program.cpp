@@ -114,8 +114,10 @@ private:
         if (word.rfind("%(", 0) == 0 || word.rfind(")%", 0) == 0)
             return Refuse(index_, "formatting blocks %( )% are not evaluated");
         if (word.rfind('@', 0) == 0) return Refuse(index_, "a macro that was not expanded");
-        const std::string nearest = NearestScriptWord(word);
-        if (!nearest.empty()) return Refuse(index_, "unknown word (did you mean " + nearest + "?)");
+        refusal_.unknownWord = true;
+        refusal_.nearest = NearestScriptWord(word);
+        if (!refusal_.nearest.empty())
+            return Refuse(index_, "unknown word (did you mean " + refusal_.nearest + "?)");
         return Refuse(index_, "unknown word");
     }
 

@@ -59,6 +59,10 @@ struct ScriptRefusal {
     // lacks (shipped gauges end their branches so). Its effect is unknown,
     // not a fault of the script.
     bool notEvaluable = false;
+    // A word the language does not have, and the known word nearest it
+    // ("" when none is near).
+    bool unknownWord = false;
+    std::string nearest;
 };
 
 // Compiles `text` (whose first line is `firstLine` in its file) and binds its

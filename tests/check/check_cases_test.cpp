@@ -240,8 +240,9 @@ std::vector<CheckCase> Cases() {
          "<Gauge Name=\"g\">\n<Mouse><Click>\nGPS_PANEL (>L:window_id_00)\n</Click></Mouse>\n</Gauge>\n",
          "g.xml", 3,
          "error: GPS_PANEL is an ident name of panel.cfg, which scripts do not know: write 225 instead"},
-        {"UnknownWordElsewhereIsNoError", kPanel, Gauge("(L:x) flip (>L:y)"), "g.xml", 3,
-         "error:", false},
+        // An unknown word in a script that leaves the module alone is the lint's, not the module's.
+        {"UnknownWordElsewhereIsNoModuleError", kPanel, Gauge("(L:x) flip (>L:y)"), "g.xml", 3,
+         "error: flip: unknown word", false},
         // Texts are evaluated; an underflow goes on; an unsure word's effect is unknown.
         {"TitleComparedIsNoError", kPanel,
          Gauge("(A:TITLE, string) 'Cessna' scmp 0 == if{ 10002 (>L:window_id_00) }"), "g.xml", 3,

@@ -290,7 +290,7 @@ TEST(CheckCommand, BadInputGivesFindings) {
         << run.out;
     EXPECT_NE(run.out.find("cut.xml:2: warning: <Update> is never closed (the file ends first)"),
               std::string::npos);
-    EXPECT_NE(run.out.find("check: 1 error"), std::string::npos);
+    EXPECT_NE(run.out.find("check: 1 error"), std::string::npos) << run.out;
 }
 
 TEST(CheckCommand, ArgumentsAndFilesThatCannotBeRead) {

@@ -58,6 +58,14 @@ const std::vector<KnownFault>& KnownFaults() {
         {"tegami-lpr__tom727200/pedestal.xml:234", "warning", "unknown-unit", "\"precent\" for percent"},
         {"tegami-lpr__tom727200/warn_engfail2D.xml:15", "warning", "unknown-aircraft-variable",
          "(A:ENG FAILED:, bool): a colon and no engine number after the name"},
+        {"tegami-lpr__tom727200/attitude.xml:312", "warning", "stack-underflow",
+         "if{ 0 (>G:Var2) } els{ l0 } (>G:Var2): on the if{ path 0 is written inside the block, so the "
+         "(>G:Var2) after the } finds the stack empty; meant if{ 0 } els{ l0 } (>G:Var2)"},
+        {"tegami-lpr__tom727200/stbyhor.xml:118", "warning", "stack-underflow",
+         "the same click script as attitude.xml:312"},
+        {"tegami-lpr__tom727200/warn_flaps.xml:18", "warning", "stack-underflow",
+         "the Visibility starts with rng, before the three values it takes are pushed: the operands "
+         "were meant to come first, (A:TRAILING EDGE FLAPS LEFT PERCENT, percent) 1 99 rng"},
     };
     return faults;
 }

@@ -76,6 +76,42 @@ std::vector<LintCase> Cases() {
          "unclosed-quote", "g.xml", 3, "error: \"'abc\": the string's closing ' is missing"},
         {"QuotesClosed", Update("'a b c' (>L:Name, string) (L:Name, string) p"), Other(),
          "unclosed-quote", "g.xml", 3, "error:", false},
+        // The language's words and the stack, path by path.
+        {"UnknownWordWithTheNearest", Update("(L:Lamp, bool) ! scmpp (>L:Lamp, bool)"), Other(),
+         "unknown-word", "g.xml", 3,
+         "error: scmpp is no word of the script language; the nearest is scmp, so the simulator cannot "
+         "run this script"},
+        {"UnknownWordFarFromAny", Update("(L:Lamp, bool) zyxwvu (>L:Lamp, bool)"), Other(),
+         "unknown-word", "g.xml", 3,
+         "error: zyxwvu is no word of the script language, so the simulator cannot run this script"},
+        {"KnownWords", Update("(L:Lamp, bool) not 2 min s0 l0 (>L:Lamp, bool)"), Other(), "unknown-word",
+         "g.xml", 3, "error:", false},
+        // In a script that writes the module's variables, the module's finding says it once.
+        {"UnknownWordBesideTheModule", Update("1 (>L:Lamp, bool)"), Other("flipp"), "unknown-word",
+         "h.xml", 3, "error:", false},
+        {"UnderflowOnOnePath", Update("(L:Lamp, bool) if{ 1 } (>L:Lamp, bool)"), Other(),
+         "stack-underflow", "g.xml", 3,
+         "warning: (>L:Lamp, bool): takes 1 value more than the stack holds (on one path at least)"},
+        {"BothPathsPush", Update("(L:Lamp, bool) if{ 1 } els{ 0 } (>L:Lamp, bool)"), Other(),
+         "stack-underflow", "g.xml", 3, "warning:", false},
+        {"UnderflowBesideTheModule", Update("1 (>L:Lamp, bool) (L:Lamp, bool) p"), Other("+"),
+         "stack-underflow", "h.xml", 3, "warning: +: takes 2 values more than the stack holds"},
+        // After % (which operand is which is not known) the depth is not known: nothing is said.
+        {"UnsureWordSaysNothingAfter", Update("(L:Lamp, bool) 2 % + (>L:Lamp, bool)"), Other(),
+         "stack-underflow", "g.xml", 3, "warning:", false},
+        {"ValueLeftInAnUpdate", Update("(L:Lamp, bool) 1 (>L:Lamp, bool)"), Other(), "values-left-over",
+         "g.xml", 3,
+         "note: (>L:Lamp, bool): the script ends with 1 value left on the stack, where its kind wants "
+         "none (on one path at least) (Update)"},
+        {"TwoValuesLeftInAVisible",
+         "<Gauge Name=\"g\">\n<Element>\n<Visible>(L:Lamp, bool) 1</Visible>\n</Element>\n"
+         "<Update>1 (>L:Lamp, bool)</Update>\n</Gauge>\n",
+         Other(), "values-left-over", "g.xml", 3,
+         "note: 1: the script ends with 2 values on the stack, where its kind wants one"},
+        {"OneValueInAVisible",
+         "<Gauge Name=\"g\">\n<Element>\n<Visible>(L:Lamp, bool) !</Visible>\n</Element>\n"
+         "<Update>1 (>L:Lamp, bool)</Update>\n</Gauge>\n",
+         Other(), "values-left-over", "g.xml", 3, "note:", false},
         // Blocks.
         {"IfNeverClosed", Update("1 if{ 2 (>L:Lamp, bool)\n(L:Lamp, bool) p"), Other(),
          "unbalanced-block", "g.xml", 3, "error: if{ is never closed by }"},
