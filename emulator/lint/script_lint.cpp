@@ -242,18 +242,16 @@ void LintScriptWords(const GaugeScript& script, const ModelScript& model, LintSi
         return;
     }
     if (!model.analysed) return;
-    for (const StackFinding& finding : model.analysis.findings) {
+    for (const ModelStackFinding& finding : model.stackFindings) {
         const SourceLocation where{script.where.file, finding.line};
         if (finding.kind == StackFindingKind::Underflow) {
             if (!moduleSays)
                 sink.Add(FindingRuleId::StackUnderflow, where,
-                         DescribeStackFinding(model.compiled, finding) +
-                             "; what the simulator does then is not documented");
+                         finding.text + "; what the simulator does then is not documented");
         } else if (script.kind != ScriptKind::Other) {
             // What an element of another kind wants on the stack is not known.
             sink.Add(FindingRuleId::ValuesLeftOver, where,
-                     DescribeStackFinding(model.compiled, finding) + " (" + ScriptKindName(script.kind) +
-                         ")");
+                     finding.text + " (" + ScriptKindName(script.kind) + ")");
         }
     }
 }

@@ -471,10 +471,10 @@ private:
     void CheckUnderflows(const ModelGaugeFile& file) {
         for (const ModelScript& script : file.scripts) {
             if (!script.analysed || !script.touchesModule) continue;
-            for (const StackFinding& finding : script.analysis.findings) {
+            for (const ModelStackFinding& finding : script.stackFindings) {
                 if (finding.kind != StackFindingKind::Underflow) continue;
                 Add(FindingRuleId::StackUnderflow, {file.path, finding.line},
-                    StackUnderflowText(script, finding));
+                    StackUnderflowText(finding));
             }
         }
     }

@@ -153,19 +153,22 @@ private:
         return ScriptContext::Element;
     }
 
-    static void Analyse(const GaugeScript& text, CompiledScript& compiled, ModelScript& script) {
+    static void Analyse(const GaugeScript& text, const CompiledScript& compiled, ModelScript& script) {
         script.analysed = true;
-        script.analysis = AnalyzeScript(compiled, ContextOf(text.kind));
+        const ScriptAnalysis analysis = AnalyzeScript(compiled, ContextOf(text.kind));
+        for (const StackFinding& finding : analysis.findings)
+            script.stackFindings.push_back(
+                {finding.kind, finding.line, DescribeStackFinding(compiled, finding)});
+        if (analysis.doubtful.empty()) return;  // every write is certain
         for (std::size_t i = 0; i < compiled.code.size(); ++i) {
             const ScriptTokenPlace& place = compiled.tokens[compiled.code[i].token];
             if (!place.writes || place.variableKind != "L") continue;
-            const DoubtfulEffect* doubt = DoubtOnWrite(script.analysis, static_cast<std::uint32_t>(i));
+            const DoubtfulEffect* doubt = DoubtOnWrite(analysis, static_cast<std::uint32_t>(i));
             script.localWriteDoubts.push_back(
                 doubt == nullptr
                     ? std::string()
                     : std::to_string(compiled.tokens[doubt->because].line) + ": " + doubt->reason);
         }
-        script.compiled = std::move(compiled);
     }
 
     void ChoosePlacement() {
@@ -546,8 +549,8 @@ std::string HiddenUpdateText(const WindowIdWrite& write) {
            "documented";
 }
 
-std::string StackUnderflowText(const ModelScript& script, const StackFinding& finding) {
-    return DescribeStackFinding(script.compiled, finding) +
+std::string StackUnderflowText(const ModelStackFinding& finding) {
+    return finding.text +
            "; what the simulator does then is not documented: runs take each missing value as 0 "
            "and go on, and the writes after it happen";
 }

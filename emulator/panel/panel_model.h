@@ -89,6 +89,14 @@ struct ModelGaugeLine {
 };
 
 // One script of an XML gauge file, as a run treats it.
+// A finding of the script's analysis about the stack, told in words
+// (the compiled script itself is not kept).
+struct ModelStackFinding {
+    StackFindingKind kind = StackFindingKind::Underflow;
+    int line = 0;
+    std::string text;  // "TOKEN: takes 1 value more than the stack holds ..."
+};
+
 struct ModelScript {
     bool compiles = false;
     ScriptRefusal refusal;       // when it does not compile
@@ -97,10 +105,10 @@ struct ModelScript {
     // For a script that compiles: what it does to the stack path by path,
     // and what rests on an unknown effect.
     bool analysed = false;
-    CompiledScript compiled;
-    ScriptAnalysis analysis;
+    std::vector<ModelStackFinding> stackFindings;  // in token order
     // Its L: writes in order, each with "LINE: why" when its value or its
-    // happening rests on an unknown effect, else "".
+    // happening rests on an unknown effect, else ""; empty when every
+    // write is certain.
     std::vector<std::string> localWriteDoubts;
 };
 
@@ -228,7 +236,7 @@ std::string UnsetWindowText(int index);
 std::string DoubtfulWriteText(const WindowIdWrite& write);
 // "TOKEN: takes 1 value more than the stack holds ...; what the simulator
 // does then is not documented: ..." for an underflow the analysis found.
-std::string StackUnderflowText(const ModelScript& script, const StackFinding& finding);
+std::string StackUnderflowText(const ModelStackFinding& finding);
 
 // "window_id_00 is written by an <Update Hidden="Yes"> in [Window01], ..."
 // for a write that runs at load only through that attribute.
