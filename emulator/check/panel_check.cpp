@@ -288,9 +288,20 @@ private:
         }
     }
 
+    // Indices of the published window_id_NN that some script writes, each
+    // found once rather than for every read.
+    std::set<int> WrittenIndices() const {
+        std::set<int> written;
+        for (const WindowIdWrite& write : model_.windowIdWrites) {
+            if (write.name.published) written.insert(write.name.index);
+        }
+        return written;
+    }
+
     // Indices of tessel_quorin_NN read below the count that no script a
     // run executes writes: a gauge that check cannot read may be the writer.
     std::set<int> UnexplainedReads() const {
+        const std::set<int> written = WrittenIndices();
         std::set<int> unexplained;
         for (const ModelGaugeFile& file : model_.files) {
             for (const VariableUse& use : file.uses) {
@@ -298,7 +309,7 @@ private:
                 if (use.isWrite || name.family != ModuleVariableFamily::Status || !name.published)
                     continue;
                 if (model_.count.settles && name.index >= model_.count.count) continue;
-                if (model_.WritesOf(name.index).empty()) unexplained.insert(name.index);
+                if (written.count(name.index) == 0) unexplained.insert(name.index);
             }
         }
         return unexplained;
@@ -378,6 +389,8 @@ private:
     }
 
     void CheckVariables() {
+        const std::set<int> written = WrittenIndices();
+        const bool anyUnreadable = !model_.UnreadableLines().empty();
         for (const ModelGaugeFile& file : model_.files) {
             CheckRefusals(file);
             for (const VariableUse& use : file.uses) {
@@ -397,10 +410,9 @@ private:
                         BeyondCountText(use.name, name, model_.count));
                 }
                 if (name.family == ModuleVariableFamily::Status && !use.isWrite && !beyond &&
-                    model_.WritesOf(name.index).empty()) {
+                    written.count(name.index) == 0) {
                     std::string unread;
-                    const std::size_t unreadCount = model_.UnreadableLines().size();
-                    if (unreadCount > 0) unread = " (unless a gauge that check cannot read writes it)";
+                    if (anyUnreadable) unread = " (unless a gauge that check cannot read writes it)";
                     Add(FindingSeverity::Warning, use.where,
                         PrintableExcerpt(use.name, 60) + " is read, but " + UnsetWindowText(name.index) +
                             unread);

@@ -42,16 +42,18 @@ bool PlacesModule(const PanelGaugeLine& line) {
            EqualsIgnoringCase(line.gauge, kModuleGaugeName);
 }
 
-bool TouchesModule(const std::vector<VariableUse>& uses, std::size_t script) {
+// Which of `scripts` scripts touch the module's variables, in one pass over
+// the uses (once per script was quadratic in a gauge's size).
+std::vector<bool> ScriptsTouchingModule(const std::vector<VariableUse>& uses, std::size_t scripts) {
+    std::vector<bool> touches(scripts, false);
     for (const VariableUse& use : uses) {
-        if (use.script != script) continue;
         const ModuleVariableFamily family = ReadModuleVariableName(use.name).family;
-        if (use.isWrite &&
-            (family == ModuleVariableFamily::WindowId || family == ModuleVariableFamily::Count))
-            return true;
-        if (!use.isWrite && family == ModuleVariableFamily::Status) return true;
+        if ((use.isWrite &&
+             (family == ModuleVariableFamily::WindowId || family == ModuleVariableFamily::Count)) ||
+            (!use.isWrite && family == ModuleVariableFamily::Status))
+            touches[use.script] = true;
     }
-    return false;
+    return touches;
 }
 
 class Builder {
@@ -131,6 +133,7 @@ private:
         file.path = path;
         file.gauge = ReadXmlGauge(content, path);
         file.uses = FindLocalVariableUses(file.gauge);
+        const std::vector<bool> touches = ScriptsTouchingModule(file.uses, file.gauge.scripts.size());
         for (std::size_t i = 0; i < file.gauge.scripts.size(); ++i) {
             const GaugeScript& text = file.gauge.scripts[i];
             ModelScript script;
@@ -141,7 +144,7 @@ private:
             script.kindRuns = text.kind == ScriptKind::Visible || text.kind == ScriptKind::Value ||
                               (text.kind == ScriptKind::Update &&
                                FirstUpdateDue(text.hasFrequency, text.frequency, kGaugeUpdateRate) > 0);
-            script.touchesModule = TouchesModule(file.uses, i);
+            script.touchesModule = touches[i];
             file.scripts.push_back(std::move(script));
         }
         const int index = static_cast<int>(model_.files.size());

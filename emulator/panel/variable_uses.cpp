@@ -21,7 +21,6 @@ std::vector<VariableUse> FindLocalVariableUses(const XmlGauge& gauge) {
             use.name = token.name;
             use.isWrite = write;
             use.kind = script.kind;
-            use.owner = script.owner;
             use.script = index;
             if (write && i > 0 && tokens[i - 1].kind == ScriptTokenKind::Number) {
                 use.constantKnown = true;

@@ -22,7 +22,6 @@ struct VariableUse {
     std::string identWord;
     std::int64_t identWordValue = 0;
     ScriptKind kind = ScriptKind::Other;
-    std::string owner;       // the script's enclosing element, for display
     std::size_t script = 0;  // index in the gauge's scripts
 };
 

@@ -1,0 +1,198 @@
+// `check` and `try` on made aircraft: each row writes its aircraft into a
+// folder, then runs the whole of `check` (CheckPanel: the panel.cfg, every
+// gauge, the model and the findings) or what `try` does before its run (the
+// panel's set-up and its scripts compiled against the emulated host), and
+// prints the CPU time it took and its rate. CPU time rather than the clock's,
+// so that other work on the machine weighs less; each row takes the fastest
+// of its runs.
+//
+// Ceilings (exit 1 when one is broken): every row at least kMinRate, as the
+// readers; the made aircraft of 1,000 gauges within kMadeAircraftGoal; and
+// linear: its time per byte at most kLinearSlack times that of the half-size
+// aircraft, measured in the same run.
+//
+//   check_bench [--work DIR] [--corpus DIR] [--only NAME] [--runs N]
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/check/made_aircraft.h"
+#include "emulator/check/panel_check.h"
+#include "emulator/host/emulated_host.h"
+#include "emulator/run/panel_gauges.h"
+#include "emulator/run/panel_setup.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kMiB = 1024.0 * 1024.0;
+constexpr double kMinRate = 1.0;           // MiB/s, every row
+constexpr double kMadeAircraftGoal = 1.0;  // seconds, the aircraft of 1,000 gauges
+constexpr double kLinearSlack = 1.5;       // its seconds per byte against the half-size one's
+
+enum class Tool { Check, Try };
+
+struct Row {
+    const char* name;
+    Tool tool;
+    std::function<MadeAircraft(const std::string& folder)> write;
+    std::vector<std::string> gaugeFolders;
+};
+
+std::string NoDll(const std::string&, std::string&) { return ""; }
+
+// The work of one row; returns a count of what was found, so that the work
+// cannot be left out.
+std::size_t RunOnce(Tool tool, const std::string& panel, const std::vector<std::string>& gaugeFolders) {
+    if (tool == Tool::Check) {
+        CheckRequest request;
+        request.panelPath = panel;
+        request.gaugeFolders = gaugeFolders;
+        CheckReport report;
+        std::string fatal;
+        if (!CheckPanel(request, NoDll, report, fatal)) {
+            std::fprintf(stderr, "%s\n", fatal.c_str());
+            std::exit(2);
+        }
+        return report.findings.size() + static_cast<std::size_t>(report.gaugeFilesRead);
+    }
+    PanelSetup setup;
+    std::string error;
+    if (!LoadPanelSetup(panel, gaugeFolders, HiddenWindowView::Strict, setup, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::exit(2);
+    }
+    EmulatorReset();
+    PanelGauges gauges;
+    gauges.Load(setup);
+    return setup.scripts.size() + EmulatorVariableCount();
+}
+
+double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+struct Measured {
+    double seconds = 0.0;
+    double mib = 0.0;
+    bool ran = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string work = (fs::temp_directory_path() / "tq-check-bench").string();
+    std::string corpus;
+    std::string only;
+    int runs = 3;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (option == "--work" && hasValue) {
+            work = argv[++i];
+        } else if (option == "--corpus" && hasValue) {
+            corpus = argv[++i];
+        } else if (option == "--only" && hasValue) {
+            only = argv[++i];
+        } else if (option == "--runs" && hasValue) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else {
+            std::fprintf(stderr, "usage: %s [--work DIR] [--corpus DIR] [--only NAME] [--runs N]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+
+    std::vector<Row> rows = {
+        {"many-update-scripts", Tool::Check, WriteManyUpdateScripts, {}},
+        {"many-status-reads", Tool::Check, WriteManyStatusReads, {}},
+        {"many-local-names", Tool::Try, WriteManyLocalNames, {}},
+        {"made-aircraft-500",
+         Tool::Check,
+         [](const std::string& f) { return WriteMadeAircraft(f, 500); },
+         {}},
+        {"made-aircraft-1000",
+         Tool::Check,
+         [](const std::string& f) { return WriteMadeAircraft(f, 1000); },
+         {}},
+    };
+    // The corpus aircraft with the most XML.
+    std::string largest;
+    if (!corpus.empty() && fs::is_directory(corpus)) {
+        std::uintmax_t most = 0;
+        for (const fs::directory_entry& aircraft : fs::directory_iterator(corpus)) {
+            if (!aircraft.is_directory()) continue;
+            std::uintmax_t bytes = 0;
+            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(aircraft.path())) {
+                if (entry.is_regular_file() && entry.path().extension() == ".xml")
+                    bytes += entry.file_size();
+            }
+            if (bytes > most) {
+                most = bytes;
+                largest = aircraft.path().string();
+            }
+        }
+    }
+    if (!largest.empty()) {
+        rows.push_back({"corpus-largest",
+                        Tool::Check,
+                        [largest](const std::string& f) { return WriteCorpusPanel(f, largest); },
+                        {fs::path(largest).parent_path().string()}});
+    }
+
+    std::printf("%-22s %-6s %8s %8s %9s  %s\n", "input", "tool", "MiB", "seconds", "MiB/s", "verdict");
+    int broken = 0;
+    Measured half;
+    Measured full;
+    for (const Row& row : rows) {
+        if (!only.empty() && only != row.name) continue;
+        const std::string folder = work + "/" + row.name;
+        fs::remove_all(folder);
+        const MadeAircraft made = row.write(folder);
+        double best = 0.0;
+        std::size_t items = 0;
+        for (int run = 0; run < runs; ++run) {
+            const double start = CpuSeconds();
+            items = RunOnce(row.tool, made.panelPath, row.gaugeFolders);
+            const double took = CpuSeconds() - start;
+            best = run == 0 ? took : std::min(best, took);
+        }
+        const double mib = static_cast<double>(made.bytes) / kMiB;
+        const double rate = best > 0.0 ? mib / best : 1e9;
+        std::string verdict = "ok";
+        if (rate < kMinRate) verdict = "TOO SLOW";
+        const std::string name = row.name;
+        if (name == "made-aircraft-1000") {
+            full = {best, mib, true};
+            if (best > kMadeAircraftGoal) verdict = "OVER 1 s";
+        }
+        if (name == "made-aircraft-500") half = {best, mib, true};
+        if (verdict != "ok") ++broken;
+        std::printf("%-22s %-6s %8.2f %8.3f %9.1f  %s (%zu items)\n", row.name,
+                    row.tool == Tool::Check ? "check" : "try", mib, best, rate, verdict.c_str(), items);
+        std::fflush(stdout);
+        fs::remove_all(folder);
+    }
+    if (only.empty() && largest.empty())
+        std::printf("corpus-largest: skipped, no gauge corpus at %s\n",
+                    corpus.empty() ? "(none given)" : corpus.c_str());
+    if (half.ran && full.ran && half.seconds > 0.0) {
+        const double ratio = (full.seconds / full.mib) / (half.seconds / half.mib);
+        const bool linear = ratio <= kLinearSlack;
+        std::printf("linearity: seconds per MiB at 1,000 gauges / at 500: %.2f (at most %.1f)  %s\n",
+                    ratio, kLinearSlack, linear ? "ok" : "NOT LINEAR");
+        if (!linear) ++broken;
+    }
+    std::printf("ceilings: at least %.0f MiB/s a row; the aircraft of 1,000 gauges within %.0f s\n",
+                kMinRate, kMadeAircraftGoal);
+    if (broken > 0) {
+        std::printf("%d ceiling(s) broken\n", broken);
+        return 1;
+    }
+    return 0;
+}
