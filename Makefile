@@ -5,9 +5,10 @@
 #   make quick-windows  the same for the Windows tests under Wine, the slow ones left out
 #   make lint-changed   the lint of the C++ files changed against main (or LINT_BASE)
 #   make demo    the module at work in the emulated host, and `try` on the example panel
-#   make bench   the cost of one gauge update against the bare host calls, and the
-#                readers' rate and memory on hostile inputs (bench-readers-windows: under Wine)
-#   make fuzz    fuzz the monitor, each file reader and the script evaluator, FUZZ_SECONDS each (default 300)
+#   make bench   the cost of one gauge update against the bare host calls, the
+#                readers' rate and memory on hostile inputs (bench-readers-windows: under Wine),
+#                and check on made aircraft and the corpus's largest
+#   make fuzz    fuzz the monitor, each file reader, the script evaluator and check, FUZZ_SECONDS each (default 300)
 #   make coverage  line and branch coverage of monitor/ by the native tests
 #   make dll     the Windows DLL, build/mingw/kvr_p3d_tessel_quorin_x64.dll
 #   make soak    load, run and unload the DLL 1000 times under Wine, memory watched
@@ -139,8 +140,8 @@ build/lint-mingw/compile_commands.json: $(CMAKE_INPUTS)
 	cmake --preset lint-mingw >/dev/null
 	touch $@
 
-# One fuzz target for the monitor, one for each reader of a user's file, and
-# one for the script evaluator.
+# One fuzz target for the monitor, one for each reader of a user's file, one
+# for the script evaluator, and one for the whole of check on an aircraft.
 # They are built in the sanitizers' tree (build/clang-sanitize, the `fuzz`
 # presets build only them).
 # Each reads its seeds (fuzz/corpus for the monitor, fuzz/seeds/NAME for the
@@ -149,7 +150,7 @@ build/lint-mingw/compile_commands.json: $(CMAKE_INPUTS)
 # broken invariant stops it and saves the input in build/fuzz/crashes/.
 # `make test` runs each target for a fixed number of inputs from a fixed
 # seed; `make fuzz` runs each for FUZZ_SECONDS.
-FUZZ_TARGETS := monitor panel_config xml_gauge addon scenario pe_image script
+FUZZ_TARGETS := monitor panel_config xml_gauge addon scenario pe_image script check
 FUZZ_SECONDS ?= 300
 FUZZ_SHORT_RUNS := 5000
 FUZZ_BIN := build/clang-sanitize/fuzz
@@ -162,8 +163,11 @@ FUZZ_SHORT_TIMEOUT ?= 10
 FUZZ_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The monitor's inputs are event scripts: short. The readers' are files;
 # gauges and panel.cfg files are read at up to 1 MiB, so that long ones are tried.
-fuzz_max_len = $(if $(filter monitor,$(1)),512,$(if $(filter xml_gauge panel_config,$(1)),1048576,65536))
+fuzz_max_len = $(if $(filter monitor,$(1)),512,$(if $(filter xml_gauge panel_config check,$(1)),1048576,65536))
 fuzz_seeds = $(if $(filter monitor,$(1)),fuzz/corpus,fuzz/seeds/$(1))
+# The whole of check writes each aircraft into a folder and reads it back:
+# about 50 inputs a second under the sanitizers, so its short run is shorter.
+fuzz_short_runs = $(if $(filter check,$(1)),1000,$(FUZZ_SHORT_RUNS))
 
 fuzz-build: native-deps
 	cmake --preset fuzz
@@ -177,7 +181,7 @@ fuzz_run = mkdir -p $(2) && echo "fuzz: $(1)" && \
 fuzz-short: fuzz-build
 	rm -rf build/fuzz/corpus-short
 	mkdir -p build/fuzz/crashes
-	$(foreach target,$(FUZZ_TARGETS),$(call fuzz_run,$(target),build/fuzz/corpus-short/$(target),-runs=$(FUZZ_SHORT_RUNS) -seed=1 -timeout=$(FUZZ_SHORT_TIMEOUT))) true
+	$(foreach target,$(FUZZ_TARGETS),$(call fuzz_run,$(target),build/fuzz/corpus-short/$(target),-runs=$(call fuzz_short_runs,$(target)) -seed=1 -timeout=$(FUZZ_SHORT_TIMEOUT))) true
 
 fuzz: fuzz-build
 	mkdir -p build/fuzz/crashes
@@ -209,6 +213,12 @@ bench: native-deps
 	build/bench/bench/monitor_bench $(BENCH_FLAGS)
 	python3 bench/summarize.py $(BENCH_RESULTS)
 	build/bench/bench/readers/reader_bench --size-mib $(READER_BENCH_MIB)
+	build/bench/bench/check/check_bench --work build/bench/check-inputs --corpus $(GAUGE_CORPUS)
+
+# check and try on made aircraft and on the corpus's largest one (skipped
+# with a word where the corpus is absent); exit 1 when a row breaks its
+# ceiling.
+GAUGE_CORPUS ?= $(CURDIR)/../shared/gauge-corpus
 
 # The readers' table of hostile inputs, each READER_BENCH_MIB large (up to
 # 64, the largest file read), exit 1 when one breaks its rate or memory

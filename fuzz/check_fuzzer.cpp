@@ -1,0 +1,132 @@
+// Fuzzes the whole of `check`: the input is an aircraft, a panel.cfg then
+// files, each after a line `@@@ FOLDER/NAME` (at most two names of letters,
+// digits, blanks, '_', '-' and '.', none starting with '.'), written into a
+// folder of the process's own and checked as `check PANEL` would (the
+// panel.cfg, its gauges, the model and every finding, then the report
+// printed). Each finding lies on a line of its file, the counts add up, and
+// no more gauge files are read than were written.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "emulator/check/panel_check.h"
+#include "reader_fuzzing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kFileMark[] = "\n@@@ ";
+
+// The folder this process writes its aircraft into: made at the first
+// input, removed at exit (a plain array, so that it outlives the statics).
+char workFolderName[256];
+
+const fs::path& WorkFolder() {
+    static const fs::path folder = [] {
+        const std::string pattern = (fs::temp_directory_path() / "tq-check-fuzz-XXXXXX").string();
+        FuzzRequire(pattern.size() < sizeof workFolderName, "the work folder's name fits");
+        pattern.copy(workFolderName, pattern.size());
+        FuzzRequire(mkdtemp(workFolderName) != nullptr, "a work folder is made");
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(workFolderName, ignored);
+        });
+        return fs::path(workFolderName);
+    }();
+    return folder;
+}
+
+bool NameCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.' || c == ' ';
+}
+
+// The relative path a `@@@` line names, or "" when it names none that may
+// be written: no way out of the work folder.
+std::string SafeRelativePath(const std::string& written) {
+    std::string path;
+    std::size_t names = 0;
+    std::size_t start = 0;
+    while (start <= written.size()) {
+        std::size_t slash = written.find('/', start);
+        if (slash == std::string::npos) slash = written.size();
+        const std::string name = written.substr(start, slash - start);
+        start = slash + 1;
+        if (name.empty() || name.size() > 40 || name[0] == '.' || ++names > 2) return "";
+        for (const char c : name) {
+            if (!NameCharacter(c)) return "";
+        }
+        path += (path.empty() ? "" : "/") + name;
+    }
+    return path;
+}
+
+// False when the path cannot be a file: a folder of that name was written,
+// or a file stands where its folder would.
+bool Write(const fs::path& path, const std::string& content) {
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
+    if (error || fs::is_directory(path, error)) return false;
+    std::ofstream out(path, std::ios::binary);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const fs::path& folder = WorkFolder();
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        fs::remove_all(entry, ignored);
+
+    // The files of the aircraft and their line counts, by path as check names them.
+    std::map<std::string, int> lines;
+    std::size_t end = input.find(kFileMark);
+    const std::string panelPath = (folder / "panel.cfg").string();
+    const std::string panel = input.substr(0, end);
+    FuzzRequire(Write(panelPath, panel), "the panel.cfg is written");
+    lines[panelPath] = LineCount(panel);
+    int gaugeFiles = 0;
+    while (end != std::string::npos) {
+        const std::size_t nameStart = end + sizeof kFileMark - 1;
+        const std::size_t nameEnd = input.find('\n', nameStart);
+        if (nameEnd == std::string::npos) break;
+        end = input.find(kFileMark, nameEnd);
+        const std::string relative = SafeRelativePath(input.substr(nameStart, nameEnd - nameStart));
+        if (relative.empty() || relative == "panel.cfg") continue;
+        const std::string content = input.substr(nameEnd + 1,
+                                                 end == std::string::npos ? end : end - nameEnd - 1);
+        const std::string path = (folder / relative).string();
+        if (!Write(path, content)) continue;
+        lines[path] = LineCount(content);
+        ++gaugeFiles;
+    }
+
+    CheckRequest request;
+    request.panelPath = panelPath;
+    CheckReport report;
+    std::string fatal;
+    const auto noDll = [](const std::string&, std::string&) { return std::string(); };
+    if (!CheckPanel(request, noDll, report, fatal)) return 0;
+    FuzzRequire(report.errors + report.warnings + report.notes ==
+                    static_cast<int>(report.findings.size()),
+                "the counts add up to the findings");
+    FuzzRequire(report.gaugeFilesRead <= gaugeFiles, "no more gauge files read than written");
+    for (const Finding& finding : report.findings) {
+        FuzzRequire(!finding.message.empty(), "a finding says something");
+        const auto file = lines.find(finding.where.file);
+        if (file != lines.end()) FuzzRequire(OnALine(finding.where.line, file->second), "finding line");
+    }
+    std::ostringstream out;
+    PrintCheckReport(report, out);
+    FuzzRequire(!out.str().empty(), "the report is printed");
+    return 0;
+}
