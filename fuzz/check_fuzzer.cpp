@@ -5,6 +5,7 @@
 // panel.cfg, its gauges, the model and every finding, then the report
 // printed). Each finding lies on a line of its file, the counts add up, and
 // no more gauge files are read than were written.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -50,18 +51,14 @@ bool NameCharacter(char c) {
 // The relative path a `@@@` line names, or "" when it names none that may
 // be written: no way out of the work folder.
 std::string SafeRelativePath(const std::string& written) {
+    if (written.empty() || written.back() == '/') return "";
+    std::istringstream names(written);
+    std::string name;
     std::string path;
-    std::size_t names = 0;
-    std::size_t start = 0;
-    while (start <= written.size()) {
-        std::size_t slash = written.find('/', start);
-        if (slash == std::string::npos) slash = written.size();
-        const std::string name = written.substr(start, slash - start);
-        start = slash + 1;
-        if (name.empty() || name.size() > 40 || name[0] == '.' || ++names > 2) return "";
-        for (const char c : name) {
-            if (!NameCharacter(c)) return "";
-        }
+    int count = 0;
+    while (std::getline(names, name, '/')) {
+        const bool allowed = std::all_of(name.begin(), name.end(), NameCharacter);
+        if (!allowed || name.empty() || name.size() > 40 || name[0] == '.' || ++count > 2) return "";
         path += (path.empty() ? "" : "/") + name;
     }
     return path;
