@@ -9,6 +9,7 @@
 #include <map>
 
 #include "emulator/run/count_settlement.h"
+#include "monitor/state.h"
 #include "emulator/run/panel_gauges.h"
 #include "emulator/run/panel_setup.h"
 #include "emulator/run/published_values.h"
@@ -106,7 +107,7 @@ void ObserveCall(Run& run, CallSource source, int line = 0) {
     const char* parameterText = EmulatorGauge()->parameterText;
     call.hasParameterText = parameterText != nullptr;
     if (parameterText != nullptr) call.parameterText = parameterText;
-    call.countVariable = EmulatorVariable(kWindowCountVariable);
+    call.countVariable = EmulatorVariable(kWindowCountVariableName);
 
     if (!run.countFound) {
         const CountSettlement settlement = FindCountSettlement(call, run.haveUpdate ? &run.previousUpdate

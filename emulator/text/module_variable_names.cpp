@@ -16,8 +16,6 @@ WindowVariableNames NamesOf(int index) {
     return names;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
 
 std::string WindowIdName(int index) { return NamesOf(index).idName; }
@@ -43,13 +41,13 @@ ModuleVariableName ReadModuleVariableName(const std::string& name) {
     } else {
         return reading;
     }
-    if (suffix.empty() || !IsDigit(suffix[0])) {
+    if (suffix.empty() || !IsAsciiDigit(suffix[0])) {
         reading.family = ModuleVariableFamily::None;
         return reading;
     }
     std::size_t digits = 0;
     long value = 0;
-    while (digits < suffix.size() && IsDigit(suffix[digits])) {
+    while (digits < suffix.size() && IsAsciiDigit(suffix[digits])) {
         if (value < kMaxWindowCount) value = value * 10 + (suffix[digits] - '0');
         ++digits;
     }
