@@ -111,6 +111,7 @@ int main(int argc, char** argv) {
     std::vector<Row> rows = {
         {"many-update-scripts", Tool::Check, WriteManyUpdateScripts, {}},
         {"many-status-reads", Tool::Check, WriteManyStatusReads, {}},
+        {"many-ident-writes", Tool::Check, WriteManyIdentWrites, {}},
         {"many-local-names", Tool::Try, WriteManyLocalNames, {}},
         {"made-aircraft-500",
          Tool::Check,

@@ -87,6 +87,16 @@ MadeAircraft WriteManyStatusReads(const std::string& folder) {
     return WriteOneGaugePanel(folder, "20", "Reads", gauge, lines);
 }
 
+MadeAircraft WriteManyIdentWrites(const std::string& folder) {
+    std::string lines;
+    for (int w = 1; w <= 10000; ++w)
+        lines += "\r\n[Window" + TwoDigits(w) + "]\r\nident=" + std::to_string(20000 + w) + "\r\n";
+    const std::string gauge = GaugeOfUnits(5000, "Update", [](int i, int r) {
+        return std::to_string(100000 + i * 10 + r) + " (>L:window_id_00, number) ";
+    });
+    return WriteOneGaugePanel(folder, "1", "Writes", gauge, lines);
+}
+
 MadeAircraft WriteManyLocalNames(const std::string& folder) {
     const std::string gauge = GaugeOfUnits(2000, "Update", [](int i, int r) {
         return "(L:n" + std::to_string(i * 10 + r) + ") ";

@@ -19,6 +19,10 @@ MadeAircraft WriteManyUpdateScripts(const std::string& folder);
 // tessel_quorin_NN 50,000 times, none of them written.
 MadeAircraft WriteManyStatusReads(const std::string& folder);
 
+// 10,000 window sections, and a gauge that writes 50,000 different idents
+// into window_id_00.
+MadeAircraft WriteManyIdentWrites(const std::string& folder);
+
 // One gauge that names 20,000 L: variables, each once (about 216 KB).
 MadeAircraft WriteManyLocalNames(const std::string& folder);
 

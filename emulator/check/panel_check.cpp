@@ -437,10 +437,14 @@ private:
             const ScriptRefusal& refusal = script.refusal;
             std::string message = PrintableExcerpt(refusal.token, 60) + ": " + refusal.reason +
                                   ", so this script cannot run";
-            for (const VariableUse& use : file.uses) {
-                if (use.script == i && !use.identWord.empty() &&
-                    EqualsIgnoringCase(use.identWord, refusal.token)) {
-                    message = IdentWordText(use) + "; until then this script cannot run";
+            // The uses are in script order: this script's are found, not scanned for.
+            const auto first = std::lower_bound(file.uses.begin(), file.uses.end(), i,
+                                                [](const VariableUse& use, std::size_t index) {
+                                                    return use.script < index;
+                                                });
+            for (auto use = first; use != file.uses.end() && use->script == i; ++use) {
+                if (!use->identWord.empty() && EqualsIgnoringCase(use->identWord, refusal.token)) {
+                    message = IdentWordText(*use) + "; until then this script cannot run";
                     break;
                 }
             }
@@ -519,13 +523,18 @@ private:
         return row;
     }
 
-    const PanelWindow* WindowWithIdent(std::int64_t ident) const {
-        for (const PanelWindow& window : Panel().windows) {
-            if (!window.isVirtualCockpit && model_.Created(window) && window.identKnown &&
-                window.identValue == ident)
-                return &window;
+    // The first created 2D window with `ident`; the windows are indexed by
+    // ident once, not scanned for every write.
+    const PanelWindow* WindowWithIdent(std::int64_t ident) {
+        if (!windowsByIdentBuilt_) {
+            for (const PanelWindow& window : Panel().windows) {
+                if (!window.isVirtualCockpit && model_.Created(window) && window.identKnown)
+                    windowsByIdent_.emplace(window.identValue, &window);
+            }
+            windowsByIdentBuilt_ = true;
         }
-        return nullptr;
+        const auto found = windowsByIdent_.find(ident);
+        return found == windowsByIdent_.end() ? nullptr : found->second;
     }
 
     void CheckIdentWrite(const WindowIdWrite& write) {
@@ -542,9 +551,11 @@ private:
             row.writtenAt = use.where;
             row.identWritten.clear();
         }
-        // Every value written, in file order: the last write of a cycle wins.
-        const auto addWritten = [&row](const std::string& written) {
-            if (row.identWritten.find(written) != std::string::npos) return;
+        // Every value written, in file order, each once: the last write of a cycle wins.
+        std::set<std::string>& seen = valuesWritten_[index];
+        if (firstWrite) seen.clear();
+        const auto addWritten = [&row, &seen](const std::string& written) {
+            if (!seen.insert(written).second) return;
             row.identWritten += (row.identWritten.empty() ? "" : ", ") + written;
         };
         if (!use.constantKnown) {
@@ -639,6 +650,9 @@ private:
     AddonPackage addon_;
     std::set<std::uint16_t> watchedIdents_;
     std::map<int, WatchedWindowRow> rows_;
+    std::map<int, std::set<std::string>> valuesWritten_;  // by row: the values in its identWritten
+    std::map<std::int64_t, const PanelWindow*> windowsByIdent_;
+    bool windowsByIdentBuilt_ = false;
 };
 
 }  // namespace

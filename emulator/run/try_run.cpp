@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 #include "emulator/text/text_format.h"
 #include "emulator/text/printable_text.h"
@@ -169,6 +170,24 @@ std::vector<std::string> ProblemsOf(const PanelModel& model, int count) {
     return problems;
 }
 
+// The windows whose window_id_NN a script writes or whose tessel_quorin_NN
+// a script reads: found in one pass over the writes and the uses, not once
+// per window.
+std::set<int> WindowsScriptsUse(const PanelModel& model) {
+    std::set<int> used;
+    for (const WindowIdWrite& write : model.windowIdWrites) {
+        if (write.name.published) used.insert(write.name.index);
+    }
+    for (const ModelGaugeFile& file : model.files) {
+        for (const VariableUse& use : file.uses) {
+            if (use.isWrite) continue;
+            const ModuleVariableName name = ReadModuleVariableName(use.name);
+            if (name.family == ModuleVariableFamily::Status && name.published) used.insert(name.index);
+        }
+    }
+    return used;
+}
+
 const char* VerdictText(TryVerdict verdict) {
     switch (verdict) {
     case TryVerdict::Followed: return "followed";
@@ -210,11 +229,12 @@ TryResult RunTry(const std::shared_ptr<const PanelSetup>& panel, const RunSettin
     line = kFirstLine;
     std::vector<ScenarioCommand> commands = Settling(panel, result.settleUpdates, line);
     std::vector<Step> steps;
+    const std::set<int> usedByScripts = WindowsScriptsUse(model);
     for (int window = 0; window < settled.windowCount; ++window) {
         const auto at = static_cast<std::size_t>(window);
         const bool written = at < settled.windowIdentifiersWritten.size() &&
                              settled.windowIdentifiersWritten[at];
-        if (!written && model.WritesOf(window).empty() && !model.StatusRead(window)) continue;
+        if (!written && usedByScripts.count(window) == 0) continue;
         TryRow row;
         row.window = window;
         row.written = written;
