@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -197,6 +198,8 @@ private:
     void FindWrites() {
         for (std::size_t f = 0; f < model_.files.size(); ++f) {
             const ModelGaugeFile& file = model_.files[f];
+            // Where the file runs is judged once for all its writes.
+            std::optional<WindowIdWrite> running;
             for (const VariableUse& use : file.uses) {
                 if (!use.isWrite) continue;
                 WindowIdWrite write;
@@ -209,7 +212,10 @@ private:
                 if (!why.empty()) {
                     write.whyNot = why;
                 } else {
-                    JudgeRunning(file, write);
+                    if (!running) JudgeRunning(file, running.emplace());
+                    write.runs = running->runs;
+                    write.runsAtLoad = running->runsAtLoad;
+                    write.whyNot = running->whyNot;
                 }
                 model_.windowIdWrites.push_back(std::move(write));
             }
