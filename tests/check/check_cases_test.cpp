@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "emulator/check/panel_check.h"
 #include "emulator/commands/check_command.h"
 
 namespace {
@@ -350,5 +351,26 @@ INSTANTIATE_TEST_SUITE_P(Table, CheckCaseTest, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<CheckCase>& caseInfo) {
                              return std::string(caseInfo.param.name);
                          });
+
+// The table lists every value a window's id is given, each once, though
+// one is part of another (1 and 100 inside 10002).
+TEST(CheckTable, ListsEachValueWrittenOnceWhenOneHoldsAnother) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("tq-check-" + std::to_string(::getpid()) + "-values");
+    std::filesystem::create_directories(folder / "Cases");
+    std::ofstream(folder / "panel.cfg", std::ios::binary) << kPanel;
+    std::ofstream(folder / "Cases" / "g.xml", std::ios::binary) << Gauge(
+        "10002 (>L:window_id_00) 1 (>L:window_id_00) 100 (>L:window_id_00) 1 (>L:window_id_00)");
+    CheckRequest request;
+    request.panelPath = (folder / "panel.cfg").string();
+    CheckReport report;
+    std::string fatal;
+    const bool checked = CheckPanel(
+        request, [](const std::string&, std::string&) { return std::string(); }, report, fatal);
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(checked) << fatal;
+    ASSERT_EQ(report.rows.size(), 1u);
+    EXPECT_EQ(report.rows[0].identWritten, "10002, 1, 100");
+}
 
 }  // namespace
