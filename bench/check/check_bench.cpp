@@ -100,7 +100,13 @@ int main(int argc, char** argv) {
         } else if (option == "--only" && hasValue) {
             only = argv[++i];
         } else if (option == "--runs" && hasValue) {
-            runs = std::max(1, std::atoi(argv[++i]));
+            char* end = nullptr;
+            const long value = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || value < 1 || value > 100) {
+                std::fprintf(stderr, "--runs: 1 to 100\n");
+                return 2;
+            }
+            runs = static_cast<int>(value);
         } else {
             std::fprintf(stderr, "usage: %s [--work DIR] [--corpus DIR] [--only NAME] [--runs N]\n",
                          argv[0]);

@@ -24,11 +24,8 @@ std::size_t WriteFile(const fs::path& path, const std::string& content) {
     return content.size();
 }
 
-std::string TwoDigits(int n) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d", n);
-    return text;
-}
+// At least two digits: 7 as "07".
+std::string TwoDigits(int n) { return (n >= 0 && n < 10 ? "0" : "") + std::to_string(n); }
 
 // A panel whose main window places the module with `count` windows and
 // then `lines`.
