@@ -5,10 +5,11 @@
 #   make quick-windows  the same for the Windows tests under Wine, the slow ones left out
 #   make lint-changed   the lint of the C++ files changed against main (or LINT_BASE)
 #   make demo    the module at work in the emulated host, and `try` on the example panel
-#   make bench   the cost of one gauge update against the bare host calls, the
-#                readers' rate and memory on hostile inputs (bench-readers-windows: under Wine),
-#                and check on made aircraft and the corpus's largest
-#   make fuzz    fuzz the monitor, each file reader, the script evaluator and check, FUZZ_SECONDS each (default 300)
+#   make bench   the cost of one gauge update against the bare host calls, the readers'
+#                rate and memory on hostile inputs (bench-readers-windows: under Wine), and
+#                check, its lint and try's set-up on made aircraft and the corpus's largest
+#   make fuzz    fuzz the monitor, each file reader, the script evaluator and check,
+#                FUZZ_SECONDS each (default 300)
 #   make coverage  line and branch coverage of monitor/ by the native tests
 #   make dll     the Windows DLL, build/mingw/kvr_p3d_tessel_quorin_x64.dll
 #   make soak    load, run and unload the DLL 1000 times under Wine, memory watched

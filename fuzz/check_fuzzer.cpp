@@ -1,10 +1,13 @@
-// Fuzzes the whole of `check`: the input is an aircraft, a panel.cfg then
-// files, each after a line `@@@ FOLDER/NAME` (at most two names of letters,
-// digits, blanks, '_', '-' and '.', none starting with '.'), written into a
-// folder of the process's own and checked as `check PANEL` would (the
-// panel.cfg, its gauges, the model and every finding, then the report
-// printed). Each finding lies on a line of its file, the counts add up, and
-// no more gauge files are read than were written.
+// Fuzzes the whole of `check`, the lint included: the input is an
+// aircraft, a panel.cfg then files, each after a line `@@@ FOLDER/NAME` (at
+// most two names of letters, digits, blanks, '_', '-' and '.', none
+// starting with '.'), written into a folder of the process's own and
+// checked as `check --lint-stock PANEL` would (the panel.cfg, its gauges,
+// the DLL where the simulator looks, the model, every finding and the
+// lint's, then the report printed as text and as JSON). Each finding lies
+// on a line of its file and takes its rule's severity, the counts and the
+// JSON lines agree with the findings, and no more gauge files are read than
+// were written.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +18,7 @@
 #include <sstream>
 #include <string>
 
+#include "emulator/check/lint_report.h"
 #include "emulator/check/panel_check.h"
 #include "reader_fuzzing.h"
 
@@ -109,19 +113,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CheckRequest request;
     request.panelPath = panelPath;
+    request.lintStock = true;
     CheckReport report;
     std::string fatal;
-    const auto noDll = [](const std::string&, std::string&) { return std::string(); };
-    if (!CheckPanel(request, noDll, report, fatal)) return 0;
-    FuzzRequire(report.errors + report.warnings + report.notes ==
-                    static_cast<int>(report.findings.size()),
-                "the counts add up to the findings");
+    if (!CheckPanel(request, InspectDllHeaders, report, fatal)) return 0;
     FuzzRequire(report.gaugeFilesRead <= gaugeFiles, "no more gauge files read than written");
+    int errors = 0;
+    int warnings = 0;
+    int notes = 0;
     for (const Finding& finding : report.findings) {
         FuzzRequire(!finding.message.empty(), "a finding says something");
         const auto file = lines.find(finding.where.file);
         if (file != lines.end()) FuzzRequire(OnALine(finding.where.line, file->second), "finding line");
+        if (finding.rule != nullptr)
+            FuzzRequire(finding.severity == finding.rule->severity, "rule severity");
+        errors += finding.severity == FindingSeverity::Error ? 1 : 0;
+        warnings += finding.severity == FindingSeverity::Warning ? 1 : 0;
+        notes += finding.severity == FindingSeverity::Note ? 1 : 0;
     }
+    FuzzRequire(errors == report.errors && warnings == report.warnings && notes == report.notes,
+                "the counts agree with the findings");
+    std::ostringstream json;
+    PrintFindingsJson(report, json);
+    std::istringstream jsonLines(json.str());
+    std::size_t objects = 0;
+    for (std::string line; std::getline(jsonLines, line); ++objects) {
+        FuzzRequire(line.rfind("{\"file\":", 0) == 0 && line.back() == '}', "a JSON object a line");
+        for (const char c : line)
+            FuzzRequire(static_cast<unsigned char>(c) >= 0x20, "no control byte in JSON");
+    }
+    FuzzRequire(objects == report.findings.size(), "one JSON line a finding");
     std::ostringstream out;
     PrintCheckReport(report, out);
     FuzzRequire(!out.str().empty(), "the report is printed");

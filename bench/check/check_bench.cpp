@@ -1,15 +1,17 @@
 // `check` and `try` on made aircraft: each row writes its aircraft into a
 // folder, then runs the whole of `check` (CheckPanel: the panel.cfg, every
-// gauge, the model and the findings) or what `try` does before its run (the
+// gauge, the model, the findings and the lint, stock gauges included), the
+// lint alone over the panel model, or what `try` does before its run (the
 // panel's set-up and its scripts compiled against the emulated host), and
 // prints the CPU time it took and its rate. CPU time rather than the clock's,
 // so that other work on the machine weighs less; each row takes the fastest
 // of its runs.
 //
 // Ceilings (exit 1 when one is broken): every row at least kMinRate, as the
-// readers; the made aircraft of 1,000 gauges within kMadeAircraftGoal; and
-// linear: its time per byte at most kLinearSlack times that of the half-size
-// aircraft, measured in the same run.
+// readers; the made aircraft of 1,000 gauges within kMadeAircraftGoal, and
+// the lint alone on the lint's aircraft of 1,000 gauges too; and linear: the
+// made aircraft's time per byte at most kLinearSlack times that of the
+// half-size aircraft, measured in the same run.
 //
 //   check_bench [--work DIR] [--corpus DIR] [--only NAME] [--runs N]
 #include <algorithm>
@@ -25,6 +27,8 @@
 #include "bench/check/made_aircraft.h"
 #include "emulator/check/panel_check.h"
 #include "emulator/host/emulated_host.h"
+#include "emulator/lint/aircraft_lint.h"
+#include "emulator/panel/panel_model.h"
 #include "emulator/run/panel_gauges.h"
 #include "emulator/run/panel_setup.h"
 
@@ -35,9 +39,10 @@ namespace fs = std::filesystem;
 constexpr double kMiB = 1024.0 * 1024.0;
 constexpr double kMinRate = 1.0;           // MiB/s, every row
 constexpr double kMadeAircraftGoal = 1.0;  // seconds, the aircraft of 1,000 gauges
+constexpr double kLintGoal = 1.0;          // seconds, the lint alone on its aircraft of 1,000 gauges
 constexpr double kLinearSlack = 1.5;       // its seconds per byte against the half-size one's
 
-enum class Tool { Check, Try };
+enum class Tool { Check, Lint, Try };
 
 struct Row {
     const char* name;
@@ -48,34 +53,62 @@ struct Row {
 
 std::string NoDll(const std::string&, std::string&) { return ""; }
 
-// The work of one row; returns a count of what was found, so that the work
-// cannot be left out.
-std::size_t RunOnce(Tool tool, const std::string& panel, const std::vector<std::string>& gaugeFolders) {
+double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+[[noreturn]] void Fail(const std::string& why) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    std::exit(2);
+}
+
+struct Run {
+    double seconds = 0.0;
+    std::size_t items = 0;  // a count of what was found, so that the work cannot be left out
+};
+
+// The work of one row, timed: for the lint alone, the model is built
+// before the clock starts.
+Run RunOnce(Tool tool, const std::string& panel, const std::vector<std::string>& gaugeFolders) {
+    Run run;
+    std::string error;
+    if (tool == Tool::Lint) {
+        PanelModel model;
+        if (!BuildPanelModel(panel, gaugeFolders, HiddenWindowView::Strict, model, error)) Fail(error);
+        LintOptions options;
+        options.lintStock = true;
+        const double start = CpuSeconds();
+        run.items = LintAircraft(model, options).findings.size();
+        run.seconds = CpuSeconds() - start;
+        return run;
+    }
+    const double start = CpuSeconds();
     if (tool == Tool::Check) {
         CheckRequest request;
         request.panelPath = panel;
         request.gaugeFolders = gaugeFolders;
+        request.lintStock = true;
         CheckReport report;
-        std::string fatal;
-        if (!CheckPanel(request, NoDll, report, fatal)) {
-            std::fprintf(stderr, "%s\n", fatal.c_str());
-            std::exit(2);
-        }
-        return report.findings.size() + static_cast<std::size_t>(report.gaugeFilesRead);
+        if (!CheckPanel(request, NoDll, report, error)) Fail(error);
+        run.items = report.findings.size() + static_cast<std::size_t>(report.gaugeFilesRead);
+    } else {
+        PanelSetup setup;
+        if (!LoadPanelSetup(panel, gaugeFolders, HiddenWindowView::Strict, setup, error)) Fail(error);
+        EmulatorReset();
+        PanelGauges gauges;
+        gauges.Load(setup);
+        run.items = setup.scripts.size() + EmulatorVariableCount();
     }
-    PanelSetup setup;
-    std::string error;
-    if (!LoadPanelSetup(panel, gaugeFolders, HiddenWindowView::Strict, setup, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        std::exit(2);
-    }
-    EmulatorReset();
-    PanelGauges gauges;
-    gauges.Load(setup);
-    return setup.scripts.size() + EmulatorVariableCount();
+    run.seconds = CpuSeconds() - start;
+    return run;
 }
 
-double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+const char* ToolName(Tool tool) {
+    switch (tool) {
+    case Tool::Check: return "check";
+    case Tool::Lint: return "lint";
+    case Tool::Try: return "try";
+    }
+    return "";
+}
 
 struct Measured {
     double seconds = 0.0;
@@ -127,6 +160,14 @@ int main(int argc, char** argv) {
          Tool::Check,
          [](const std::string& f) { return WriteMadeAircraft(f, 1000); },
          {}},
+        {"lint-names-1000",
+         Tool::Check,
+         [](const std::string& f) { return WriteLintAircraft(f, 1000, 20.0); },
+         {}},
+        {"lint-names-1000",
+         Tool::Lint,
+         [](const std::string& f) { return WriteLintAircraft(f, 1000, 20.0); },
+         {}},
     };
     // The corpus aircraft with the most XML.
     std::string largest;
@@ -164,10 +205,9 @@ int main(int argc, char** argv) {
         double best = 0.0;
         std::size_t items = 0;
         for (int run = 0; run < runs; ++run) {
-            const double start = CpuSeconds();
-            items = RunOnce(row.tool, made.panelPath, row.gaugeFolders);
-            const double took = CpuSeconds() - start;
-            best = run == 0 ? took : std::min(best, took);
+            const Run once = RunOnce(row.tool, made.panelPath, row.gaugeFolders);
+            items = once.items;
+            best = run == 0 ? once.seconds : std::min(best, once.seconds);
         }
         const double mib = static_cast<double>(made.bytes) / kMiB;
         const double rate = best > 0.0 ? mib / best : 1e9;
@@ -179,9 +219,10 @@ int main(int argc, char** argv) {
             if (best > kMadeAircraftGoal) verdict = "OVER 1 s";
         }
         if (name == "made-aircraft-500") half = {best, mib, true};
+        if (row.tool == Tool::Lint && best > kLintGoal) verdict = "OVER 1 s";
         if (verdict != "ok") ++broken;
-        std::printf("%-22s %-6s %8.2f %8.3f %9.1f  %s (%zu items)\n", row.name,
-                    row.tool == Tool::Check ? "check" : "try", mib, best, rate, verdict.c_str(), items);
+        std::printf("%-22s %-6s %8.2f %8.3f %9.1f  %s (%zu items)\n", row.name, ToolName(row.tool), mib,
+                    best, rate, verdict.c_str(), items);
         std::fflush(stdout);
         fs::remove_all(folder);
     }
@@ -195,8 +236,10 @@ int main(int argc, char** argv) {
                     ratio, kLinearSlack, linear ? "ok" : "NOT LINEAR");
         if (!linear) ++broken;
     }
-    std::printf("ceilings: at least %.0f MiB/s a row; the aircraft of 1,000 gauges within %.0f s\n",
-                kMinRate, kMadeAircraftGoal);
+    std::printf(
+        "ceilings: at least %.0f MiB/s a row; the aircraft of 1,000 gauges within %.0f s; "
+        "the lint alone on its aircraft within %.0f s\n",
+        kMinRate, kMadeAircraftGoal, kLintGoal);
     if (broken > 0) {
         std::printf("%d ceiling(s) broken\n", broken);
         return 1;

@@ -210,6 +210,43 @@ MadeAircraft WriteMadeAircraft(const std::string& folder, int gauges) {
     return made;
 }
 
+namespace {
+
+// One gauge of the lint's aircraft, repeated up to `bytes`.
+std::string LintGauge(int index, std::size_t bytes) {
+    std::string gauge = "<Gauge Name=\"g" + std::to_string(index) + "\">\n";
+    gauge += "<Macro Name=\"Lamp\">(L:Lamp" + std::to_string(index % 50) + ", bool)</Macro>\n";
+    gauge += "<Image Name=\"face.bmp\"/>\n";
+    for (int element = 0; gauge.size() < bytes; ++element) {
+        const std::string n = std::to_string((index * 31 + element) % 5000);
+        const std::string lamp = std::to_string(element % 50);
+        gauge += "<Element>\n<Visible>@Lamp (L:Switch " + n + ", bool) and</Visible>\n";
+        gauge += "<Update>\n(A:GENERAL ENG RPM:1, rpm) 1000 &gt; if{ 1 (&gt;L:Switch " + n;
+        gauge += ", bool) } els{ 0 (&gt;L:Switch " + n + ", bool) }\n(L:Switch_" + n;
+        gauge += ", bool) s1 l1 (&gt;L:Lamp" + lamp +
+                 ", bool) (&gt;K:TOGGLE_MASTER_BATTERY)\n</Update>\n";
+        gauge += "<Text><String>%((L:Switch " + n;
+        gauge += ", bool))%{if}ON%{else}OFF%{end}</String></Text>\n</Element>\n";
+    }
+    return gauge + "</Gauge>\n";
+}
+
+}  // namespace
+
+MadeAircraft WriteLintAircraft(const std::string& folder, int gauges, double mib) {
+    const auto each = static_cast<std::size_t>(mib * 1024.0 * 1024.0 / gauges);
+    MadeAircraft made;
+    std::string panel = "[Window Titles]\r\nWindow00=Main\r\n[Window00]\r\nvisible=1\r\n";
+    for (int g = 0; g < gauges; ++g) {
+        const std::string name = "g" + std::to_string(g);
+        made.bytes += WriteFile(folder + "/Made/" + name + ".xml", LintGauge(g, each));
+        panel += "gauge" + std::to_string(g) + "=Made!" + name + ", 0,0,10,10\r\n";
+    }
+    made.panelPath = folder + "/panel.cfg";
+    made.bytes += WriteFile(made.panelPath, panel);
+    return made;
+}
+
 MadeAircraft WriteCorpusPanel(const std::string& folder, const std::string& aircraftFolder) {
     const fs::path root(aircraftFolder);
     const fs::path gauges = root.parent_path();

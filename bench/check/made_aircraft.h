@@ -32,6 +32,13 @@ MadeAircraft WriteManyLocalNames(const std::string& folder);
 // read and written, and the module's variables.
 MadeAircraft WriteMadeAircraft(const std::string& folder, int gauges);
 
+// An aircraft of `gauges` XML gauges, `mib` MiB in all, placed in one 2D
+// window without the module: scripts that read and write L: names shared
+// across the gauges (near misses among them: "Switch 7" and "Switch_7"),
+// aircraft variables, events, registers, if{ } blocks, macros, texts and
+// images; what the lint's look-ups across the aircraft meet.
+MadeAircraft WriteLintAircraft(const std::string& folder, int gauges, double mib);
+
 // A panel.cfg in `folder` that places each XML gauge of the corpus aircraft
 // in `aircraftFolder` (gauge lines `NAME!GAUGE`, NAME the folder's name),
 // to be checked with its parent given as a gauges folder. Empty panelPath

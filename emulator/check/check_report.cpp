@@ -7,28 +7,37 @@
 
 #include "emulator/text/module_variable_names.h"
 #include "emulator/check/panel_check.h"
+#include "emulator/check/lint_report.h"
 #include "emulator/text/printable_text.h"
 #include "emulator/text/value_text.h"
 #include "monitor/state.h"
 
+namespace {
+
+// The first reader's place, and how many more there are.
+std::string ReadersText(const WatchedWindowRow& row) {
+    if (row.readAt.empty()) return "-";
+    std::string text = FormatLocation(row.readAt.front());
+    if (row.readAt.size() > 1) text += " (+" + std::to_string(row.readAt.size() - 1) + ")";
+    return text;
+}
+
+}  // namespace
+
 void PrintCheckReport(const CheckReport& report, std::ostream& out) {
-    for (const Finding& finding : report.findings) {
-        // Whatever bytes a file or a path holds, the output stays UTF-8.
-        std::string line = FormatLocation(finding.where) + ": " + SeverityWord(finding.severity) + ": " +
-                           finding.message;
-        if (finding.rule != nullptr) line += std::string(" [") + finding.rule->name + "]";
-        out << EscapedUtf8(line) << "\n";
-    }
+    for (const Finding& finding : report.findings) out << FormatFinding(finding) << "\n";
     if (!report.rows.empty()) {
         // Columns as wide as their widest cell.
-        std::vector<std::vector<std::string>> cells{{"NN", "ident written", "where", "window", "title"}};
+        std::vector<std::vector<std::string>> cells{
+            {"NN", "ident written", "where", "window", "title", "read at"}};
         for (const WatchedWindowRow& row : report.rows) {
             cells.push_back(
                 {WindowIdName(row.index).substr(std::strlen(kIdNamePrefix)), row.identWritten,
                  row.writtenAt.line > 0 ? FormatLocation(row.writtenAt) : "-", row.window,
                  row.title + (row.beyondCount
                                   ? (row.title.empty() ? "" : " ") + std::string("(beyond the count)")
-                                  : "")});
+                                  : ""),
+                 ReadersText(row)});
         }
         std::vector<std::size_t> widths(cells.front().size(), 0);
         for (const auto& line : cells) {
@@ -47,6 +56,7 @@ void PrintCheckReport(const CheckReport& report, std::ostream& out) {
         }
         out << "\n";
     }
+    PrintRuleCounts(report, out);
     out << HiddenWindowViewText(report.hiddenWindows) << "\n";
     out << "check: " << Plural(report.errors, "error", "errors") << ", "
         << Plural(report.warnings, "warning", "warnings") << ", "

@@ -11,19 +11,9 @@
 #include <vector>
 
 #include "emulator/panel/finding_rules.h"
+#include "emulator/panel/panel_findings.h"
 #include "emulator/panel/panel_model.h"
 #include "emulator/panel/source_location.h"
-
-struct Finding {
-    FindingSeverity severity = FindingSeverity::Note;
-    SourceLocation where;
-    std::string message;
-    // The rule that found it, printed in brackets after the message; null
-    // for the findings not yet named by a rule.
-    const FindingRule* rule = nullptr;
-    int column = 0;          // 1-based; 0 when only the line is known
-    std::string suggestion;  // the fix in a few words, when one is known
-};
 
 struct CheckRequest {
     std::string panelPath;
@@ -31,14 +21,19 @@ struct CheckRequest {
     std::string addonPath;                  // empty: no --addon
     std::string dllPath;                    // empty: no --dll
     HiddenWindowView hiddenWindows = HiddenWindowView::Strict;
+    // The lint of the gauges (emulator/lint/): whether the --gauges folders'
+    // gauges are linted too, and the rules --disable silences.
+    bool lintStock = false;
+    std::vector<const FindingRule*> disabledRules;
 };
 
 // One watched window the panel's scripts use.
 struct WatchedWindowRow {
     int index = 0;
-    std::string identWritten;  // the constant(s) written, "(computed)" or "(never written)"
-    SourceLocation writtenAt;  // the first write
-    std::string window;        // the section with that ident, or "(none)"
+    std::string identWritten;            // the constant(s) written, "(computed)" or "(never written)"
+    SourceLocation writtenAt;            // the write in force (the first of several scripts')
+    std::vector<SourceLocation> readAt;  // the scripts that read tessel_quorin_NN
+    std::string window;                  // the section with that ident, or "(none)"
     std::string title;
     bool beyondCount = false;
 };

@@ -1,6 +1,9 @@
 // `tessel-emulator try` around the runner (see try_app.h).
 #include "emulator/commands/try_app.h"
 
+#include <utility>
+
+#include "emulator/check/lint_report.h"
 #include "emulator/commands/console_app.h"
 #include "emulator/commands/emulator_fault.h"
 #include "emulator/files/file_system.h"
@@ -13,7 +16,8 @@
 #include "emulator/text/value_text.h"
 #include "emulator/run/try_run.h"
 
-std::shared_ptr<const PanelSetup> LoadTryPanel(const TryOptions& options, std::ostream& err) {
+std::shared_ptr<const PanelSetup> LoadTryPanel(const TryOptions& options, std::ostream& err,
+                                               AddonPackage* addon) {
     auto panel = std::make_shared<PanelSetup>();
     std::string error;
     std::vector<std::string> gaugeFolders;
@@ -30,8 +34,10 @@ std::shared_ptr<const PanelSetup> LoadTryPanel(const TryOptions& options, std::o
             err << "tessel-emulator try: cannot read " << options.addonPath << ": " << error << "\n";
             return nullptr;
         }
-        for (const AddonGaugeFolder& folder : ReadAddonPackage(text, options.addonPath).gaugeFolders)
+        AddonPackage package = ReadAddonPackage(text, options.addonPath);
+        for (const AddonGaugeFolder& folder : package.gaugeFolders)
             gaugeFolders.push_back(folder.resolved);
+        if (addon != nullptr) *addon = std::move(package);
     }
     if (!LoadPanelSetup(options.panelPath, gaugeFolders, options.hiddenWindows, *panel, error)) {
         err << "tessel-emulator try: cannot read the panel: " << error << "\n";
@@ -40,39 +46,72 @@ std::shared_ptr<const PanelSetup> LoadTryPanel(const TryOptions& options, std::o
     return panel;
 }
 
+ModuleInstallCheck ResolveTryModule(const TryOptions& options, const PanelSetup& panel,
+                                    const AddonPackage& addon, const DllInspector& inspect) {
+    return CheckModuleInstall(*panel.model, options.gaugeFolders,
+                              options.addonPath.empty() ? nullptr : &addon, options.dllPath,
+                              options.dllPath.empty() ? inspect : DllInspector());
+}
+
+bool TryModuleLoads(const TryOptions& options, const ModuleInstallCheck& install, std::ostream& out) {
+    if (install.Usable()) return true;
+    out << "tessel-emulator try: panel " << EscapedUtf8(options.panelPath)
+        << ": the simulator would not load the module as installed, so nothing is run\n";
+    for (const Finding& finding : install.findings) out << FormatFinding(finding) << "\n";
+    return false;
+}
+
+std::vector<Finding> LintFindingsForTry(const TryOptions& options, const PanelSetup& panel) {
+    CheckRequest request;
+    request.panelPath = options.panelPath;
+    request.gaugeFolders = options.gaugeFolders;
+    request.addonPath = options.addonPath;
+    request.hiddenWindows = options.hiddenWindows;
+    CheckReport lint;
+    AddLintFindings(*panel.model, request, lint);
+    return lint.findings;
+}
+
 namespace {
 
 int RunTryAndReportUnguarded(const TryOptions& options, const std::shared_ptr<const PanelSetup>& panel,
                              const std::vector<std::string>& inputs, const std::string& moduleName,
-                             const ModuleDriver& driver, std::ostream& out, std::ostream& err) {
+                             const ModuleDriver& driver, std::ostream& out, std::ostream& err,
+                             const ModuleInstallCheck* install) {
     RunSettings settings;
     settings.moduleName = moduleName;
     settings.scenarioName = options.panelPath;
-    out << "tessel-emulator try: " << EscapedUtf8(moduleName) << ", panel "
-        << EscapedUtf8(options.panelPath) << ", "
-        << Plural(static_cast<long long>(panel->windows.size()), "window", "windows")
+    const std::string loaded = install != nullptr ? install->dllPath + " (" + install->origin + ")"
+                                                  : moduleName;
+    out << "tessel-emulator try: " << EscapedUtf8(loaded) << ", panel " << EscapedUtf8(options.panelPath)
+        << ", " << Plural(static_cast<long long>(panel->windows.size()), "window", "windows")
         << " with an ident, "
         << Plural(static_cast<long long>(panel->scripts.size()), "gauge script", "gauge scripts")
         << " to run\n"
         << HiddenWindowViewText(options.hiddenWindows) << "\n";
-    const TryResult result = RunTry(panel, settings, driver);
-    for (const TimelineEvent& event : result.timeline.events) {
-        if (event.kind == EventKind::ScriptReport)
-            out << EscapedUtf8(LabelledFinding("note", event.detail)) << "\n";
+    if (install != nullptr) {
+        for (const Finding& finding : install->findings) out << FormatFinding(finding) << "\n";
     }
+    bool lintErrors = false;
+    for (const Finding& finding : LintFindingsForTry(options, *panel)) {
+        out << FormatFinding(finding) << "\n";
+        lintErrors = lintErrors || finding.severity == FindingSeverity::Error;
+    }
+    const TryResult result = RunTry(panel, settings, driver);
     out << EscapedUtf8(FormatTryTable(result)) << std::flush;
     if (!options.svgPath.empty()) {
         if (!WriteOutput(options.svgPath, TimelineSvg(result.timeline), inputs, err)) return kExitUsage;
     }
-    return result.AllFollowed() ? kExitAllFollowed : kExitNotFollowed;
+    return result.Passes() && !lintErrors ? kExitAllFollowed : kExitNotFollowed;
 }
 
 }  // namespace
 
 int RunTryAndReport(const TryOptions& options, const std::shared_ptr<const PanelSetup>& panel,
                     const std::vector<std::string>& inputs, const std::string& moduleName,
-                    const ModuleDriver& driver, std::ostream& out, std::ostream& err) {
+                    const ModuleDriver& driver, std::ostream& out, std::ostream& err,
+                    const ModuleInstallCheck* install) {
     return RunGuardingOwnFaults(err, [&]() {
-        return RunTryAndReportUnguarded(options, panel, inputs, moduleName, driver, out, err);
+        return RunTryAndReportUnguarded(options, panel, inputs, moduleName, driver, out, err, install);
     });
 }

@@ -23,7 +23,82 @@ enum class FindingSeverity { Error, Warning, Note };
 // One entry per rule; the table in finding_rules.cpp is in this order.
 enum class FindingRuleId : std::uint16_t {
     FileUnreadable,  // a file the readers cannot read as written
-    Count            // not a rule: the number of rules
+    // The module's DLL as the simulator finds it (module_install).
+    ModuleDllNotFound,  // in none of the folders where the simulator looks
+    ModuleDllNearMiss,  // not found, and a file or add-on component comes near
+    ModuleDllUnusable,  // found, but its file is no 64-bit gauge module of this kind
+    ModuleDllGiven,     // --dll names the file checked or loaded in its place
+    // The module's placement, count, variables and windows (panel_findings).
+    AddonFolderMissing,
+    ModuleNotPlaced,
+    ModuleInWindowNeverCreated,
+    ModulePlacedTwiceInWindow,
+    ConflictingParameterTexts,
+    ModuleOnlyInHiddenWindows,
+    ModuleOnlyInVirtualCockpit,
+    ModuleOnlyPastTitlesGap,
+    ParameterTextNoWindows,
+    ParameterTextLeftOut,
+    ParameterTextEmpty,
+    CountVariableBesideText,
+    CountSettlesNothing,
+    CountWrittenTwice,
+    NeverPublished,
+    BeyondCount,
+    WrongVariableKind,
+    WindowIdNeverWritten,
+    ReadWriterNotRead,
+    GaugesNotRead,
+    UnreadGaugeMayWrite,
+    IdentWordInScript,
+    ScriptCannotRun,
+    WriterNeverRuns,
+    WriterOnlyOnClick,
+    WriterNotAtLoad,
+    WriterOnlyInVirtualCockpit,
+    WriterInHiddenElement,
+    WriterAfterPublish,
+    ComputedIdent,
+    IdentNotWhole,
+    IdentNoWindow,
+    IdentOfSimulatorWindow,
+    WindowPastTitlesGap,
+    WatchedWindowPastTitlesGap,
+    WindowWithoutTitle,
+    WatchedWindowWithoutTitle,
+    UnknownIdentName,
+    IdentOutOfRange,
+    DuplicateIdent,
+    WatchedDuplicateIdent,
+    NotFollowed,
+    ComputedIdentNoWindow,
+    // The lint of the aircraft's gauges (emulator/lint/).
+    UnbalancedParenthesis,
+    UnclosedQuote,
+    UnbalancedBlock,
+    UnbalancedTextBlock,
+    RegisterOutOfRange,
+    RegisterNeverSet,
+    LuaNotLinted,
+    ReadNeverWritten,
+    NearMissName,
+    WrittenNeverRead,
+    UnknownPrefix,
+    UnknownUnit,
+    UnitOnEvent,
+    UnknownAircraftVariable,
+    UnknownKeyEvent,
+    NotSettable,
+    VariableIndex,
+    ImageMissing,
+    MacroUnused,
+    TextEscapeTarget,
+    MisspeltGaugeKey,
+    DuplicateGaugeLine,
+    GaugeFileMissing,
+    ModuleNotUsed,
+    DisableUnknownRule,
+    Count  // not a rule: the number of rules
 };
 
 struct FindingRule {

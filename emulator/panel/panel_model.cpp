@@ -8,9 +8,11 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "emulator/files/file_text.h"
+#include "emulator/panel/module_install.h"
 #include "emulator/text/text_encoding.h"
 #include "emulator/text/value_text.h"
 #include "monitor/conversions.h"
@@ -38,9 +40,14 @@ private:
     ScriptSlot next_ = 0;
 };
 
-bool PlacesModule(const PanelGaugeLine& line) {
-    return line.hasBang && EqualsIgnoringCase(line.module, kModuleFileName) &&
-           EqualsIgnoringCase(line.gauge, kModuleGaugeName);
+// A sub-path (`TQ\kvr_p3d_tessel_quorin_x64`) places the module where the
+// DLL lies in that sub-folder of one of `folders`, as for any gauge.
+bool PlacesModule(const PanelGaugeLine& line, const std::vector<std::string>& folders) {
+    if (!line.hasBang || !EqualsIgnoringCase(line.gauge, kModuleGaugeName)) return false;
+    if (EqualsIgnoringCase(line.module, kModuleFileName)) return true;
+    return !FolderOf(line.module).empty() &&
+           EqualsIgnoringCase(FileNameOf(line.module), kModuleFileName) &&
+           !FindModuleFile(line.module, folders).empty();
 }
 
 // Which of `scripts` scripts touch the module's variables, in one pass over
@@ -66,12 +73,16 @@ public:
         ChoosePlacement();
         FindWrites();
         SettleCount();
+        Index();
     }
 
 private:
     void ReadLines() {
         const PanelConfig& config = model_.config;
         std::map<std::string, int> filesByPath;
+        std::vector<std::string> moduleFolders{model_.folder};
+        moduleFolders.insert(moduleFolders.end(), model_.gaugeFolders.begin(),
+                             model_.gaugeFolders.end());
         for (std::size_t w = 0; w < config.windows.size(); ++w) {
             const PanelWindow& window = config.windows[w];
             for (std::size_t g = 0; g < window.gauges.size(); ++g) {
@@ -87,7 +98,7 @@ private:
                     line.running = GaugeRunning::Always;
                 else
                     line.running = GaugeRunning::WhileShown;
-                line.isModule = PlacesModule(gauge);
+                line.isModule = PlacesModule(gauge, moduleFolders);
                 const std::size_t index = model_.lines.size();
                 if (line.isModule) {
                     (line.created ? model_.placements : model_.placementsNotCreated).push_back(index);
@@ -126,7 +137,7 @@ private:
         std::string content;
         std::string error;
         if (!ReadFileText(path, content, error)) {
-            model_.fileErrors.push_back(path + ": " + error);
+            model_.fileErrors.push_back(ReadProblem{{path, 0}, error});
             filesByPath.emplace(path, -1);
             return -1;
         }
@@ -134,6 +145,7 @@ private:
         file.path = path;
         file.gauge = ReadXmlGauge(content, path);
         file.uses = FindLocalVariableUses(file.gauge);
+        file.otherKindUses = FindOtherKindVariableUses(file.gauge);
         const std::vector<bool> touches = ScriptsTouchingModule(file.uses, file.gauge.scripts.size());
         for (std::size_t i = 0; i < file.gauge.scripts.size(); ++i) {
             const GaugeScript& text = file.gauge.scripts[i];
@@ -168,6 +180,7 @@ private:
     // Where the gauge file runs: from load, only once shown, or never.
     void JudgeRunning(const ModelGaugeFile& file, WindowIdWrite& write) const {
         bool any = false;
+        bool atLoadIn2D = false;
         std::string hiddenIn;
         std::string notCreatedIn;
         for (const std::size_t index : file.lines) {
@@ -178,13 +191,17 @@ private:
                 continue;
             }
             any = true;
-            if (line.running == GaugeRunning::Always || line.shownAtLoad)
+            if (line.running == GaugeRunning::Always || line.shownAtLoad) {
                 write.runsAtLoad = true;
-            else if (hiddenIn.empty())
+                if (!model_.WindowOf(line).isVirtualCockpit) atLoadIn2D = true;
+            } else if (hiddenIn.empty()) {
                 hiddenIn = section;
+            }
         }
         write.runs = any;
+        write.onlyInVirtualCockpits = write.runsAtLoad && !atLoadIn2D;
         if (!any) {
+            write.neverRuns = true;
             write.whyNot = "its gauge is only in " + notCreatedIn +
                            ", a window the simulator does not create";
         } else if (!write.runsAtLoad) {
@@ -211,21 +228,41 @@ private:
                 const std::string why = WhyScriptDoesNotRun(script, file.gauge.scripts[use.script]);
                 if (!why.empty()) {
                     write.whyNot = why;
+                    write.neverRuns = file.gauge.scripts[use.script].kind != ScriptKind::Click;
                 } else {
                     if (!running) JudgeRunning(file, running.emplace());
-                    write.runs = running->runs;
-                    write.runsAtLoad = running->runsAtLoad;
-                    write.whyNot = running->whyNot;
+                    // Everything JudgeRunning says, then this write's own name and place.
+                    WindowIdWrite judged = *running;
+                    judged.name = write.name;
+                    judged.use = write.use;
+                    judged.file = write.file;
+                    write = std::move(judged);
                 }
                 model_.windowIdWrites.push_back(std::move(write));
             }
         }
+        // Within one script the last write of a name is the one in force:
+        // from the last write back, each whose script and name come again
+        // later is superseded (a set of those seen, not a scan of the later
+        // writes for each one).
+        std::set<std::tuple<std::size_t, std::size_t, std::string>> later;
+        for (auto write = model_.windowIdWrites.rbegin(); write != model_.windowIdWrites.rend();
+             ++write) {
+            if (!later.emplace(write->file, write->use->script, LowerAscii(write->use->name)).second)
+                write->superseded = true;
+        }
     }
 
-    // The first constant written to TesselQuorinWindowCount by a script that
-    // runs from the panel's load by the update at which an empty text
-    // consults it; `computed` when such a write computes its value.
-    const VariableUse* CountWriteByUpdate(std::int64_t update, bool& computed) const {
+    // The write of TesselQuorinWindowCount in force when the module reads
+    // it at update `update`, among the scripts that run from the panel's
+    // load: an Update script due at that update runs before the module's
+    // gauge, an element script runs after it, every cycle; the later in
+    // that order wins, then the later in panel order. `others` receives the
+    // other writes that may be in force.
+    const VariableUse* CountWriteByUpdate(std::int64_t update,
+                                          std::vector<const VariableUse*>& others) const {
+        const VariableUse* inForce = nullptr;
+        std::pair<std::int64_t, int> latest{-1, 0};
         for (const ModelGaugeFile& file : model_.files) {
             for (const VariableUse& use : file.uses) {
                 if (!use.isWrite ||
@@ -236,14 +273,29 @@ private:
                 if (!WhyScriptDoesNotRun(file.scripts[use.script], text).empty()) continue;
                 JudgeRunning(file, probe);
                 if (!probe.runsAtLoad) continue;
-                if (text.kind == ScriptKind::Update &&
-                    FirstUpdateDue(text.hasFrequency, text.frequency, kGaugeUpdateRate) > update)
+                std::pair<std::int64_t, int> when{update - 1, 1};
+                if (text.kind == ScriptKind::Update) {
+                    const std::int64_t due = FirstUpdateDue(text.hasFrequency, text.frequency,
+                                                            kGaugeUpdateRate);
+                    if (due > update) continue;
+                    // The last cycle at or before `update` at which it ran.
+                    std::int64_t last = update;
+                    while (last > due &&
+                           !UpdateScriptDue(text.hasFrequency, text.frequency, last, kGaugeUpdateRate))
+                        --last;
+                    when = {last, 0};
+                }
+                // Equal times: the later in panel order runs later.
+                if (inForce != nullptr && when < latest) {
+                    others.push_back(&use);
                     continue;
-                computed = !use.constantKnown;
-                return &use;
+                }
+                if (inForce != nullptr) others.push_back(inForce);
+                inForce = &use;
+                latest = when;
             }
         }
-        return nullptr;
+        return inForce;
     }
 
     void SettleCount() {
@@ -262,23 +314,64 @@ private:
         } else {
             const std::int64_t consulted = kEmptyParameterUpdatesWaited + 1;
             const std::string variable = kWindowCountVariableName;
-            bool computed = false;
-            const VariableUse* write = CountWriteByUpdate(consulted, computed);
+            const VariableUse* write = CountWriteByUpdate(consulted, count.otherCountWrites);
+            count.countWrite = write;
             count.settles = true;
             count.settledAtUpdate = static_cast<int>(consulted);
             count.count = kDefaultWindowCount;
             count.source = "the default of 20, as no gauge sets " + variable;
-            if (write != nullptr && !computed) {
+            if (write != nullptr && write->constantKnown) {
                 const CountFromValue fromValue = WindowCountFromValue(write->constant);
-                if (fromValue.settles) count.count = fromValue.count;
                 count.source = "from " + variable + " = " + FormatValue(write->constant) + " (" +
                                FormatLocation(write->where) + ")";
+                // 0 or below: the module takes the default; a value below
+                // 1 (0.5) or NaN gives no window, and it seeks the count again.
+                if (fromValue.settles && fromValue.count >= 1) {
+                    count.count = fromValue.count;
+                } else if (!(write->constant <= 0.0)) {
+                    count.settles = false;
+                    count.count = 0;
+                    return;
+                }
             } else if (write != nullptr) {
                 count.source = "from " + variable + ", whose value a script computes (" +
                                FormatLocation(write->where) + "); 20 is assumed";
             }
         }
         count.updatesUntilRegistered = count.settledAtUpdate + 1 + count.count;
+    }
+
+    // The indices behind UnreadableLines(), WritesOf(), WindowWithIdent()
+    // and StatusRead().
+    void Index() {
+        for (std::size_t i = 0; i < model_.lines.size(); ++i) {
+            const ModelGaugeLine& line = model_.lines[i];
+            // A near miss of the module's own line is judged as such, not as a gauge.
+            const bool nearModule =
+                LowerAscii(model_.GaugeOf(line).module).rfind("kvr_p3d_tessel_quorin", 0) == 0;
+            // An XML file found but unreadable has a finding of its own.
+            const bool xmlFound = line.lookup.kind == GaugeFileKind::XmlFile;
+            if (!line.isModule && !nearModule && !xmlFound && line.file < 0 && line.created)
+                model_.unreadableLines.push_back(i);
+        }
+        for (std::size_t i = 0; i < model_.windowIdWrites.size(); ++i) {
+            const ModuleVariableName& name = model_.windowIdWrites[i].name;
+            if (name.published) model_.writesByIndex[name.index].push_back(i);
+        }
+        const std::vector<PanelWindow>& windows = model_.config.windows;
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            const PanelWindow& window = windows[i];
+            if (!window.isVirtualCockpit && model_.Created(window) && window.identKnown)
+                model_.windowByIdent.emplace(window.identValue, i);
+        }
+        for (const ModelGaugeFile& file : model_.files) {
+            for (const VariableUse& use : file.uses) {
+                if (use.isWrite) continue;
+                const ModuleVariableName name = ReadModuleVariableName(use.name);
+                if (name.family == ModuleVariableFamily::Status && name.published)
+                    model_.statusReads.insert(name.index);
+            }
+        }
     }
 
     PanelModel& model_;
@@ -300,39 +393,27 @@ const PanelGaugeLine* PanelModel::ChosenLine() const {
 }
 
 bool PanelModel::Created(const PanelWindow& window) const {
-    return window.isVirtualCockpit || window.number < config.createdWindowCount;
+    return window.isVirtualCockpit || config.TitleOf(window.number) != nullptr;
 }
 
-std::vector<std::size_t> PanelModel::UnreadableLines() const {
-    std::vector<std::size_t> unreadable;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const ModelGaugeLine& line = lines[i];
-        // A near miss of the module's own line is judged as such, not as a gauge.
-        const bool nearModule = LowerAscii(GaugeOf(line).module).rfind("kvr_p3d_tessel_quorin", 0) == 0;
-        if (!line.isModule && !nearModule && line.file < 0 && line.created) unreadable.push_back(i);
-    }
-    return unreadable;
+bool PanelModel::PastTitlesGap(const PanelWindow& window) const {
+    return !window.isVirtualCockpit && Created(window) && window.number >= config.createdWindowCount;
 }
 
 std::vector<const WindowIdWrite*> PanelModel::WritesOf(int index) const {
     std::vector<const WindowIdWrite*> found;
-    for (const WindowIdWrite& write : windowIdWrites) {
-        if (write.name.published && write.name.index == index) found.push_back(&write);
-    }
+    const auto writes = writesByIndex.find(index);
+    if (writes == writesByIndex.end()) return found;
+    for (const std::size_t write : writes->second) found.push_back(&windowIdWrites[write]);
     return found;
 }
 
-bool PanelModel::StatusRead(int index) const {
-    for (const ModelGaugeFile& file : files) {
-        for (const VariableUse& use : file.uses) {
-            if (use.isWrite) continue;
-            const ModuleVariableName name = ReadModuleVariableName(use.name);
-            if (name.family == ModuleVariableFamily::Status && name.published && name.index == index)
-                return true;
-        }
-    }
-    return false;
+const PanelWindow* PanelModel::WindowWithIdent(std::int64_t ident) const {
+    const auto window = windowByIdent.find(ident);
+    return window == windowByIdent.end() ? nullptr : &config.windows[window->second];
 }
+
+bool PanelModel::StatusRead(int index) const { return statusReads.count(index) > 0; }
 
 std::string NeverPublishedText(const std::string& written, const ModuleVariableName& name) {
     const bool ids = name.family == ModuleVariableFamily::WindowId;
@@ -367,52 +448,28 @@ std::string IdentWordText(const VariableUse& use) {
            std::to_string(use.identWordValue) + " instead";
 }
 
-namespace {
-
-bool IsMainPanel(const PanelModel& model, const PanelWindow& window) {
-    bool anyZero = false;
-    for (const PanelWindow& other : model.config.windows) {
-        if (!other.isVirtualCockpit && model.Created(other) && other.identKnown && other.identValue == 0)
-            anyZero = true;
-    }
-    if (anyZero) return window.identKnown && window.identValue == 0;
-    return window.number == 0;
-}
-
-}  // namespace
-
-std::string ModulePlacementWarning(const PanelModel& model) {
-    if (model.placements.empty()) return "";
-    bool inVirtualCockpit = false;
-    bool inShownWindow = false;
-    bool onMainPanel = false;
+ModulePlacementViews PlacementViews(const PanelModel& model) {
+    ModulePlacementViews views;
     for (const std::size_t index : model.placements) {
         const ModelGaugeLine& placement = model.lines[index];
         const PanelWindow& window = model.WindowOf(placement);
         if (window.isVirtualCockpit) {
-            inVirtualCockpit = true;
-            continue;
+            views.virtualCockpit = true;
+        } else if (placement.shownAtLoad || model.view == HiddenWindowView::Run) {
+            if (model.PastTitlesGap(window))
+                views.twoDPastGap = true;
+            else
+                views.twoD = true;
+        } else {
+            views.hiddenTwoD = true;
         }
-        if (placement.shownAtLoad || model.view == HiddenWindowView::Run) inShownWindow = true;
-        if (IsMainPanel(model, window)) onMainPanel = true;
     }
-    if (!inShownWindow && !inVirtualCockpit) {
-        return "the module's gauge is only in 2D windows hidden when the panel loads (no visible=1): it "
-               "gets no updates until one of them is shown, so until then only the bootstrap timer can "
-               "settle a count (from " +
-               std::string(kWindowCountVariableName) +
-               ") and no parameter text is read; place it on the main panel as well";
-    }
-    if (!inShownWindow && !onMainPanel) {
-        return "the module's gauge is only in virtual cockpits: in the 2D cockpit it gets no updates, and "
-               "the tessel_quorin_NN values stop; place it on the main panel as well";
-    }
-    if (!onMainPanel) {
-        return "the module's gauge is not on the main panel: while the window that holds it is closed or "
-               "not drawn, it gets no updates and the tessel_quorin_NN values stop; place it on the main "
-               "panel as well";
-    }
-    return "";
+    return views;
+}
+
+bool ModuleUpdatedAtLoad(const PanelModel& model) {
+    const ModulePlacementViews views = PlacementViews(model);
+    return views.twoD || views.twoDPastGap || views.virtualCockpit;
 }
 
 std::string UnsetWindowText(int index) {

@@ -10,6 +10,11 @@
 //
 // Verdicts track writes, not values: a window_id_NN that no gauge wrote
 // reads 0 all the same, and the module then watches window 0 in its place.
+//
+// The findings are check's own about the module (panel_findings.h), plus
+// those only a run can make: a window that did not follow while the
+// module's gauge is updated at load, a computed ident that named no
+// window. The run passes exactly when no finding is an error.
 #pragma once
 
 #include <memory>
@@ -17,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "emulator/panel/panel_findings.h"
 #include "emulator/run/panel_setup.h"
 #include "emulator/run/scenario_runner.h"
 
@@ -31,14 +37,26 @@ enum class TryVerdict {
     Unknown,       // the script that would write it cannot run
 };
 
+// A lamp that reads tessel_quorin_NN (a Visible script): whether it was
+// shown at the end of the window's opening and of its closing; -1 when the
+// run showed no state of it.
+struct TryReader {
+    SourceLocation where;  // the read
+    std::string label;     // the element, as the timeline names it
+    int shownWhileOpen = -1;
+    int shownWhileClosed = -1;
+    bool valueScript = false;  // a Value script: the run draws nothing of it
+};
+
 struct TryRow {
     int window = 0;           // NN
     bool written = false;     // a gauge wrote window_id_NN during the settling
     double identifier = 0.0;  // window_id_NN after the settling
     std::string windowText;   // `10002 "GPS"`, or the number alone
     bool panelHasWindow = false;
-    int openedAfter = -1;  // updates until tessel_quorin_NN became 1; -1 never
-    int closedAfter = -1;  // updates until it became 0 again; -1 never
+    int openedAfter = -1;            // updates until tessel_quorin_NN became 1; -1 never
+    int closedAfter = -1;            // updates until it became 0 again; -1 never
+    std::vector<TryReader> readers;  // the scripts that read tessel_quorin_NN
     TryVerdict verdict = TryVerdict::NotSet;
     std::string reason;  // for NotSet and Unknown
     bool Followed() const { return verdict == TryVerdict::Followed; }
@@ -48,18 +66,18 @@ struct TryResult {
     int windowCount = 0;       // the module's settled count
     int settleUpdates = 0;     // how long the settling ran
     std::vector<TryRow> rows;  // the watched windows a gauge writes or reads
-    // What is wrong besides the rows: writes at or beyond the count or to
-    // names the module never publishes, a sixth field left out, no count.
-    std::vector<std::string> problems;
-    // What may stop the module in the simulator although the run followed:
-    // its gauge not on the main panel. Printed; the exit code ignores it.
-    std::vector<std::string> warnings;
+    // check's findings about the module, then the run's own, sorted.
+    std::vector<Finding> findings;
+    // What the run's scripts reported (a script stopped, say), one a line.
+    std::vector<std::string> runNotes;
     Timeline timeline;  // the second run
-    bool AllFollowed() const;
+    // No finding is an error.
+    bool Passes() const;
 };
 
 TryResult RunTry(const std::shared_ptr<const PanelSetup>& panel, const RunSettings& settings,
                  const ModuleDriver& driver);
 
-// The problems, the table (one line per watched window) and a closing line.
+// The findings, the run's notes, the table (one line per watched window)
+// and a closing line.
 std::string FormatTryTable(const TryResult& result);

@@ -13,6 +13,7 @@
 
 #include "emulator/check/panel_check.h"
 #include "emulator/commands/check_command.h"
+#include "pe_builder.h"
 
 namespace {
 
@@ -67,13 +68,14 @@ std::vector<CheckCase> Cases() {
         {"ModuleMissing",
          replaced("gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3",
                   "gauge00=Other!clock, 0,0,10,10"),
-         Gauge(""), "panel.cfg", 1,
+         Gauge("1 (>L:window_id_00)"), "panel.cfg", 1,
          "error: no gauge line places kvr_p3d_tessel_quorin_x64!tessel_quorin: add gaugeNN="},
         {"ModuleOnlyPastAGap",
-         replaced("Window01=GPS\n", "Window03=GPS\n") +
-             "[Window03]\ngauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\n",
-         Gauge(""), "panel.cfg", 12,
-         "warning: the module's gauge is in [Window03], a window the simulator does not create"},
+         "[Window Titles]\nWindow00=Main\nWindow03=GPS\n[Window00]\nident=MAIN_PANEL\nvisible=1\n"
+         "gauge01=Cases!g, 0,0,10,10\n[Window03]\nident=10002\nvisible=1\n"
+         "gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\n",
+         Gauge(""), "panel.cfg", 11,
+         "warning: the module's gauge is shown at load only in windows past the gap of [Window Titles], which may not be created"},
         {"ParameterTextWithoutNumber", replaced(", 0,0,1,1, 3", ", 0,0,1,1, -4"), Gauge(""), "panel.cfg",
          7,
          "error: the parameter text \"-4\" gives no windows: the module takes its leading number (-4)"},
@@ -116,11 +118,11 @@ std::vector<CheckCase> Cases() {
          Gauge("(L:window_id_selected) (L:tessel_quorin_enabled) (L:tessel_quorin_00_shown)"), "g.xml",
          3, "error:", false},
         {"StatusReadWithoutItsIdent", kPanel, Gauge("(L:tessel_quorin_02, bool)"), "g.xml", 3,
-         "warning: tessel_quorin_02 is read, but no gauge writes window_id_02, which reads 0: tessel_quorin_02 follows window 0 (MAIN_PANEL)\n"},
+         "error: tessel_quorin_02 is read, but no gauge writes window_id_02, which reads 0: tessel_quorin_02 follows window 0 (MAIN_PANEL) [window-id-never-written]\n"},
         {"StatusReadWithGaugesUnread", kPanel + std::string("gauge00=Vendor!fms, 0,0\n"),
          Gauge("(L:tessel_quorin_02, bool)"), "g.xml", 3,
          "warning: tessel_quorin_02 is read, but no gauge writes window_id_02, which reads 0: tessel_quorin_02 "
-         "follows window 0 (MAIN_PANEL) (unless a gauge that check cannot read writes it)"},
+         "follows window 0 (MAIN_PANEL) (unless a gauge that was not read writes it) [read-writer-not-read]"},
         {"UnreadGaugeThatMayWriteAWatchedWindow", kPanel + std::string("gauge00=Vendor!fms, 0,0\n"),
          Gauge("(L:tessel_quorin_02, bool)"), "panel.cfg", 11,
          "warning: gauge \"Vendor!fms\" is not found: it may be what writes window_id_02"},
@@ -128,11 +130,11 @@ std::vector<CheckCase> Cases() {
          Gauge("10002 (>L:window_id_00)\n(L:tessel_quorin_00, bool)"), "panel.cfg", 11, "warning: gauge",
          false},
         {"IdentNoWindowHas", kPanel, Gauge("10003 (>L:window_id_00)"), "g.xml", 3,
-         "warning: window_id_00 is set to 10003, which no window of the panel has as ident"},
+         "error: window_id_00 is set to 10003, which no window of the panel has as ident"},
         {"IdentOfTheSimulatorsOwnWindows", kPanel, Gauge("225 (>L:window_id_00)"), "g.xml", 3,
          "warning: window_id_00", false},
         {"IdentThatFoldsOntoAWindow", kPanel, Gauge("75538 (>L:window_id_00)"), "g.xml", 3,
-         "warning: window_id_00 is set to 75538 (the module reads it as 10002)"},
+         "note: window_id_00 is set to 75538 (the module reads it as 10002) [ident-not-whole]"},
         {"ComputedIdent", kPanel, Gauge("(L:Selected) 1 + (>L:window_id_00)"), "g.xml", 3,
          "note: window_id_00 is given a value the script computes"},
         {"CommentProseIsNoCode", kPanel,
@@ -144,7 +146,7 @@ std::vector<CheckCase> Cases() {
         {"TwoWindowsOneWatchedIdent",
          replaced("Window01=GPS\n", "Window01=GPS\nWindow02=GPS copy\n") + "[Window02]\nident=10002\n",
          Gauge("10002 (>L:window_id_00)"), "panel.cfg", 13,
-         "warning: [Window02] has ident 10002, as [Window01] has (panel.cfg:11): the module answers for one of them only"},
+         "warning: [Window02] has ident 10002, as [Window01] has (panel.cfg:11): which of them the simulator answers for is not documented; the tools take the ident as shown while either window is shown"},
         {"TwoWindowsOneUnwatchedIdent",
          replaced("Window01=GPS\n", "Window01=GPS\nWindow02=GPS copy\n") + "[Window02]\nident=10002\n",
          Gauge(""), "panel.cfg", 13,
@@ -155,7 +157,7 @@ std::vector<CheckCase> Cases() {
         {"WatchedWindowPastAGap",
          replaced("Window01=GPS\n", "Window01=GPS\nWindow05=Radios\n") + "[Window05]\nident=10005\n",
          Gauge("10005 (>L:window_id_00)"), "panel.cfg", 4,
-         "warning: window 5 (\"Radios\") may not be created: [Window Titles] stops at the gap after Window01, and the SDK says windows past a gap are not created; a gauge watches it"},
+         "warning: window 5 (\"Radios\"), ident 10005, may not be created: [Window Titles] stops at the gap after Window01, and the SDK says windows past a gap are not created; shipped panels rely on such windows, and the tools take it as created; a gauge watches it"},
         {"WindowWithoutTitle", kPanel + std::string("[Window07]\nident=10007\n"), Gauge(""), "panel.cfg",
          11, "note: [Window07] has no title in [Window Titles], so it is never created"},
         {"UnknownIdentName", replaced("ident=10002", "ident=MINIPANEL"), Gauge(""), "panel.cfg", 10,
@@ -165,17 +167,16 @@ std::vector<CheckCase> Cases() {
         {"IdentBeyondSixteenBits", replaced("ident=10002", "ident=70000"), Gauge(""), "panel.cfg", 10,
          "warning: ident 70000 is outside 0 to 65535"},
         {"ModuleOnlyInAHiddenWindow", replaced("visible=1", "visible=0"), Gauge(""), "panel.cfg", 7,
-         "warning: the module's gauge is only in 2D windows hidden when the panel loads (no visible=1): it gets no updates until one of them is shown"},
+         "warning: the module's gauge is only in 2D windows hidden when the panel loads (no visible=1): neither the 2D cockpit nor the virtual cockpit updates it until one of them is shown"},
         {"ModuleOnlyInAVirtualCockpit",
          replaced("gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\n", "") +
              "[Vcockpit01]\ngauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\n",
          Gauge(""), "panel.cfg", 11,
-         "warning: the module's gauge is only in virtual cockpits: in the 2D cockpit it gets no updates"},
-        {"ModuleNotOnTheMainPanel",
+         "warning: the module's gauge is only in virtual cockpits: the 2D cockpit leaves it without updates"},
+        {"ModuleInAnotherShownWindowServesThe2DCockpit",
          replaced("gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\n", "") +
              "visible=1\ngauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\n",
-         Gauge(""), "panel.cfg", 11,
-         "warning: the module's gauge is not on the main panel: while the window that holds it is closed"},
+         Gauge(""), "panel.cfg", 11, "warning:", false},
         {"ModuleOnTheMainPanelAndInAVirtualCockpit",
          kPanel +
              std::string("[Vcockpit01]\ngauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\n"),
@@ -189,15 +190,15 @@ std::vector<CheckCase> Cases() {
         {"ModuleWithTwoTexts",
          kPanel + std::string("gauge01=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 5\n"),
          Gauge(""), "panel.cfg", 11,
-         "warning: the module's gauge is placed again with the parameter text \"5\", not \"3\" as at panel.cfg:7"},
+         "error: the module's gauge is placed again with the parameter text \"5\", not \"3\" as at panel.cfg:7"},
         {"ModuleWithTwoTextsOfOneCount",
          kPanel + std::string(
                       "gauge01=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3 ;as the 2D panel\n"),
-         Gauge(""), "panel.cfg", 11, "warning: the module's gauge is placed again", false},
+         Gauge(""), "panel.cfg", 11, "error: the module's gauge is placed again", false},
         {"ModuleWithAnEmptyTextBesideANumber",
          kPanel + std::string("gauge01=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1,\n"), Gauge(""),
          "panel.cfg", 11,
-         "warning: the module's gauge is placed again with the parameter text \"\", not \"3\" as at panel.cfg:7"},
+         "error: the module's gauge is placed again with the parameter text \"\", not \"3\" as at panel.cfg:7"},
         {"TextOfTheFirstPlacementShownAtLoad",
          "[Window Titles]\nWindow00=Main\nWindow01=GPS\n[Window01]\nident=10002\nvisible=0\n"
          "gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 5\n"
@@ -208,13 +209,13 @@ std::vector<CheckCase> Cases() {
         {"ModuleTwiceInWindowZero",
          replaced("gauge01=Cases!g",
                   "gauge02=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3\ngauge01=Cases!g"),
-         Gauge(""), "panel.cfg", 8, "warning: the module's gauge is placed twice in [Window00]"},
+         Gauge(""), "panel.cfg", 8, "note: the module's gauge is placed twice in [Window00]"},
         // XML gauges.
         {"GaugesNotFoundInOneNote",
          replaced("Cases!g", "Cases!absent") +
              "gauge01=Other!a, 0,0\ngauge02=Other!b, 0,0\ngauge03=Cases!absent, 0,0\n",
          Gauge(""), "panel.cfg", 8,
-         "note: 3 gauges are not read, so no script of theirs is checked or run: 3 not found (Cases!absent, Other!a, Other!b); give the simulator's Gauges folder with --gauges\n"},
+         "note: 3 gauges are not read, so no script of theirs is checked or run: 3 not found (Cases!absent, Other!a, Other!b); give the simulator's Gauges folder with --gauges [gauges-not-read]\n"},
         {"GaugeNamedWithItsXmlFile", replaced("Cases!g,", "Cases!g.xml,"),
          Gauge("10002 (>L:window_id_00)"), "panel.cfg", 8, "note: 1 gauge is not read", false},
         {"GaugeWithASlashSubPath", replaced("Cases!g,", "./Cases!g,"), Gauge("10002 (>L:window_id_00)"),
@@ -230,7 +231,7 @@ std::vector<CheckCase> Cases() {
          replaced("gauge01=Cases!g, 0,0,10,10\n", "") +
              "[Window05]\nident=10005\ngauge00=Cases!g, 0,0\n",
          Gauge("10002 (>L:window_id_00)\n(L:tessel_quorin_00)"), "g.xml", 3,
-         "warning: window_id_00 is written only where no run reaches: its gauge is only in [Window05], a window the simulator does not create"},
+         "error: window_id_00 is written only where no run reaches: its gauge is only in [Window05], a window the simulator does not create"},
         // Scripts: which run, and when.
         {"IdentWordInAScript", kPanel, Gauge("GPS_PANEL (>L:window_id_00)"), "g.xml", 3,
          "error: GPS_PANEL is an ident name of panel.cfg, which scripts do not know: write 225 instead"},
@@ -322,7 +323,7 @@ TEST_P(CheckCaseTest, GivesTheFindingAtItsLine) {
     std::ofstream(folder / "panel.cfg", std::ios::binary) << c.panel;
     std::ofstream(folder / "Cases" / "g.xml", std::ios::binary) << c.gauge;
     // The module's DLL beside the panel, where the simulator finds it.
-    if (c.dll) std::ofstream(folder / "kvr_p3d_tessel_quorin_x64.dll", std::ios::binary) << "MZ";
+    if (c.dll) WriteImageFile((folder / "kvr_p3d_tessel_quorin_x64.dll").string(), GaugeDll().Bytes());
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     std::ostringstream out;
@@ -352,15 +353,17 @@ INSTANTIATE_TEST_SUITE_P(Table, CheckCaseTest, ::testing::ValuesIn(Cases()),
                              return std::string(caseInfo.param.name);
                          });
 
-// The table lists every value a window's id is given, each once, though
-// one is part of another (1 and 100 inside 10002).
+// The table lists every value a window's id is given by the scripts (each
+// script's last write), each once, though one is part of another (1 and
+// 100 inside 10002).
 TEST(CheckTable, ListsEachValueWrittenOnceWhenOneHoldsAnother) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                          ("tq-check-" + std::to_string(::getpid()) + "-values");
     std::filesystem::create_directories(folder / "Cases");
     std::ofstream(folder / "panel.cfg", std::ios::binary) << kPanel;
     std::ofstream(folder / "Cases" / "g.xml", std::ios::binary) << Gauge(
-        "10002 (>L:window_id_00) 1 (>L:window_id_00) 100 (>L:window_id_00) 1 (>L:window_id_00)");
+        "10002 (>L:window_id_00)\n</Update>\n<Update>\n1 (>L:window_id_00)\n</Update>\n"
+        "<Update>\n100 (>L:window_id_00)\n</Update>\n<Update>\n1 (>L:window_id_00)");
     CheckRequest request;
     request.panelPath = (folder / "panel.cfg").string();
     CheckReport report;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "emulator/commands/check_command.h"
+#include "pe_builder.h"
 #include "support/source_paths.h"
 
 namespace {
@@ -67,7 +68,7 @@ TEST(CheckCommand, ARealisticPanelGivesNoFalseFinding) {
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_NE(
         run.out.find(
-            "check: 0 errors, 1 warning, 3 notes; 5 windows watched, from the parameter text \"5\"; "
+            "check: 0 errors, 1 warning, 5 notes; 5 windows watched, from the parameter text \"5\"; "
             "6 XML gauges read"),
         std::string::npos)
         << run.out;
@@ -90,31 +91,35 @@ TEST(CheckCommand, TheBrokenPanelGivesEachFindingOnceAtItsLine) {
     const std::string expected[] = {
         kBroken +
             "/old-build/kvr_p3d_tessel_quorin_x64.dll: error: not a 64-bit gauge module of this kind: not a PE file",
-        panel + "8: note: window 4 (\"Radios\") may not be created",
+        panel + "8: note: window 4 (\"Radios\"), ident MINIPANEL, may not be created",
         kBroken + "/add-on.xml:6: warning: the Gauges folder " + kBroken + "/Gauges does not exist",
         panel +
             "17: note: 2 gauges are not read, so no script of theirs is checked or run: 1 not found "
             "(Missing!gauge); 1 in a cabinet, which is not opened (Avionics!fms)",
         panel + "17: warning: gauge \"Missing!gauge\" is not found: it may be what writes window_id_01",
         panel + "18: warning: gauge \"Avionics!fms\" is inside the cabinet",
-        panel + "19: warning: the module's gauge is placed twice in [Window00]",
-        panel +
-            "24: warning: the module's gauge is placed again with the parameter text \"3\", not \"2\"",
+        panel + "19: note: the module's gauge is placed twice in [Window00]",
+        panel + "24: error: the module's gauge is placed again with the parameter text \"3\", not \"2\"",
         panel + "27: note: [Window02] has ident 10002, as [Window01] has",
         panel + "30: warning: ident \"MINIPANEL\" is no name the simulator knows",
-        lamps + "4: warning: window_id_00 is set to 10009, which no window of the panel has as ident",
+        lamps + "4: error: window_id_00 is set to 10009, which no window of the panel has as ident",
         lamps + "5: error: window_id_02 is beyond the 2 windows the module watches",
         lamps +
             "6: error: window_id_7 is never published by the module; its name for window 7 is window_id_07",
         lamps + "9: warning: tessel_quorin_01 is read, but no gauge writes window_id_01",
         lamps + "12: error: tessel_quorin_1000 is never published by the module",
         kBroken + "/BrokenPanel/radio.xml:5: note: window_id_00 is given a value the script computes",
-        kBroken + "/add-on.xml:6: error: kvr_p3d_tessel_quorin_x64.dll is in none of the folders",
+        // --dll names the file checked, in place of the one the simulator would load.
+        kBroken +
+            "/old-build/kvr_p3d_tessel_quorin_x64.dll: note: given with --dll, in place of the DLL the "
+            "simulator would load for this panel: none is found [module-dll-given]",
+        kBroken + "/BrokenPanel/radio.xml:5: note: L:SelectedPanel is read, but no XML gauge writes it",
     };
     for (const std::string& finding : expected) {
         EXPECT_EQ(Occurrences(run.out, finding), 1u) << finding << "\n" << run.out;
     }
-    EXPECT_NE(run.out.find("check: 5 errors, 8 warnings, 4 notes; 2 windows watched"), std::string::npos)
+    EXPECT_EQ(Occurrences(run.out, "[module-dll-not-found]"), 0u) << run.out;
+    EXPECT_NE(run.out.find("check: 7 errors, 5 warnings, 5 notes; 2 windows watched"), std::string::npos)
         << run.out;
 }
 
@@ -128,7 +133,7 @@ TEST(CheckCommand, TheBrokenPanelsVariants) {
                   "\"kvr_p3d_tessel_quorin_x86!tessel_quorin\", but that names a 32-bit module"),
               std::string::npos)
         << x86.out;
-    EXPECT_NE(x86.out.find("check: 1 error, 0 warnings, 0 notes; no window count settled"),
+    EXPECT_NE(x86.out.find("check: 2 errors, 0 warnings, 0 notes; no window count settled"),
               std::string::npos)
         << x86.out;
 
@@ -145,8 +150,9 @@ TEST(CheckCommand, TheBrokenPanelsVariants) {
 // A folder laid out as the kit is, for the pages' commands, which are run
 // from the kit's folder: its examples, and TesselQuorin/, the add-on package
 // with the module and the example gauge in its Gauges folder. The examples
-// and the package's files are links to the sources'; the DLL is a stand-in,
-// as check only looks for it there (it reads a DLL only given with --dll).
+// and the package's files are links to the sources'; the DLL is a built
+// image whose headers and records are a gauge module's, since check reads
+// the DLL it finds.
 std::filesystem::path KitLikeFolder() {
     namespace fs = std::filesystem;
     const fs::path examples = fs::path(kExamples);
@@ -157,8 +163,8 @@ std::filesystem::path KitLikeFolder() {
     fs::create_symlink(examples / "add-on.xml", kit / "TesselQuorin" / "add-on.xml");
     fs::create_directory_symlink(examples / "TesselPanel",
                                  kit / "TesselQuorin" / "Gauges" / "TesselPanel");
-    std::ofstream(kit / "TesselQuorin" / "Gauges" / "kvr_p3d_tessel_quorin_x64.dll", std::ios::binary)
-        << "MZ";
+    WriteImageFile((kit / "TesselQuorin" / "Gauges" / "kvr_p3d_tessel_quorin_x64.dll").string(),
+                   GaugeDll().Bytes());
     return kit;
 }
 
@@ -263,7 +269,7 @@ TEST(CheckCommand, BadInputGivesFindings) {
     panel += "gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 2\n";
     panel += "gauge02=Bad!deep, 0,0\ngauge03=Bad!cut, 0,0\n";
     std::ofstream(folder / "panel.cfg", std::ios::binary) << panel;
-    std::ofstream(folder / "kvr_p3d_tessel_quorin_x64.dll", std::ios::binary) << "MZ";
+    WriteImageFile((folder / "kvr_p3d_tessel_quorin_x64.dll").string(), GaugeDll().Bytes());
     std::string deep = "<Gauge>";
     for (int i = 0; i < 50000; ++i) deep += "<Element>";
     std::ofstream(folder / "Bad" / "deep.xml", std::ios::binary) << deep;
@@ -272,13 +278,19 @@ TEST(CheckCommand, BadInputGivesFindings) {
 
     const CheckRun run = RunCheck({(folder / "panel.cfg").string()});
     std::filesystem::remove_all(folder);
-    EXPECT_EQ(run.exitCode, 0) << run.out;
+    // The cut script's reference is an error of the lint; the readers' faults are warnings.
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_NE(run.out.find(
+                  "cut.xml:2: error: \"(>L:window_id_00\": a ( that is not closed by ) on its line "
+                  "[unbalanced-parenthesis]"),
+              std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find("bytes; it is ignored"), std::string::npos);
     EXPECT_NE(run.out.find("deep.xml:1: warning: elements nested deeper than 256"), std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("cut.xml:2: warning: <Update> is never closed (the file ends first)"),
               std::string::npos);
-    EXPECT_NE(run.out.find("check: 0 errors"), std::string::npos);
+    EXPECT_NE(run.out.find("check: 1 error"), std::string::npos);
 }
 
 TEST(CheckCommand, ArgumentsAndFilesThatCannotBeRead) {
