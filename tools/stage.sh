@@ -8,15 +8,15 @@
 #
 # A stage that passes prints one line with what it ran; one that fails
 # prints the end of its log and where the whole log is. What a stage ran is
-# read from its log: ctest's "N% tests passed, F tests failed out of T",
-# libFuzzer's "Done N runs" (a target started by a "fuzz: NAME" line that
-# never says it is done failed), and "checks: N passed, M failed" lines,
-# which the stages without a counting tool of their own print. A stage that
-# failed without a failure counted counts one, and so does a stage that
-# passed but counted nothing (a test program that found no tests) or did
-# not run: the sum's failures are never 0 unless every stage passed with
-# something run. The summary's last line is the sum alone,
-# "tests: N passed, M failed", and it fails when M is not 0.
+# read from its log: ctest's "N% tests passed, F tests failed out of T"
+# (less the tests it lists as skipped), libFuzzer's "Done N runs" (a target
+# started by a "fuzz: NAME" line that never says it is done failed), and
+# "checks: N passed, M failed" lines, which the stages without a counting
+# tool of their own print. A stage that failed without a failure counted
+# counts one, and so does a stage that passed but counted nothing (a test
+# program that found no tests) or did not run: the sum's failures are never
+# 0 unless every stage passed with something run. The summary's last line is
+# the sum alone, "tests: N passed, M failed", and it fails when M is not 0.
 set -u
 
 mode=$1
@@ -28,6 +28,8 @@ count_log() {
         / tests? failed out of [0-9]+$/ && $2 ~ /^tests?$/ && $3 == "passed," {
             tests_failed += $4; tests_passed += $NF - $4; kinds["tests"] = 1
         }
+        # ctest counts a test skipped or disabled as passed: it ran nothing.
+        /^[ \t]+[0-9]+ - .* \((Skipped|Disabled)\)$/ { tests_passed -= 1 }
         /^fuzz: / { fuzz_started += 1 }
         /^Done [0-9]+ runs in / { fuzz_runs += $2; fuzz_done += 1; kinds["fuzz runs"] = 1 }
         /^checks: [0-9]+ passed, [0-9]+ failed/ {

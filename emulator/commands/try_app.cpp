@@ -42,6 +42,23 @@ std::shared_ptr<const PanelSetup> LoadTryPanel(const TryOptions& options, std::o
 
 namespace {
 
+// The table as far as the run came, the fault, and the picture of the
+// timeline so far.
+void ReportFaultedTry(const TryOptions& options, const std::vector<std::string>& inputs,
+                      const TryResult& progress, const Timeline& sofar, const std::string& fault,
+                      std::ostream& out, std::ostream& err) {
+    if (progress.settled) {
+        TryResult result = progress;
+        JudgeTriedWindows(result, sofar, true);
+        out << EscapedUtf8(FormatTryTable(result));
+    } else {
+        out << "no window was tried: the run ended while the panel settled\n";
+    }
+    out << "the run ended before try was done: " << EscapedUtf8(fault) << "\n" << std::flush;
+    if (!options.svgPath.empty())
+        WriteOutput(options.svgPath, TimelineSvg(TimelineEndedByFault(sofar, fault)), inputs, err);
+}
+
 int RunTryAndReportUnguarded(const TryOptions& options, const std::shared_ptr<const PanelSetup>& panel,
                              const std::vector<std::string>& inputs, const std::string& moduleName,
                              const ModuleDriver& driver, std::ostream& out, std::ostream& err) {
@@ -55,7 +72,16 @@ int RunTryAndReportUnguarded(const TryOptions& options, const std::shared_ptr<co
         << Plural(static_cast<long long>(panel->scripts.size()), "gauge script", "gauge scripts")
         << " to run\n"
         << HiddenWindowViewText(options.hiddenWindows) << "\n";
-    const TryResult result = RunTry(panel, settings, driver);
+    // Kept for a fault that ends the program: static, as the report may come
+    // after this returns (a crash as the DLL unloads).
+    static Timeline record;
+    static TryResult progress;
+    settings.record = &record;
+    SetFaultedRunReport([options, inputs](const std::string& fault, std::ostream& faultOut,
+                                          std::ostream& faultErr) {
+        ReportFaultedTry(options, inputs, progress, record, fault, faultOut, faultErr);
+    });
+    const TryResult result = RunTry(panel, settings, driver, &progress);
     for (const TimelineEvent& event : result.timeline.events) {
         if (event.kind == EventKind::ScriptReport)
             out << EscapedUtf8(LabelledFinding("note", event.detail)) << "\n";

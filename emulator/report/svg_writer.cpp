@@ -468,6 +468,9 @@ std::string TimelineSvg(const Timeline& timeline) {
         } else if (event.kind == EventKind::UpdatesTakeOver) {
             svg += DrawMark(SvgTimeX(event.time, duration), kTakeOverLabelY, kUpdateLaneY + kLaneHeight,
                             "updates take over from the timer (update 1)", kTakeOverColour);
+        } else if (event.kind == EventKind::Fault) {
+            svg += DrawMark(SvgTimeX(event.time, duration), kTakeOverLabelY - 18, rowsBottom,
+                            Shortened("the run ended here: " + event.detail, 110), kFailedColour);
         }
     }
     svg += DrawLegend(axisY + 48);

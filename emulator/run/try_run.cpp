@@ -16,13 +16,6 @@ namespace {
 // can be told apart.
 constexpr int kFirstLine = 1;
 
-struct Step {
-    int line = 0;
-    std::size_t row = 0;
-    bool opens = false;
-    bool measured = false;
-};
-
 ScenarioCommand Command(CommandKind kind, int line, const std::string& text) {
     ScenarioCommand command;
     command.kind = kind;
@@ -45,14 +38,14 @@ std::vector<ScenarioCommand> Settling(const std::shared_ptr<const PanelSetup>& p
     return commands;
 }
 
-void AddWindowStep(std::vector<ScenarioCommand>& commands, std::vector<Step>& steps, int& line,
+void AddWindowStep(std::vector<ScenarioCommand>& commands, std::vector<TryStep>& steps, int& line,
                    std::size_t row, std::uint32_t identifier, bool open, bool measured,
                    const std::string& windowText) {
     const CommandKind kind = open ? CommandKind::ShowWindow : CommandKind::HideWindow;
     ScenarioCommand command = Command(kind, line, std::string(open ? "open " : "close ") + windowText);
     command.window = identifier;
     commands.push_back(command);
-    steps.push_back(Step{line, row, open, measured});
+    steps.push_back(TryStep{line, row, open, measured});
     ++line;
     ScenarioCommand wait = Command(CommandKind::WaitUpdates, line++, "");
     wait.updates = kTrySettleUpdates;
@@ -61,7 +54,7 @@ void AddWindowStep(std::vector<ScenarioCommand>& commands, std::vector<Step>& st
 
 // Updates from a step's action until its tessel_quorin_NN took the value
 // the step asks for, before the next action; -1 when it never did.
-int UpdatesToFollow(const Timeline& timeline, const Step& step, int window) {
+int UpdatesToFollow(const Timeline& timeline, const TryStep& step, int window) {
     const std::string status = StatusName(window);
     const double wanted = step.opens ? 1.0 : 0.0;
     bool started = false;
@@ -175,6 +168,7 @@ const char* VerdictText(TryVerdict verdict) {
     case TryVerdict::NotFollowed: return "NOT FOLLOWED";
     case TryVerdict::NoSuchWindow: return "no window of the panel has this ident";
     case TryVerdict::NotSet: return "not set";
+    case TryVerdict::Interrupted: return "not tried through: the run ended first";
     case TryVerdict::Unknown: break;
     }
     return "unknown";
@@ -190,9 +184,27 @@ bool TryResult::AllFollowed() const {
     return true;
 }
 
+void JudgeTriedWindows(TryResult& result, const Timeline& timeline, bool ended) {
+    for (const TryStep& step : result.steps) {
+        if (!step.measured) continue;
+        TryRow& row = result.rows[step.row];
+        const int updates = UpdatesToFollow(timeline, step, row.window);
+        (step.opens ? row.openedAfter : row.closedAfter) = updates;
+    }
+    for (TryRow& row : result.rows) {
+        if (!row.panelHasWindow) continue;
+        const bool followed = row.openedAfter >= 0 && row.closedAfter >= 0;
+        row.verdict = followed ? TryVerdict::Followed
+                      : ended  ? TryVerdict::Interrupted
+                               : TryVerdict::NotFollowed;
+    }
+}
+
 TryResult RunTry(const std::shared_ptr<const PanelSetup>& panel, const RunSettings& settings,
-                 const ModuleDriver& driver) {
-    TryResult result;
+                 const ModuleDriver& driver, TryResult* progress) {
+    TryResult own;
+    TryResult& result = progress != nullptr ? *progress : own;
+    result = TryResult{};
     const PanelModel& model = *panel->model;
     result.settleUpdates = SettleUpdates(model);
     int line = kFirstLine;
@@ -209,7 +221,7 @@ TryResult RunTry(const std::shared_ptr<const PanelSetup>& panel, const RunSettin
 
     line = kFirstLine;
     std::vector<ScenarioCommand> commands = Settling(panel, result.settleUpdates, line);
-    std::vector<Step> steps;
+    std::vector<TryStep>& steps = result.steps;
     for (int window = 0; window < settled.windowCount; ++window) {
         const auto at = static_cast<std::size_t>(window);
         const bool written = at < settled.windowIdentifiersWritten.size() &&
@@ -246,18 +258,9 @@ TryResult RunTry(const std::shared_ptr<const PanelSetup>& panel, const RunSettin
         }
         result.rows.push_back(row);
     }
+    result.settled = true;
     result.timeline = RunScenario(commands, settings, driver, nullptr);
-    for (const Step& step : steps) {
-        if (!step.measured) continue;
-        TryRow& row = result.rows[step.row];
-        const int updates = UpdatesToFollow(result.timeline, step, row.window);
-        (step.opens ? row.openedAfter : row.closedAfter) = updates;
-    }
-    for (TryRow& row : result.rows) {
-        if (row.panelHasWindow)
-            row.verdict = row.openedAfter >= 0 && row.closedAfter >= 0 ? TryVerdict::Followed
-                                                                       : TryVerdict::NotFollowed;
-    }
+    JudgeTriedWindows(result, result.timeline, false);
     return result;
 }
 
@@ -296,6 +299,7 @@ std::string FormatTryTable(const TryResult& result) {
         case TryVerdict::NoSuchWindow:
             line += std::string(VerdictText(row.verdict)) + ": not followed";
             break;
+        case TryVerdict::Interrupted: line += VerdictText(row.verdict); break;
         case TryVerdict::NotSet:
         case TryVerdict::Unknown:
             line += std::string(VerdictText(row.verdict)) + ": " + row.reason;

@@ -29,6 +29,15 @@ enum class TryVerdict {
     NoSuchWindow,  // written with an ident no window of the panel has
     NotSet,        // no gauge wrote it: the module watches window 0 in its place
     Unknown,       // the script that would write it cannot run
+    Interrupted,   // a fault of the DLL ended the run before the window was tried through
+};
+
+// One opening or closing of a window in the second run, on its scenario line.
+struct TryStep {
+    int line = 0;
+    std::size_t row = 0;
+    bool opens = false;
+    bool measured = false;
 };
 
 struct TryRow {
@@ -55,11 +64,22 @@ struct TryResult {
     // its gauge not on the main panel. Printed; the exit code ignores it.
     std::vector<std::string> warnings;
     Timeline timeline;  // the second run
+    std::vector<TryStep> steps;  // the second run's openings and closings
+    bool settled = false;        // the first run is done: the rows are known
     bool AllFollowed() const;
 };
 
+// Runs both runs. With `settings.record` set, each run records its timeline
+// there as it goes, and `progress`, when given, holds the result as far as
+// it is known (the rows once the first run settled them), for a fault that
+// ends the program in the middle.
 TryResult RunTry(const std::shared_ptr<const PanelSetup>& panel, const RunSettings& settings,
-                 const ModuleDriver& driver);
+                 const ModuleDriver& driver, TryResult* progress = nullptr);
+
+// The verdicts of the windows the panel has, from how each followed in
+// `timeline`, the second run's. When the run `ended` early through a fault,
+// a window not followed both ways is Interrupted rather than NotFollowed.
+void JudgeTriedWindows(TryResult& result, const Timeline& timeline, bool ended);
 
 // The problems, the table (one line per watched window) and a closing line.
 std::string FormatTryTable(const TryResult& result);

@@ -25,6 +25,9 @@ count() {
 
 count "ctest, all passed" "ctest --preset native\n100% tests passed, 0 tests failed out of 812\n" 0 \
     "812 0 tests"
+count "ctest, a test skipped" \
+    "100% tests passed, 0 tests failed out of 5\nThe following tests did not run:\n\t  4 - A.B (Skipped)\n" 0 \
+    "4 0 tests"
 count "ctest, some failed" "90% tests passed, 3 tests failed out of 30\n" 8 "27 3 tests"
 count "fuzz targets that finished" \
     "fuzz: monitor\nDone 5000 runs in 2 second(s)\nfuzz: addon\nDone 5000 runs in 1 second(s)\n" 0 \
