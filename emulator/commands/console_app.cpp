@@ -151,10 +151,10 @@ int RunAndReportUnguarded(const EmulatorOptions& options, const ParsedScenario& 
     // after this returns (a crash as the DLL unloads).
     static Timeline record;
     settings.record = &record;
-    SetFaultedRunReport([options, inputs](const std::string& fault, std::ostream& faultOut,
-                                          std::ostream& faultErr) {
-        ReportFaultedScenario(options, inputs, record, fault, faultOut, faultErr);
-    });
+    SetFaultedRunReport(
+        [options, inputs](const std::string& fault, std::ostream& faultOut, std::ostream& faultErr) {
+            ReportFaultedScenario(options, inputs, record, fault, faultOut, faultErr);
+        });
     const Timeline timeline = RunScenario(scenario.commands, settings, driver, print);
     out << FormatSummary(timeline) << '\n' << std::flush;
 

@@ -51,8 +51,8 @@ int RunAndReport(const EmulatorOptions& options, const ParsedScenario& scenario,
 // run's files of the timeline so far, the fault as its last event, and
 // prints what the run prints at its end. Set by the run as it starts, kept
 // after it ends (a fault as the DLL unloads comes after).
-using FaultedRunReport = std::function<void(const std::string& fault, std::ostream& out,
-                                            std::ostream& err)>;
+using FaultedRunReport =
+    std::function<void(const std::string& fault, std::ostream& out, std::ostream& err)>;
 void SetFaultedRunReport(FaultedRunReport report);
 
 // Called once by the Windows program when a fault of the DLL ends it, while

@@ -77,10 +77,10 @@ int RunTryAndReportUnguarded(const TryOptions& options, const std::shared_ptr<co
     static Timeline record;
     static TryResult progress;
     settings.record = &record;
-    SetFaultedRunReport([options, inputs](const std::string& fault, std::ostream& faultOut,
-                                          std::ostream& faultErr) {
-        ReportFaultedTry(options, inputs, progress, record, fault, faultOut, faultErr);
-    });
+    SetFaultedRunReport(
+        [options, inputs](const std::string& fault, std::ostream& faultOut, std::ostream& faultErr) {
+            ReportFaultedTry(options, inputs, progress, record, fault, faultOut, faultErr);
+        });
     const TryResult result = RunTry(panel, settings, driver, &progress);
     for (const TimelineEvent& event : result.timeline.events) {
         if (event.kind == EventKind::ScriptReport)

@@ -63,7 +63,7 @@ struct TryResult {
     // What may stop the module in the simulator although the run followed:
     // its gauge not on the main panel. Printed; the exit code ignores it.
     std::vector<std::string> warnings;
-    Timeline timeline;  // the second run
+    Timeline timeline;           // the second run
     std::vector<TryStep> steps;  // the second run's openings and closings
     bool settled = false;        // the first run is done: the rows are known
     bool AllFollowed() const;

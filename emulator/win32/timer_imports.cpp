@@ -60,7 +60,8 @@ bool StartsWithNoCase(const char* text, const char* start) {
 // Modules whose routines of the stand-ins' names end the process.
 bool IsSystemOrRuntime(const char* module) {
     if (module == nullptr) return false;
-    for (const char* start : {"kernel32", "kernelbase", "ntdll", "msvcrt", "msvcr", "ucrtbase", "api-ms-win-"}) {
+    for (const char* start :
+         {"kernel32", "kernelbase", "ntdll", "msvcrt", "msvcr", "ucrtbase", "api-ms-win-"}) {
         if (StartsWithNoCase(module, start)) return true;
     }
     return false;
@@ -73,7 +74,8 @@ const void* StandInFor(const char* module, const char* name, ULONGLONG address) 
         if (name != nullptr && IsSystemOrRuntime(module) && std::strcmp(name, standIn.routine.name) == 0)
             return standIn.routine.standIn;
         for (const FARPROC real : standIn.real) {
-            if (address != 0 && address == reinterpret_cast<ULONGLONG>(real)) return standIn.routine.standIn;
+            if (address != 0 && address == reinterpret_cast<ULONGLONG>(real))
+                return standIn.routine.standIn;
         }
     }
     return nullptr;
@@ -175,15 +177,15 @@ void RedirectImports(unsigned char* base, const IMAGE_DATA_DIRECTORY& directory,
              reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
          descriptor->Name != 0 || descriptor->FirstThunk != 0; ++descriptor) {
         if (descriptor->FirstThunk == 0) continue;
-        const char* module = descriptor->Name != 0 ? reinterpret_cast<const char*>(base + descriptor->Name)
-                                                   : nullptr;
+        const char* module = descriptor->Name != 0
+                                 ? reinterpret_cast<const char*>(base + descriptor->Name)
+                                 : nullptr;
         const auto* names = descriptor->OriginalFirstThunk != 0
                                 ? reinterpret_cast<const IMAGE_THUNK_DATA64*>(
                                       base + descriptor->OriginalFirstThunk)
                                 : nullptr;
         RedirectSlots(base, module, reinterpret_cast<IMAGE_THUNK_DATA64*>(base + descriptor->FirstThunk),
-                      names, true,
-                      redirected);
+                      names, true, redirected);
     }
 }
 
@@ -243,8 +245,8 @@ void SetRoutineStandIns(const std::vector<RoutineStandIn>& standIns) {
     redirection.standIns.clear();
     for (const RoutineStandIn& routine : standIns) {
         StandIn standIn{routine, {}};
-        for (const wchar_t* module : {L"kernel32.dll", L"kernelbase.dll", L"ntdll.dll", L"msvcrt.dll",
-                                      L"ucrtbase.dll"}) {
+        for (const wchar_t* module :
+             {L"kernel32.dll", L"kernelbase.dll", L"ntdll.dll", L"msvcrt.dll", L"ucrtbase.dll"}) {
             const FARPROC real = RoutineOf(module, routine.name);
             if (real != nullptr) standIn.real.push_back(real);
         }

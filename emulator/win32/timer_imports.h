@@ -19,7 +19,7 @@ struct TimerImportsRedirected {
     int killTimer = 0;
     int getProcAddress = 0;
     int standIns = 0;  // slots led to a stand-in of SetRoutineStandIns
-    int failed = 0;  // slots found but left unchanged (memory that cannot be made writable)
+    int failed = 0;    // slots found but left unchanged (memory that cannot be made writable)
     std::vector<std::string> undriven;  // timer routines it imports that the emulator does not drive
 };
 
