@@ -11,6 +11,8 @@
 #include <cstring>
 #include <set>
 
+#include "emulator/files/file_text.h"
+
 namespace {
 
 // Timer routines whose callbacks the emulator neither times nor guards.
@@ -81,16 +83,12 @@ const void* StandInFor(const char* module, const char* name, ULONGLONG address) 
     return nullptr;
 }
 
-// The base name of a loaded module, "" when unknown.
+// The file name of a loaded module, "" when unknown.
 std::string ModuleBaseName(HMODULE module) {
     char path[MAX_PATH];
     const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return "";
-    const char* name = path;
-    for (const char* c = path; *c != '\0'; ++c) {
-        if (*c == '\\' || *c == '/') name = c + 1;
-    }
-    return name;
+    return FileNameOf(std::string(path, length));
 }
 
 bool IsUndrivenTimer(const char* name) {
