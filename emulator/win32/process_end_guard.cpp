@@ -13,10 +13,11 @@
 // Why the loader's notification: DllMain runs inside LoadLibrary, before
 // the emulator could patch anything afterwards. The loader tells of each
 // module it maps (LdrRegisterDllNotification, on Windows since Vista and on
-// Wine) once its imports are bound and before DllMain runs, so a DLL that
-// ends the process at load is caught too. (Where a loader would notify
-// before binding, the binding overwrites the slots and an end at load goes
-// unseen; the patch after LoadLibrary still covers every later call.)
+// Wine) before DllMain runs. Under Wine its imports are bound by then (the
+// test of ExitProcess in DllMain shows it); on Windows this is assumed, not
+// tested here. Where a loader notified before binding, the binding would
+// overwrite the slots and an end at load would go unseen, exiting with the
+// DLL's code; the patch after LoadLibrary still covers every later call.
 //
 // What is not caught: an end through a routine reached past both (a system
 // call made by hand, a DLL that was loaded before, such as a runtime shared
