@@ -139,6 +139,7 @@ void DescribeAddress(const void* address, char* text, std::size_t size) {
 }
 
 FaultListener faultListener = nullptr;
+constexpr SIZE_T kListenerStack = SIZE_T{1} << 20;
 std::atomic<bool> faultTold{false};
 
 DWORD WINAPI RunFaultListener(void* fault) {
@@ -156,7 +157,7 @@ void TellFaultListener(const char* report) {
     constexpr char kPrefix[] = "tessel-emulator: ";
     if (std::strncmp(report, kPrefix, sizeof kPrefix - 1) == 0) report += sizeof kPrefix - 1;
     static char fault[kReportLength + kWhereLength];
-    std::snprintf(fault, sizeof fault, "%s", report);
+    if (std::snprintf(fault, sizeof fault, "%s", report) < 0) return;
     const std::size_t length = std::strlen(fault);
     if (length > 0 && fault[length - 1] == '\n') fault[length - 1] = '\0';
     const char* call = guard.currentCall.load();
@@ -169,7 +170,7 @@ void TellFaultListener(const char* report) {
         hostThread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, guard.hostThread);
         if (hostThread != nullptr) SuspendThread(hostThread);
     }
-    const HANDLE listener = CreateThread(nullptr, 1024 * 1024, RunFaultListener, fault, 0, nullptr);
+    const HANDLE listener = CreateThread(nullptr, kListenerStack, RunFaultListener, fault, 0, nullptr);
     if (listener != nullptr) {
         WaitForSingleObject(listener, kFaultListenerMilliseconds);
         CloseHandle(listener);
