@@ -26,7 +26,7 @@
 .NOTPARALLEL:
 
 # libclang-rt-dev follows the default clang's version, as the clang package does.
-NATIVE_PACKAGES := cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev ccache
+NATIVE_PACKAGES := cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev ccache python3
 COVERAGE_PACKAGES := gcovr
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest ccache
 LINT_PACKAGES := clang-tidy-22 cppcheck clang-format
@@ -276,12 +276,16 @@ soak: windows-build
 
 # The emulator runs a scenario against the DLL under Wine and prints the
 # timeline; the demo's picture goes to build/demo. The kit holds the DLL, the
-# emulator, the install guide and the examples, as the guide lists them.
-KIT_PACKAGES := libxml2-utils zip unzip
+# emulator, its README (kit/README.md with the sources' README's shared
+# sections), the user's pages, the examples and TesselQuorin/, the add-on
+# package ready to be copied into the simulator's add-on folder, as its
+# README lists them.
+KIT_PACKAGES := libxml2-utils zip unzip python3
 VERSION := $(shell sed -n 's/^project.tessel_quorin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 KIT_NAME := kvr_p3d_tessel_quorin_x64-$(VERSION)
 KIT_DIR := dist/$(KIT_NAME)
 EMULATOR := build/mingw/tessel-emulator.exe
+DLL := build/mingw/kvr_p3d_tessel_quorin_x64.dll
 DEMO_OUT := build/demo
 
 kit-deps:
@@ -296,7 +300,7 @@ demo: emulator
 	$(WINE_START)
 	$(WINE_ENV) $(WINE) $(EMULATOR) examples/demo.scenario \
 		--csv $(DEMO_OUT)/demo-timeline.csv --svg $(DEMO_OUT)/demo-timeline.svg && \
-		echo && $(WINE_ENV) $(WINE) $(EMULATOR) try examples/panel.cfg --svg $(DEMO_OUT)/try-panel.svg; \
+		echo && $(WINE_ENV) $(WINE) $(EMULATOR) try examples/panel.cfg --dll $(DLL) --svg $(DEMO_OUT)/try-panel.svg; \
 		status=$$?; $(WINE_STOP); echo "timeline pictures: $(DEMO_OUT)/demo-timeline.svg, $(DEMO_OUT)/try-panel.svg"; \
 		exit $$status
 
@@ -316,8 +320,14 @@ package: emulator kit-deps
 reproducible: windows-deps kit-deps
 	tools/reproducible.sh $(VERSION)
 
+# The kit as a panel developer unpacks it: its files as its README lists
+# them, then every `$ tessel-emulator ...` line of its pages run in it under
+# Wine, with the exit code and the output that the page shows.
 test-package: package
 	tests/emulator/check_package.sh $(KIT_DIR).zip
+	$(WINE_START)
+	python3 tests/emulator/run_kit_pages.py $(KIT_DIR).zip env $(WINE_ENV) $(WINE); \
+		status=$$?; $(WINE_STOP); exit $$status
 
 clean:
 	rm -rf build dist

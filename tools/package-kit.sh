@@ -23,20 +23,29 @@ fi
 export TZ=UTC LC_ALL=C
 
 rm -rf "$kit" "$kit.zip" "$dist/SHA256SUMS"
-mkdir -p "$kit/examples/TesselPanel" "$kit/docs"
+mkdir -p "$kit/docs" "$kit/examples" "$kit/TesselQuorin/Gauges/TesselPanel"
+# The emulator loads the DLL beside it for a scenario run.
 cp "$build/kvr_p3d_tessel_quorin_x64.dll" "$build/tessel-emulator.exe" \
     "$root/LICENSE" "$root/CHANGELOG.md" "$kit/"
+# The kit's README: its template with the sections it shares with the
+# sources' README, and the version.
+python3 "$root/tools/make-kit-readme.py" "$root/kit/README.md" "$root/README.md" "$version" \
+    >"$kit/README.md"
 # The user's pages keep the sources' layout, so that their links hold in the
 # kit; docs/development.md is for developers and stays out.
 cp "$root/docs/emulator.md" "$root/docs/check-and-try.md" "$root/docs/troubleshooting.md" \
     "$root/docs/scenario-language.md" "$root/docs/demo-timeline.svg" "$kit/docs/"
-# The guide names the version it comes with.
-sed "s/@VERSION@/$version/g" "$root/examples/INSTALL.md" >"$kit/INSTALL.md"
-# The guide sits at the kit's top, not in examples/: the README's links follow.
-sed 's|(examples/INSTALL\.md)|(INSTALL.md)|g' "$root/README.md" >"$kit/README.md"
-cp "$root/examples/add-on.xml" "$root/examples/panel.cfg" "$root/examples/demo.scenario" \
-    "$root/examples/panel.scenario" "$root/examples/reload.scenario" "$kit/examples/"
-cp "$root/examples/TesselPanel/window_lamps.xml" "$kit/examples/TesselPanel/"
+# The examples as the sources hold them, so that the pages' commands run in
+# the kit as they are printed.
+cp -R "$root/examples/panel.cfg" "$root/examples/add-on.xml" "$root/examples/demo.scenario" \
+    "$root/examples/panel.scenario" "$root/examples/reload.scenario" \
+    "$root/examples/TesselPanel" "$root/examples/broken-panel" "$kit/examples/"
+# The add-on package, to be copied as it is into the simulator's add-on
+# folder: the add-on.xml of the examples, the module and the example gauge
+# in the Gauges folder it names.
+cp "$root/examples/add-on.xml" "$kit/TesselQuorin/"
+cp "$build/kvr_p3d_tessel_quorin_x64.dll" "$kit/TesselQuorin/Gauges/"
+cp "$root/examples/TesselPanel/window_lamps.xml" "$kit/TesselQuorin/Gauges/TesselPanel/"
 
 # Written to a name that the list does not see, so that it sums only the
 # other files.

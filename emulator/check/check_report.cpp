@@ -11,14 +11,16 @@
 #include "emulator/text/value_text.h"
 #include "monitor/state.h"
 
+std::string FormatFinding(const Finding& finding) {
+    // Whatever bytes a file or a path holds, the output stays UTF-8.
+    std::string line = FormatLocation(finding.where) + ": " + SeverityWord(finding.severity) + ": " +
+                       finding.message;
+    if (finding.rule != nullptr) line += std::string(" [") + finding.rule->name + "]";
+    return EscapedUtf8(line);
+}
+
 void PrintCheckReport(const CheckReport& report, std::ostream& out) {
-    for (const Finding& finding : report.findings) {
-        // Whatever bytes a file or a path holds, the output stays UTF-8.
-        std::string line = FormatLocation(finding.where) + ": " + SeverityWord(finding.severity) + ": " +
-                           finding.message;
-        if (finding.rule != nullptr) line += std::string(" [") + finding.rule->name + "]";
-        out << EscapedUtf8(line) << "\n";
-    }
+    for (const Finding& finding : report.findings) out << FormatFinding(finding) << "\n";
     if (!report.rows.empty()) {
         // Columns as wide as their widest cell.
         std::vector<std::vector<std::string>> cells{{"NN", "ident written", "where", "window", "title"}};

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "emulator/check/module_install_check.h"
 #include "emulator/files/file_system.h"
 #include "emulator/files/file_text.h"
 #include "emulator/panel/addon_package.h"
@@ -110,17 +111,12 @@ public:
             fatal = request_.panelPath + ": " + error;
             return false;
         }
-        if (!request_.dllPath.empty()) {
-            std::string unreadable;
-            const std::string problem = inspectDll(request_.dllPath, unreadable);
-            if (!unreadable.empty()) {
-                fatal = request_.dllPath + ": " + unreadable;
-                return false;
-            }
-            if (!problem.empty()) {
-                Add(FindingSeverity::Error, {request_.dllPath, 0},
-                    "not a 64-bit gauge module of this kind: " + problem);
-            }
+        install_ = CheckModuleInstall(model_, request_.gaugeFolders,
+                                      request_.addonPath.empty() ? nullptr : &addon_, request_.dllPath,
+                                      inspectDll);
+        if (!install_.unreadable.empty()) {
+            fatal = request_.dllPath + ": " + install_.unreadable;
+            return false;
         }
         for (const ReadProblem& problem : model_.config.problems)
             Add(FindingSeverity::Warning, problem.where, problem.message);
@@ -130,7 +126,9 @@ public:
         CheckGaugeFiles();
         CheckCount();
         CheckVariables();
-        CheckModuleFolders();
+        // The DLL where the simulator looks for it, and its records.
+        report_.findings.insert(report_.findings.end(), install_.findings.begin(),
+                                install_.findings.end());
         Finish();
         return true;
     }
@@ -569,28 +567,6 @@ private:
             use.name + " is set to " + written + folded + ", which no window of the panel has as ident");
     }
 
-    // The DLL where the simulator looks for it: the panel's folder, a
-    // --gauges folder or a Gauges folder of the add-on.
-    void CheckModuleFolders() {
-        if (model_.placements.empty()) return;
-        const GaugeFileLookup lookup = LocateGaugeFile(kModuleFileName, kModuleGaugeName, model_.folder,
-                                                       model_.gaugeFolders);
-        if (lookup.kind == GaugeFileKind::Module) return;
-        std::string folders = model_.folder;
-        for (const std::string& folder : model_.gaugeFolders) folders += ", " + folder;
-        SourceLocation where = LineOf(model_.placements.front()).where;
-        if (!request_.addonPath.empty()) {
-            where = addon_.gaugeFolders.empty() ? SourceLocation{request_.addonPath, 1}
-                                                : addon_.gaugeFolders.front().where;
-        }
-        std::string hint;
-        if (request_.addonPath.empty() && request_.gaugeFolders.empty())
-            hint = " (give the folder that holds it with --gauges, or its add-on.xml with --addon)";
-        Add(FindingSeverity::Error, where,
-            std::string(kModuleFileName) +
-                ".dll is in none of the folders where the simulator looks for it: " + folders + hint);
-    }
-
     void Finish() {
         for (auto& [index, row] : rows_) {
             if (row.identWritten.empty()) row.identWritten = "(never written)";
@@ -598,7 +574,7 @@ private:
             report_.rows.push_back(row);
         }
         // The DLL's findings (line 0) and the panel's first, then each file by line.
-        std::map<std::string, std::size_t> fileRank{{request_.dllPath, 0}, {Panel().path, 1}};
+        std::map<std::string, std::size_t> fileRank{{install_.dllPath, 0}, {Panel().path, 1}};
         for (const Finding& finding : report_.findings) {
             fileRank.emplace(finding.where.file, fileRank.size());
         }
@@ -625,6 +601,7 @@ private:
     CheckReport& report_;
     PanelModel model_;
     AddonPackage addon_;
+    ModuleInstallCheck install_;
     std::set<std::uint16_t> watchedIdents_;
     std::map<int, WatchedWindowRow> rows_;
 };

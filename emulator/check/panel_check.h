@@ -68,6 +68,10 @@ std::string InspectDllHeaders(const std::string& path, std::string& unreadable);
 bool CheckPanel(const CheckRequest& request, const DllInspector& inspectDll, CheckReport& report,
                 std::string& fatal);
 
+// One finding as printed: "FILE:LINE: SEVERITY: MESSAGE [RULE]", in UTF-8
+// whatever bytes it holds (check_report.cpp).
+std::string FormatFinding(const Finding& finding);
+
 // The findings, one a line, the table and the summary line
 // (check_report.cpp).
 void PrintCheckReport(const CheckReport& report, std::ostream& out);

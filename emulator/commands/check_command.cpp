@@ -13,6 +13,7 @@ namespace {
 
 const char kCheckUsageHead[] =
     "usage: tessel-emulator check PANEL_CFG [--gauges DIR]... [--addon ADDON_XML] [--dll FILE]\n"
+    "                             [--hidden-windows strict|run]\n"
     "\n"
     "Reads the panel.cfg, the XML gauges its gauge lines name (in the panel's folder, then\n"
     "in each --gauges folder and each Gauges folder of the add-on) and says what will not\n"
@@ -33,7 +34,8 @@ CommandSyntax CheckSyntax(CheckOptions& options) {
              AddonEntry(options.request.addonPath,
                         "the add-on package that installs the module; its Gauges\nfolders are searched"),
              DllEntry(options.request.dllPath,
-                      "the module's DLL, checked to be a 64-bit gauge module\nof this kind")},
+                      "the module's DLL, checked in place of the one the simulator\nwould load for the panel"),
+             HiddenWindowsEntry(options.request.hiddenWindows, kHiddenWindowsHelp)},
             kCheckUsageHead,
             kCheckUsageTail};
 }

@@ -1,5 +1,5 @@
 // `tessel-emulator check PANEL_CFG [--gauges DIR]... [--addon ADDON_XML]
-// [--dll FILE]`: its command line and its run, from the arguments after
+// [--dll FILE] [--hidden-windows strict|run]`: its command line and its run, from the arguments after
 // "check" to the exit code. Portable; the DLL is inspected by the function
 // passed in (InspectDllHeaders, which reads the file and never runs it).
 #pragma once

@@ -1,6 +1,8 @@
 // `tessel-emulator try` around the runner (see try_app.h).
 #include "emulator/commands/try_app.h"
 
+#include <utility>
+
 #include "emulator/commands/console_app.h"
 #include "emulator/commands/emulator_fault.h"
 #include "emulator/files/file_system.h"
@@ -13,7 +15,8 @@
 #include "emulator/text/value_text.h"
 #include "emulator/run/try_run.h"
 
-std::shared_ptr<const PanelSetup> LoadTryPanel(const TryOptions& options, std::ostream& err) {
+std::shared_ptr<const PanelSetup> LoadTryPanel(const TryOptions& options, std::ostream& err,
+                                               AddonPackage* addon) {
     auto panel = std::make_shared<PanelSetup>();
     std::string error;
     std::vector<std::string> gaugeFolders;
@@ -30,14 +33,31 @@ std::shared_ptr<const PanelSetup> LoadTryPanel(const TryOptions& options, std::o
             err << "tessel-emulator try: cannot read " << options.addonPath << ": " << error << "\n";
             return nullptr;
         }
-        for (const AddonGaugeFolder& folder : ReadAddonPackage(text, options.addonPath).gaugeFolders)
+        AddonPackage package = ReadAddonPackage(text, options.addonPath);
+        for (const AddonGaugeFolder& folder : package.gaugeFolders)
             gaugeFolders.push_back(folder.resolved);
+        if (addon != nullptr) *addon = std::move(package);
     }
     if (!LoadPanelSetup(options.panelPath, gaugeFolders, options.hiddenWindows, *panel, error)) {
         err << "tessel-emulator try: cannot read the panel: " << error << "\n";
         return nullptr;
     }
     return panel;
+}
+
+ModuleInstallCheck ResolveTryModule(const TryOptions& options, const PanelSetup& panel,
+                                    const AddonPackage& addon, const DllInspector& inspect) {
+    return CheckModuleInstall(*panel.model, options.gaugeFolders,
+                              options.addonPath.empty() ? nullptr : &addon, options.dllPath,
+                              options.dllPath.empty() ? inspect : DllInspector());
+}
+
+bool TryModuleLoads(const TryOptions& options, const ModuleInstallCheck& install, std::ostream& out) {
+    if (install.Usable()) return true;
+    out << "tessel-emulator try: panel " << EscapedUtf8(options.panelPath)
+        << ": the simulator would not load the module as installed, so nothing is run\n";
+    for (const Finding& finding : install.findings) out << FormatFinding(finding) << "\n";
+    return false;
 }
 
 namespace {
@@ -55,23 +75,30 @@ void ReportFaultedTry(const TryOptions& options, const std::vector<std::string>&
         out << "no window was tried: the run ended while the panel settled\n";
     }
     out << "the run ended before try was done: " << EscapedUtf8(fault) << "\n" << std::flush;
-    if (!options.svgPath.empty())
-        WriteOutput(options.svgPath, TimelineSvg(TimelineEndedByFault(sofar, fault)), inputs, err);
+    if (options.svgPath.empty()) return;
+    Timeline timeline = TimelineEndedByFault(sofar, fault);
+    TitleAsTry(progress, timeline);
+    WriteOutput(options.svgPath, TimelineSvg(timeline), inputs, err);
 }
 
 int RunTryAndReportUnguarded(const TryOptions& options, const std::shared_ptr<const PanelSetup>& panel,
                              const std::vector<std::string>& inputs, const std::string& moduleName,
-                             const ModuleDriver& driver, std::ostream& out, std::ostream& err) {
+                             const ModuleDriver& driver, std::ostream& out, std::ostream& err,
+                             const ModuleInstallCheck* install) {
     RunSettings settings;
     settings.moduleName = moduleName;
     settings.scenarioName = options.panelPath;
-    out << "tessel-emulator try: " << EscapedUtf8(moduleName) << ", panel "
-        << EscapedUtf8(options.panelPath) << ", "
-        << Plural(static_cast<long long>(panel->windows.size()), "window", "windows")
+    const std::string loaded = install != nullptr ? install->dllPath + " (" + install->origin + ")"
+                                                  : moduleName;
+    out << "tessel-emulator try: " << EscapedUtf8(loaded) << ", panel " << EscapedUtf8(options.panelPath)
+        << ", " << Plural(static_cast<long long>(panel->windows.size()), "window", "windows")
         << " with an ident, "
         << Plural(static_cast<long long>(panel->scripts.size()), "gauge script", "gauge scripts")
         << " to run\n"
         << HiddenWindowViewText(options.hiddenWindows) << "\n";
+    if (install != nullptr) {
+        for (const Finding& finding : install->findings) out << FormatFinding(finding) << "\n";
+    }
     // Kept for a fault that ends the program: static, as the report may come
     // after this returns (a crash as the DLL unloads).
     static Timeline record;
@@ -97,8 +124,9 @@ int RunTryAndReportUnguarded(const TryOptions& options, const std::shared_ptr<co
 
 int RunTryAndReport(const TryOptions& options, const std::shared_ptr<const PanelSetup>& panel,
                     const std::vector<std::string>& inputs, const std::string& moduleName,
-                    const ModuleDriver& driver, std::ostream& out, std::ostream& err) {
+                    const ModuleDriver& driver, std::ostream& out, std::ostream& err,
+                    const ModuleInstallCheck* install) {
     return RunGuardingOwnFaults(err, [&]() {
-        return RunTryAndReportUnguarded(options, panel, inputs, moduleName, driver, out, err);
+        return RunTryAndReportUnguarded(options, panel, inputs, moduleName, driver, out, err, install);
     });
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "emulator/check/module_install_check.h"
+#include "emulator/panel/addon_package.h"
 #include "emulator/run/panel_setup.h"
 #include "emulator/run/scenario_runner.h"
 #include "emulator/commands/try_options.h"
@@ -16,14 +18,29 @@ constexpr int kExitAllFollowed = 0;
 constexpr int kExitNotFollowed = 1;
 
 // Reads the panel and its gauges; prints the fault to `err` and gives null
-// when the panel.cfg cannot be read.
-std::shared_ptr<const PanelSetup> LoadTryPanel(const TryOptions& options, std::ostream& err);
+// when the panel.cfg cannot be read. `addon` (when not null) gets the
+// add-on package read for --addon.
+std::shared_ptr<const PanelSetup> LoadTryPanel(const TryOptions& options, std::ostream& err,
+                                               AddonPackage* addon = nullptr);
 
-// Runs the panel through `driver`, prints the panel's notes, the table and
-// a summary to `out`, writes the SVG (none of `inputs`, the files the run
+// The DLL `try` loads: the one the simulator would load for the panel, as
+// `check` resolves it and reads its records (`inspect`), or the file given
+// with --dll (read by the loader alone).
+ModuleInstallCheck ResolveTryModule(const TryOptions& options, const PanelSetup& panel,
+                                    const AddonPackage& addon, const DllInspector& inspect);
+
+// When the simulator would not load the module as installed, prints the
+// panel and `install`'s findings to `out` as `check` prints them and gives
+// false: the run fails (kExitNotFollowed) without loading anything.
+bool TryModuleLoads(const TryOptions& options, const ModuleInstallCheck& install, std::ostream& out);
+
+// Runs the panel through `driver`, prints the DLL it runs (`install`'s when
+// given, with where it was found, and its findings; else `moduleName`), the
+// panel's notes, the table and a summary to `out`, writes the SVG (none of `inputs`, the files the run
 // reads), and gives kExitAllFollowed, kExitNotFollowed, kExitUsage when the
 // picture cannot be written, or kExitEmulatorFault, said on `err`, when the
 // emulator's own code fails.
 int RunTryAndReport(const TryOptions& options, const std::shared_ptr<const PanelSetup>& panel,
                     const std::vector<std::string>& inputs, const std::string& moduleName,
-                    const ModuleDriver& driver, std::ostream& out, std::ostream& err);
+                    const ModuleDriver& driver, std::ostream& out, std::ostream& err,
+                    const ModuleInstallCheck* install = nullptr);

@@ -8,14 +8,17 @@ namespace {
 const char kTryUsageHead[] =
     "usage: tessel-emulator try [options] PANEL_CFG\n"
     "\n"
-    "Loads the gauge DLL and runs the panel: its windows, the module's parameter\n"
-    "text and its XML gauges. Opens each window that a window_id_NN names, one at\n"
-    "a time, then closes it, and prints whether tessel_quorin_NN followed.\n"
+    "Loads the gauge DLL that the simulator would load for the panel (from its\n"
+    "folder, the --gauges folders and the add-on's Gauges folders) and runs the\n"
+    "panel: its windows, the module's parameter text and its XML gauges. Opens each\n"
+    "window that a window_id_NN names, one at a time, then closes it, and prints\n"
+    "whether tessel_quorin_NN followed.\n"
     "\n";
 const char kTryUsageTail[] =
     "\n"
     "Exit codes: 0 every watched window followed; 1 one did not, was not set or is\n"
-    "unknown, or a gauge writes a window_id_NN the module never reads; 2 usage error,\n"
+    "unknown, a gauge writes a window_id_NN the module never reads, or the simulator\n"
+    "would not load the module as installed (nothing is run); 2 usage error,\n"
     "unreadable panel or add-on, or a --gauges folder that does not exist; 3 the DLL\n"
     "cannot be used (or crashed, or hung); 4 the emulator's own fault (please report it).\n";
 
@@ -33,7 +36,8 @@ CommandSyntax TrySyntax(TryOptions& options) {
                     "the add-on package that installs the module; its Gauges\nfolders are searched too"),
          HiddenWindowsEntry(options.hiddenWindows, kHiddenWindowsHelp),
          SvgEntry(options.svgPath, "draw the run as an SVG picture"),
-         DllEntry(options.dllPath, kLoadedDllHelp),
+         DllEntry(options.dllPath,
+                  "the gauge DLL to load in place of the one the simulator\nwould load for the panel"),
          CallTimeoutEntry(options.callTimeoutSeconds, kCallTimeoutHelp)},
         kTryUsageHead,
         kTryUsageTail};

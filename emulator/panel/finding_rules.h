@@ -23,7 +23,12 @@ enum class FindingSeverity { Error, Warning, Note };
 // One entry per rule; the table in finding_rules.cpp is in this order.
 enum class FindingRuleId : std::uint16_t {
     FileUnreadable,  // a file the readers cannot read as written
-    Count            // not a rule: the number of rules
+    // The module's DLL as the simulator finds it (module_install).
+    ModuleDllNotFound,  // in none of the folders where the simulator looks
+    ModuleDllNearMiss,  // not found, and a file or add-on component comes near
+    ModuleDllUnusable,  // found, but its file is no 64-bit gauge module of this kind
+    ModuleDllGiven,     // --dll names the file checked or loaded in its place
+    Count               // not a rule: the number of rules
 };
 
 struct FindingRule {

@@ -8,14 +8,14 @@
 #include "emulator/files/file_text.h"
 #include "emulator/text/text_encoding.h"
 
-namespace {
-
 std::string WithSlashes(std::string path) {
     for (char& c : path) {
         if (c == '\\') c = '/';
     }
     return path;
 }
+
+namespace {
 
 bool Try(GaugeFileLookup& lookup, const std::string& folder, const std::string& relative,
          GaugeFileKind kind) {

@@ -14,6 +14,10 @@ struct GaugeFileLookup {
     std::vector<std::string> tried;  // every path looked at, in order
 };
 
+// A gauge line's module with its sub-path's backslashes made '/', which
+// Windows accepts as well: "LVLD\B767oh" gives "LVLD/B767oh".
+std::string WithSlashes(std::string path);
+
 // `module` may hold a backslash sub-path ("LVLD\\B767oh"); `gauge` is empty
 // for a line without '!'.
 GaugeFileLookup LocateGaugeFile(const std::string& module, const std::string& gauge,

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "emulator/files/file_text.h"
+#include "emulator/panel/module_install.h"
 #include "emulator/text/text_encoding.h"
 #include "emulator/text/value_text.h"
 #include "monitor/conversions.h"
@@ -37,9 +38,14 @@ private:
     ScriptSlot next_ = 0;
 };
 
-bool PlacesModule(const PanelGaugeLine& line) {
-    return line.hasBang && EqualsIgnoringCase(line.module, kModuleFileName) &&
-           EqualsIgnoringCase(line.gauge, kModuleGaugeName);
+// A sub-path (`TQ\kvr_p3d_tessel_quorin_x64`) places the module where the
+// DLL lies in that sub-folder of one of `folders`, as for any gauge.
+bool PlacesModule(const PanelGaugeLine& line, const std::vector<std::string>& folders) {
+    if (!line.hasBang || !EqualsIgnoringCase(line.gauge, kModuleGaugeName)) return false;
+    if (EqualsIgnoringCase(line.module, kModuleFileName)) return true;
+    return !FolderOf(line.module).empty() &&
+           EqualsIgnoringCase(FileNameOf(line.module), kModuleFileName) &&
+           !FindModuleFile(line.module, folders).empty();
 }
 
 bool TouchesModule(const std::vector<VariableUse>& uses, std::size_t script) {
@@ -69,6 +75,9 @@ private:
     void ReadLines() {
         const PanelConfig& config = model_.config;
         std::map<std::string, int> filesByPath;
+        std::vector<std::string> moduleFolders{model_.folder};
+        moduleFolders.insert(moduleFolders.end(), model_.gaugeFolders.begin(),
+                             model_.gaugeFolders.end());
         for (std::size_t w = 0; w < config.windows.size(); ++w) {
             const PanelWindow& window = config.windows[w];
             for (std::size_t g = 0; g < window.gauges.size(); ++g) {
@@ -84,7 +93,7 @@ private:
                     line.running = GaugeRunning::Always;
                 else
                     line.running = GaugeRunning::WhileShown;
-                line.isModule = PlacesModule(gauge);
+                line.isModule = PlacesModule(gauge, moduleFolders);
                 const std::size_t index = model_.lines.size();
                 if (line.isModule) {
                     (line.created ? model_.placements : model_.placementsNotCreated).push_back(index);

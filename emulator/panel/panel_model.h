@@ -8,8 +8,11 @@
 // - The module is placed by a line `MODULE!GAUGE` whose MODULE is
 //   kvr_p3d_tessel_quorin_x64 and whose GAUGE is tessel_quorin, both in any
 //   case (Windows finds the file whatever its case; the simulator matches
-//   the gauge's name alike). Other spellings (`_x86`, a sub-path, a missing
-//   `!tessel_quorin`) name another file or gauge: they place nothing.
+//   the gauge's name alike). A sub-path (`TQ\kvr_p3d_tessel_quorin_x64`)
+//   places it where the DLL lies in that sub-folder of the panel's folder or
+//   a gauge folder, as for any gauge. Other spellings (`_x86`, a sub-path
+//   without the DLL, a missing `!tessel_quorin`) name another file or gauge:
+//   they place nothing.
 // - Only windows the simulator creates hold gauges that run: every
 //   [VcockpitNN], and the [WindowNN] that [Window Titles] numbers from
 //   Window00 up to its first gap.

@@ -133,6 +133,7 @@ void ReadExports(const Reader& reader, const std::vector<PeSection>& sections, s
 
 PeImageFacts InspectPeImage(const std::vector<unsigned char>& bytes) {
     PeImageFacts facts;
+    facts.fileSize = bytes.size();
     const Reader reader{bytes};
     if (!reader.Has(0, 64) || bytes[0] != 'M' || bytes[1] != 'Z') {
         facts.notPeReason = "it does not start with the \"MZ\" of a Windows executable";
@@ -195,7 +196,15 @@ PeImageFacts InspectPeImage(const std::vector<unsigned char>& bytes) {
         if (!reader.Has(entry, kSectionHeaderSize)) break;
         sections.push_back(PeSection{reader.U32(entry + 12), reader.U32(entry + 8),
                                      reader.U32(entry + 16), reader.U32(entry + 20)});
+        const PeSection& added = sections.back();
+        if (added.rawSize > 0)
+            facts.sectionsEnd = std::max<std::uint64_t>(facts.sectionsEnd,
+                                                        std::uint64_t{added.rawOffset} + added.rawSize);
     }
+    // A table cut short is a file cut short too.
+    if (sections.size() < sectionCount)
+        facts.sectionsEnd = std::max<std::uint64_t>(facts.sectionsEnd,
+                                                    table + sectionCount * kSectionHeaderSize);
     ReadImports(reader, sections, importRva, facts);
     ReadExports(reader, sections, exportRva, exportSize, imageSize, facts);
     return facts;
@@ -220,5 +229,11 @@ std::string PeImageProblem(const PeImageFacts& facts) {
         return "built for " + MachineName(facts.machine) + ", not for x64";
     }
     if (!facts.isDll) return "a program, not a DLL";
+    // A download or copy that did not finish: what lies past the end is lost.
+    if (facts.sectionsEnd > facts.fileSize) {
+        return "the file is cut short: it has " + std::to_string(facts.fileSize) +
+               " bytes, and its headers need at least " + std::to_string(facts.sectionsEnd) +
+               " (a download or copy that did not finish)";
+    }
     return facts.exportProblem;
 }

@@ -35,6 +35,8 @@ struct PeImageFacts {
     std::vector<std::string> exportedNames;    // from the export directory, in order
     std::vector<std::uint32_t> exportedRvas;   // each name's address in the image; 0 when unreadable
     std::string exportProblem;                 // an export directory that cannot be followed
+    std::size_t fileSize = 0;                  // the bytes read
+    std::uint64_t sectionsEnd = 0;             // where the section table says the sections' bytes end
 };
 
 PeImageFacts InspectPeImage(const std::vector<unsigned char>& bytes);

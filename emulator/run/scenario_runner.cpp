@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <set>
 
 #include "emulator/run/count_settlement.h"
 #include "emulator/run/panel_gauges.h"
@@ -55,6 +56,7 @@ struct Run {
     const PanelSetup* panel = nullptr;
     std::vector<ElementVisibilityChange> visibilityChanges;
     std::map<std::string, std::uint64_t> scriptWritesSeen;  // other kinds: writes shown so far
+    std::set<int> windowIdsSet;  // the windows whose window_id_NN a `set` line wrote
 };
 
 double Now(const Run& run) { return run.started ? run.driver.now() : 0.0; }
@@ -403,6 +405,8 @@ void ApplyAction(Run& run, const ScenarioCommand& command, double defaultRate) {
             run.gauges.Variables().SetOther(kind, name, command.value);
         } else {
             EmulatorSetVariable(command.name.c_str(), command.value);
+            const int window = PublishedWindowOf(command.name, ModuleVariableFamily::WindowId);
+            if (window >= 0) run.windowIdsSet.insert(window);
         }
         break;
     }
@@ -437,6 +441,8 @@ void RecordWindowIdentifiers(Run& run) {
         run.timeline.windowIdentifiers.push_back(
             EmulatorHasVariable(name.c_str()) ? EmulatorVariable(name.c_str()) : std::nan(""));
         run.timeline.windowIdentifiersWritten.push_back(run.gauges.Variables().LocalWrites(name) > 0);
+        if (run.timeline.windowIdentifiersWritten.back() || run.windowIdsSet.count(window) > 0)
+            run.timeline.windowsNamed.push_back(window);
     }
 }
 

@@ -68,9 +68,13 @@ struct ElementChange {
     bool shown;
 };
 
+// What drove the run: a scenario file, or `try` opening a panel's windows.
+enum class RunKind { Scenario, Try };
+
 struct Timeline {
+    RunKind kind = RunKind::Scenario;
     std::string moduleName;             // the DLL's file name
-    std::string scenarioName;           // the scenario's file name
+    std::string scenarioName;           // the scenario's file name (try: the panel.cfg)
     double updateRate = 0.0;            // the run's default updates a second
     std::vector<TimelineEvent> events;  // in the order they happened
     std::vector<double> tickTimes;      // when each timer tick came
@@ -89,6 +93,11 @@ struct Timeline {
     // Whether a gauge script wrote window_id_NN during the run, a watched
     // window each: a variable that exists may still be unwritten.
     std::vector<bool> windowIdentifiersWritten;
+    // The watched windows that something names, in order: a scenario's `set`
+    // line or a gauge script wrote their window_id_NN, or (try) a panel
+    // script uses their variables. The picture folds the others, which ask
+    // about window 0 only because their window_id_NN reads 0, into one row.
+    std::vector<int> windowsNamed;
     int expectsHeld = 0;
     int expectsFailed = 0;
     double duration = 0.0;  // seconds from ModuleInit to ModuleDeinit

@@ -200,6 +200,16 @@ void JudgeTriedWindows(TryResult& result, const Timeline& timeline, bool ended) 
     }
 }
 
+void TitleAsTry(const TryResult& result, Timeline& timeline) {
+    timeline.kind = RunKind::Try;
+    // The windows that the panel's scripts use but did not write count as
+    // named: their rows tell why.
+    for (const TryRow& row : result.rows) {
+        if (!row.written) timeline.windowsNamed.push_back(row.window);
+    }
+    std::sort(timeline.windowsNamed.begin(), timeline.windowsNamed.end());
+}
+
 TryResult RunTry(const std::shared_ptr<const PanelSetup>& panel, const RunSettings& settings,
                  const ModuleDriver& driver, TryResult* progress) {
     TryResult own;
@@ -261,6 +271,7 @@ TryResult RunTry(const std::shared_ptr<const PanelSetup>& panel, const RunSettin
     result.settled = true;
     result.timeline = RunScenario(commands, settings, driver, nullptr);
     JudgeTriedWindows(result, result.timeline, false);
+    TitleAsTry(result, result.timeline);
     return result;
 }
 

@@ -81,5 +81,9 @@ TryResult RunTry(const std::shared_ptr<const PanelSetup>& panel, const RunSettin
 // a window not followed both ways is Interrupted rather than NotFollowed.
 void JudgeTriedWindows(TryResult& result, const Timeline& timeline, bool ended);
 
+// Makes `timeline` one of try's: titled so, with the windows that the
+// panel's scripts use but did not write among those named.
+void TitleAsTry(const TryResult& result, Timeline& timeline);
+
 // The problems, the table (one line per watched window) and a closing line.
 std::string FormatTryTable(const TryResult& result);

@@ -90,31 +90,36 @@ bool LoadModule(const std::string& dllOption, double callTimeoutSeconds, bool vi
     return true;
 }
 
-// tessel-emulator try PANEL_CFG [--gauges DIR]... [--svg FILE]
+// tessel-emulator try PANEL_CFG [--gauges DIR]... [--addon ADDON_XML] [--dll FILE] [--svg FILE]
 int TryMain(const std::vector<std::string>& arguments) {
     TryOptions options;
     if (const auto answered = AnswerWithoutRunning(TrySyntax(options), arguments, std::cout,
                                                    std::cerr)) {
         return *answered;
     }
-    const auto panel = LoadTryPanel(options, std::cerr);
+    AddonPackage addon;
+    const auto panel = LoadTryPanel(options, std::cerr, &addon);
     if (panel == nullptr) return kExitUsage;
+    // The DLL the simulator would load for this panel, as check finds and
+    // reads it; --dll overrides it.
+    const ModuleInstallCheck install = ResolveTryModule(options, *panel, addon, InspectDllHeaders);
     // The SVG may name none of the panel's files nor the DLL.
     EmulatorOptions outputs;
     outputs.svgPath = options.svgPath;
     std::vector<std::string> inputs = panel->filesRead;
-    inputs.push_back(options.dllPath.empty() ? DefaultModulePath() : options.dllPath);
+    if (!install.dllPath.empty()) inputs.push_back(install.dllPath);
     if (!OutputPathsUsable(outputs, inputs, std::cerr)) return kExitUsage;
+    if (!TryModuleLoads(options, install, std::cout)) return kExitNotFollowed;
 
     // try always runs on the virtual clock: the same table on every run.
     LoadedGauge gauge;
     ModuleDriver driver;
     std::string moduleName;
-    if (!LoadModule(options.dllPath, options.callTimeoutSeconds, true, gauge, driver, moduleName)) {
+    if (!LoadModule(install.dllPath, options.callTimeoutSeconds, true, gauge, driver, moduleName)) {
         return kExitModuleUnusable;
     }
     const int exitCode = RunTryAndReport(options, panel, inputs, moduleName, driver, std::cout,
-                                         std::cerr);
+                                         std::cerr, &install);
     UnloadGauge(gauge);
     return exitCode;
 }

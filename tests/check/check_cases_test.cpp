@@ -7,10 +7,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "emulator/commands/check_command.h"
+#include "pe_builder.h"
 
 namespace {
 
@@ -37,9 +39,10 @@ struct CheckCase {
     std::string gauge;
     const char* file;  // "panel.cfg" or "g.xml"
     int line;
-    const char* finding;  // "error: ...", "warning: ..." or "note: ..." (a part of it)
-    bool present = true;  // false: no such finding may appear
-    bool dll = true;      // the module's DLL lies beside the panel
+    const char* finding;                    // "error: ...", "warning: ..." or "note: ..." (a part of it)
+    bool present = true;                    // false: no such finding may appear
+    bool dll = true;                        // the module's DLL lies beside the panel
+    std::vector<std::string> options = {};  // given after the panel.cfg
 };
 
 std::vector<CheckCase> Cases() {
@@ -250,6 +253,34 @@ std::vector<CheckCase> Cases() {
         {"WriteInAHiddenWindow", replaced("gauge01=Cases!g, 0,0,10,10\n", "") + "gauge00=Cases!g, 0,0\n",
          Gauge("10002 (>L:window_id_00)"), "g.xml", 3,
          "warning: window_id_00 is written only by a gauge that does not run at load: its gauge is only in [Window01], hidden when the panel loads"},
+        // The other view of hidden windows: their gauges run as if shown.
+        {"WriteInAHiddenWindowThatRuns",
+         replaced("gauge01=Cases!g, 0,0,10,10\n", "") + "gauge00=Cases!g, 0,0\n",
+         Gauge("10002 (>L:window_id_00)"),
+         "g.xml",
+         3,
+         "warning:",
+         false,
+         true,
+         {"--hidden-windows", "run"}},
+        {"ModuleOnlyInAHiddenWindowThatRuns",
+         replaced("visible=1", "visible=0"),
+         Gauge(""),
+         "panel.cfg",
+         7,
+         "warning:",
+         false,
+         true,
+         {"--hidden-windows", "run"}},
+        {"ModuleOnlyInAHiddenWindowStrictByName",
+         replaced("visible=1", "visible=0"),
+         Gauge(""),
+         "panel.cfg",
+         7,
+         "warning: the module's gauge is only in 2D windows hidden when the panel loads",
+         true,
+         true,
+         {"--hidden-windows", "strict"}},
         {"WriteInAValueScript", kPanel,
          "<Gauge Name=\"g\">\n<Element><Select><Value>\n10002 (>L:window_id_00) 1\n</Value></Select></Element>\n</Gauge>\n",
          "g.xml", 3, "warning:", false},
@@ -291,12 +322,14 @@ TEST_P(CheckCaseTest, GivesTheFindingAtItsLine) {
     std::ofstream(folder / "panel.cfg", std::ios::binary) << c.panel;
     std::ofstream(folder / "Cases" / "g.xml", std::ios::binary) << c.gauge;
     // The module's DLL beside the panel, where the simulator finds it.
-    if (c.dll) std::ofstream(folder / "kvr_p3d_tessel_quorin_x64.dll", std::ios::binary) << "MZ";
+    if (c.dll) WriteImageFile((folder / "kvr_p3d_tessel_quorin_x64.dll").string(), GaugeDll().Bytes());
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     std::ostringstream out;
     std::ostringstream err;
-    const int exitCode = RunCheckCommand({"panel.cfg"}, InspectDllHeaders, out, err);
+    std::vector<std::string> arguments = {"panel.cfg"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const int exitCode = RunCheckCommand(arguments, InspectDllHeaders, out, err);
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(folder);
 

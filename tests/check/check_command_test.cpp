@@ -6,10 +6,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <unistd.h>
 
 #include "emulator/commands/check_command.h"
+#include "pe_builder.h"
 #include "support/source_paths.h"
 
 namespace {
@@ -108,12 +110,16 @@ TEST(CheckCommand, TheBrokenPanelGivesEachFindingOnceAtItsLine) {
         lamps + "9: warning: tessel_quorin_01 is read, but no gauge writes window_id_01",
         lamps + "12: error: tessel_quorin_1000 is never published by the module",
         kBroken + "/BrokenPanel/radio.xml:5: note: window_id_00 is given a value the script computes",
-        kBroken + "/add-on.xml:6: error: kvr_p3d_tessel_quorin_x64.dll is in none of the folders",
+        // --dll names the file checked, in place of the one the simulator would load.
+        kBroken +
+            "/old-build/kvr_p3d_tessel_quorin_x64.dll: note: given with --dll, in place of the DLL the "
+            "simulator would load for this panel: none is found [module-dll-given]",
     };
     for (const std::string& finding : expected) {
         EXPECT_EQ(Occurrences(run.out, finding), 1u) << finding << "\n" << run.out;
     }
-    EXPECT_NE(run.out.find("check: 5 errors, 8 warnings, 4 notes; 2 windows watched"), std::string::npos)
+    EXPECT_EQ(Occurrences(run.out, "[module-dll-not-found]"), 0u) << run.out;
+    EXPECT_NE(run.out.find("check: 4 errors, 8 warnings, 5 notes; 2 windows watched"), std::string::npos)
         << run.out;
 }
 
@@ -127,7 +133,7 @@ TEST(CheckCommand, TheBrokenPanelsVariants) {
                   "\"kvr_p3d_tessel_quorin_x86!tessel_quorin\", but that names a 32-bit module"),
               std::string::npos)
         << x86.out;
-    EXPECT_NE(x86.out.find("check: 1 error, 0 warnings, 0 notes; no window count settled"),
+    EXPECT_NE(x86.out.find("check: 2 errors, 0 warnings, 0 notes; no window count settled"),
               std::string::npos)
         << x86.out;
 
@@ -141,9 +147,29 @@ TEST(CheckCommand, TheBrokenPanelsVariants) {
         << noCount.out;
 }
 
+// A folder laid out as the kit is, for the pages' commands, which are run
+// from the kit's folder: its examples, and TesselQuorin/, the add-on package
+// with the module and the example gauge in its Gauges folder. The examples
+// and the package's files are links to the sources'; the DLL is a stand-in,
+// as check only looks for it there (it reads a DLL only given with --dll).
+std::filesystem::path KitLikeFolder() {
+    namespace fs = std::filesystem;
+    const fs::path examples = fs::path(kExamples);
+    const fs::path kit = fs::temp_directory_path() / ("tq-kit-pages-" + std::to_string(::getpid()));
+    fs::remove_all(kit);
+    fs::create_directories(kit / "TesselQuorin" / "Gauges");
+    fs::create_directory_symlink(examples, kit / "examples");
+    fs::create_symlink(examples / "add-on.xml", kit / "TesselQuorin" / "add-on.xml");
+    fs::create_directory_symlink(examples / "TesselPanel",
+                                 kit / "TesselQuorin" / "Gauges" / "TesselPanel");
+    std::ofstream(kit / "TesselQuorin" / "Gauges" / "kvr_p3d_tessel_quorin_x64.dll", std::ios::binary)
+        << "MZ";
+    return kit;
+}
+
 // Each `$ tessel-emulator check ...` block of the pages that show check's
 // output (the README's brief, and every finding in docs/check-and-try.md) is
-// what the check prints for that command, run from the project's folder.
+// what the check prints for that command, run from the kit's folder.
 TEST(CheckCommand, TheDocsShowItsRealOutput) {
     const std::filesystem::path root = std::filesystem::path(kExamples).parent_path();
     // One block may show several commands, each followed by its output.
@@ -179,13 +205,54 @@ TEST(CheckCommand, TheDocsShowItsRealOutput) {
         EXPECT_GT(blocks.size(), blocksBefore) << page << " shows no check command";
     }
     ASSERT_GE(blocks.size(), 4u);
+    const std::filesystem::path kit = KitLikeFolder();
     const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(root);
+    std::filesystem::current_path(kit);
     for (const auto& [arguments, shown] : blocks) {
         const CheckRun run = RunCheck(arguments);
         EXPECT_EQ(run.out, shown) << arguments.front();
     }
     std::filesystem::current_path(previous);
+    std::filesystem::remove_all(kit);
+}
+
+// The placement the README shows is the example panel.cfg, whole: the
+// block that follows the README's words "Pasted as it is" is that file.
+TEST(CheckCommand, TheReadmeShowsTheExamplePanelWhole) {
+    const std::filesystem::path root = std::filesystem::path(kExamples).parent_path();
+    std::ifstream readme(root / "README.md", std::ios::binary);
+    std::ifstream panel(kExamples + "/panel.cfg", std::ios::binary);
+    ASSERT_TRUE(readme && panel);
+    std::ostringstream readmeText;
+    std::ostringstream panelText;
+    readmeText << readme.rdbuf();
+    panelText << panel.rdbuf();
+    const std::string text = readmeText.str();
+    const std::size_t intro = text.find("Pasted as it is");
+    ASSERT_NE(intro, std::string::npos);
+    const std::size_t from = text.find("```\n", intro);
+    ASSERT_NE(from, std::string::npos);
+    const std::size_t to = text.find("\n```\n", from + 4);
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(text.substr(from + 4, to + 1 - (from + 4)), panelText.str());
+}
+
+// --hidden-windows takes the same two views as in try, and says which one it
+// took; any other value is a usage error.
+TEST(CheckCommand, TakesEitherViewOfHiddenWindows) {
+    const std::string panel = kExamples + "/panel.cfg";
+    for (const auto& [view, value] :
+         {std::pair{HiddenWindowView::Strict, "strict"}, std::pair{HiddenWindowView::Run, "run"}}) {
+        const CheckRun run = RunCheck({panel, "--hidden-windows", value});
+        EXPECT_NE(run.out.find("\n" + HiddenWindowViewText(view) + "\n"), std::string::npos)
+            << value << "\n"
+            << run.out;
+        EXPECT_EQ(run.err, "") << value;
+    }
+    const CheckRun refused = RunCheck({panel, "--hidden-windows", "shown"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find("--hidden-windows takes strict or run, not \"shown\""), std::string::npos)
+        << refused.err;
 }
 
 // Binary panels, huge lines and broken gauges give findings, never a crash.
@@ -201,7 +268,7 @@ TEST(CheckCommand, BadInputGivesFindings) {
     panel += "gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 2\n";
     panel += "gauge02=Bad!deep, 0,0\ngauge03=Bad!cut, 0,0\n";
     std::ofstream(folder / "panel.cfg", std::ios::binary) << panel;
-    std::ofstream(folder / "kvr_p3d_tessel_quorin_x64.dll", std::ios::binary) << "MZ";
+    WriteImageFile((folder / "kvr_p3d_tessel_quorin_x64.dll").string(), GaugeDll().Bytes());
     std::string deep = "<Gauge>";
     for (int i = 0; i < 50000; ++i) deep += "<Element>";
     std::ofstream(folder / "Bad" / "deep.xml", std::ios::binary) << deep;

@@ -1,9 +1,9 @@
 #!/bin/sh
-# Checks the kit's zip: it holds exactly the files that its INSTALL.md names
+# Checks the kit's zip: it holds exactly the files that its README.md names
 # in the "What the kit holds" list, each XML file in it is well formed, every
-# link between its pages leads to a file of the kit (docs/development.md, for
-# developers, is in the sources only), its SHA256SUMS gives the sum of every
-# other file and no other, and INSTALL.md names the version in the zip's name.
+# link between its pages leads to a file of the kit, its SHA256SUMS gives the
+# sum of every other file and no other, and README.md names the version in
+# the zip's name.
 # Usage: check_package.sh ZIP (dist/kvr_p3d_tessel_quorin_x64-VERSION.zip)
 set -eu
 zip_file=$1
@@ -12,13 +12,13 @@ trap 'rm -rf "$work"' EXIT
 
 unzip -q "$zip_file" -d "$work"
 root=$(find "$work" -mindepth 1 -maxdepth 1 -type d)
-if [ "$(printf '%s\n' "$root" | wc -l)" -ne 1 ] || [ ! -f "$root/INSTALL.md" ]; then
-    echo "FAIL: $zip_file must hold one folder with INSTALL.md in it" >&2
+if [ "$(printf '%s\n' "$root" | wc -l)" -ne 1 ] || [ ! -f "$root/README.md" ]; then
+    echo "FAIL: $zip_file must hold one folder with README.md in it" >&2
     exit 1
 fi
 
 # The guide's list: the lines between the two markers, "- `path`".
-sed -n '/<!-- kit contents/,/<!-- end of kit contents/p' "$root/INSTALL.md" |
+sed -n '/<!-- kit contents/,/<!-- end of kit contents/p' "$root/README.md" |
     sed -n 's/^- `\(.*\)`$/\1/p' | sort >"$work/named"
 (cd "$root" && find . -type f | sed 's|^\./||' | sort) >"$work/held"
 
@@ -27,19 +27,19 @@ failed=0
 checks=0
 checks=$((checks + 1))
 if [ ! -s "$work/named" ]; then
-    echo "FAIL: INSTALL.md names no file in its kit contents list" >&2
+    echo "FAIL: README.md names no file in its kit contents list" >&2
     failed=$((failed + 1))
 fi
 missing=$(comm -23 "$work/named" "$work/held")
 unnamed=$(comm -13 "$work/named" "$work/held")
 checks=$((checks + 1))
 if [ -n "$missing" ]; then
-    echo "FAIL: named in INSTALL.md but not in the zip:" $missing >&2
+    echo "FAIL: named in README.md but not in the zip:" $missing >&2
     failed=$((failed + 1))
 fi
 checks=$((checks + 1))
 if [ -n "$unnamed" ]; then
-    echo "FAIL: in the zip but not named in INSTALL.md:" $unnamed >&2
+    echo "FAIL: in the zip but not named in README.md:" $unnamed >&2
     failed=$((failed + 1))
 fi
 for xml in $(cd "$root" && find . -name '*.xml' | sed 's|^\./||'); do
@@ -55,7 +55,6 @@ for page in $(cd "$root" && find . -name '*.md' | sed 's|^\./||'); do
     folder=$(dirname "$page")
     for target in $(grep -o '](\([^)#]*\)[#)]' "$root/$page" | sed 's/^](//; s/[#)]$//' |
         grep -v '^[a-z]*:' | grep -v '^$' | sort -u); do
-        case "$target" in */development.md | development.md) continue ;; esac
         checks=$((checks + 1))
         if [ ! -e "$root/$folder/$target" ]; then
             echo "FAIL: $page links to $target, which is not in the kit" >&2
@@ -80,16 +79,16 @@ if [ -f "$root/SHA256SUMS" ]; then
 fi
 version=$(basename "$zip_file" .zip | sed -n 's/^.*-\([0-9][0-9.]*\)$/\1/p')
 checks=$((checks + 1))
-if [ -z "$version" ] || ! grep -q "^Version $version\." "$root/INSTALL.md"; then
-    echo "FAIL: INSTALL.md does not name the version of $(basename "$zip_file")" >&2
+if [ -z "$version" ] || ! grep -q "^Version $version\." "$root/README.md"; then
+    echo "FAIL: README.md does not name the version of $(basename "$zip_file")" >&2
     failed=$((failed + 1))
 fi
 checks=$((checks + 1))
-if grep -q '@VERSION@' "$root/INSTALL.md"; then
-    echo "FAIL: INSTALL.md still holds @VERSION@" >&2
+if grep -q '@VERSION@' "$root/README.md"; then
+    echo "FAIL: README.md still holds @VERSION@" >&2
     failed=$((failed + 1))
 fi
 echo "checks: $((checks - failed)) passed, $failed failed"
 [ "$failed" -eq 0 ] || exit 1
-echo "package: $(wc -l <"$work/held") files, as INSTALL.md names them; XML well formed;" \
+echo "package: $(wc -l <"$work/held") files, as README.md names them; XML well formed;" \
     "sums match; version $version"

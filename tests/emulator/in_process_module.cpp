@@ -18,14 +18,15 @@ namespace {
 
 struct SimulatedClock {
     double now = 0.0;
-    std::int64_t ticksDelivered = 0;  // ticks are due at (n + 1) periods
+    double moduleInitAt = 0.0;        // the timer is set in ModuleInit, a reload's too
+    std::int64_t ticksDelivered = 0;  // since then; ticks are due at (n + 1) periods
 };
 
 SimulatedClock simulatedClock;
 
 double NextTickTime() {
     const double period = EmulatedTimerPeriod() / 1000.0;
-    return static_cast<double>(simulatedClock.ticksDelivered + 1) * period;
+    return simulatedClock.moduleInitAt + static_cast<double>(simulatedClock.ticksDelivered + 1) * period;
 }
 
 void RunUntil(double until, const std::function<void()>& afterTick) {
@@ -52,7 +53,11 @@ ModuleDriver InProcessModule() {
     driver.startClock = []() { simulatedClock = SimulatedClock{}; };
     driver.now = []() { return simulatedClock.now; };
     driver.runUntil = RunUntil;
-    driver.moduleInit = []() { ModuleInit(); };
+    driver.moduleInit = []() {
+        simulatedClock.moduleInitAt = simulatedClock.now;
+        simulatedClock.ticksDelivered = 0;
+        ModuleInit();
+    };
     driver.moduleDeinit = []() { ModuleDeinit(); };
     driver.gaugeService = [](std::int32_t code) { OnGaugeService(EmulatorGauge(), code, 0); };
     driver.gaugeUpdate = []() { OnGaugeService(EmulatorGauge(), kGaugeServiceUpdate, 0); };

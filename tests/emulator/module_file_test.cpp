@@ -3,47 +3,16 @@
 // header, with pointers as a linker writes them, at the preferred base.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "emulator/files/file_text.h"
 #include "emulator/pe/module_file.h"
 #include "pe_builder.h"
+#include "support/source_paths.h"
 
 namespace {
-
-// Within the data section: ImportTable, Linkage, the gauge header and its name.
-constexpr std::uint32_t kImportTableAt = 0x000;
-constexpr std::uint32_t kLinkageAt = 0x040;
-constexpr std::uint32_t kHeaderAt = 0x080;
-constexpr std::uint32_t kNameAt = 0x200;
-constexpr std::uint64_t kCode = kBuiltImageBase + 0x1000;  // the section with the entry point
-
-std::uint64_t AddressInData(std::uint32_t at) { return kBuiltImageBase + kBuiltDataRva + at; }
-
-struct GaugeDll {
-    PeImageLayout layout;
-
-    GaugeDll() {
-        layout.exports = {"ImportTable", "Linkage"};
-        layout.exportRvas = {kBuiltDataRva + kImportTableAt, kBuiltDataRva + kLinkageAt};
-        layout.data.assign(kBuiltDataSize, 0);
-        Put32(kImportTableAt, 0x0F);
-        Put32(kLinkageAt, 0x13);
-        Put64(kLinkageAt + 4, kCode);       // ModuleInit
-        Put64(kLinkageAt + 12, kCode + 8);  // ModuleDeinit
-        Put32(kLinkageAt + 28, 0x0900);
-        Put64(kLinkageAt + 32, AddressInData(kHeaderAt));
-        Put32(kHeaderAt, 800);
-        Put64(kHeaderAt + 4, AddressInData(kNameAt));
-        Put64(kHeaderAt + 140, kCode + 16);  // the service callback
-        std::memcpy(&layout.data[kNameAt], "fixture_gauge", 14);
-    }
-    void Put32(std::size_t at, std::uint32_t value) { std::memcpy(&layout.data[at], &value, 4); }
-    void Put64(std::size_t at, std::uint64_t value) { std::memcpy(&layout.data[at], &value, 8); }
-    std::string Problem() const { return GaugeModuleFileProblem(BuildPeImage(layout)); }
-};
 
 struct FileCase {
     const char* name;
@@ -101,7 +70,7 @@ class ModuleFile : public ::testing::TestWithParam<FileCase> {};
 TEST_P(ModuleFile, RecordsAreReadFromTheFileAtThePreferredBase) {
     GaugeDll dll;
     GetParam().damage(dll);
-    EXPECT_EQ(dll.Problem(), GetParam().problem);
+    EXPECT_EQ(GaugeModuleFileProblem(dll.Bytes()), GetParam().problem);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ModuleFile, ::testing::ValuesIn(FileCases()),
@@ -109,13 +78,19 @@ INSTANTIATE_TEST_SUITE_P(Table, ModuleFile, ::testing::ValuesIn(FileCases()),
                              return std::string(caseInfo.param.name);
                          });
 
-TEST(ModuleFileLayout, SectionBytesBeyondTheFileReadAsZeros) {
+// A file cut short (a download that did not finish) is said to be so,
+// whether it ends inside the section table or inside a section's bytes.
+TEST(ModuleFileLayout, AFileCutShortIsSaidToBe) {
     GaugeDll dll;
     std::vector<unsigned char> bytes = BuildPeImage(dll.layout);
-    // The data section's raw bytes end before the gauge header: the loader
-    // would fill the rest with zeros, so the header's version reads as 0.
     bytes.resize(0x400 + kHeaderAt);
-    EXPECT_EQ(GaugeModuleFileProblem(bytes), "the first gauge has a header of version 0, expected 800");
+    EXPECT_EQ(GaugeModuleFileProblem(bytes),
+              "the file is cut short: it has 1152 bytes, and its headers need at least 2048 (a "
+              "download or copy that did not finish)");
+    bytes.resize(300);
+    EXPECT_EQ(GaugeModuleFileProblem(bytes),
+              "the file is cut short: it has 300 bytes, and its headers need at least 408 (a "
+              "download or copy that did not finish)");
 }
 
 TEST(ModuleFileLayout, AnImageSizeBeyondAnyDllIsNotFollowed) {
@@ -125,6 +100,21 @@ TEST(ModuleFileLayout, AnImageSizeBeyondAnyDllIsNotFollowed) {
     bytes[imageSize + 3] = 0x7F;
     EXPECT_EQ(GaugeModuleFileProblem(bytes),
               "its headers give an image of 0x7F003000 bytes, more than a DLL has");
+}
+
+// check reads the module's DLL wherever the simulator would find it: the
+// fixture panels' DLLs are sound modules (GaugeDll's bytes), so that their
+// findings are the panels' own.
+TEST(ModuleFileLayout, TheFixturePanelsDllsAreSoundModules) {
+    for (const char* panel : {"airliner", "classic", "realistic"}) {
+        const std::string path = CheckFixturesDir() + "/" + panel +
+                                 "/Gauges/kvr_p3d_tessel_quorin_x64.dll";
+        std::string bytes;
+        std::string problem;
+        ASSERT_TRUE(ReadFileBytes(path, bytes, problem)) << path << ": " << problem;
+        EXPECT_EQ(GaugeModuleFileProblem(std::vector<unsigned char>(bytes.begin(), bytes.end())), "")
+            << path;
+    }
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST(PanelScenario, TheExamplePanelRunsWithoutTranslation) {
     const std::vector<std::string> reports = Lines(timeline, EventKind::ScriptReport);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].find(
-                  "panel.cfg:33: 1 gauge is not read, so no script of it is checked or run: 1 "
+                  "panel.cfg:26: 1 gauge is not read, so no script of it is checked or run: 1 "
                   "not found (fs9gps!gps_500)"),
               std::string::npos)
         << reports[0];

@@ -2,6 +2,7 @@
 #include "pe_builder.h"
 
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -161,4 +162,42 @@ std::vector<unsigned char> BuildPeImage(const PeImageLayout& layout) {
         w.U32(directories + 4, 0x100);
     }
     return bytes;
+}
+
+GaugeDll::GaugeDll() {
+    layout.exports = {"ImportTable", "Linkage"};
+    layout.exportRvas = {kBuiltDataRva + kImportTableAt, kBuiltDataRva + kLinkageAt};
+    layout.data.assign(kBuiltDataSize, 0);
+    Put32(kImportTableAt, 0x0F);
+    Put32(kLinkageAt, 0x13);
+    Put64(kLinkageAt + 4, kCode);       // ModuleInit
+    Put64(kLinkageAt + 12, kCode + 8);  // ModuleDeinit
+    Put32(kLinkageAt + 28, 0x0900);
+    Put64(kLinkageAt + 32, AddressInData(kHeaderAt));
+    Put32(kHeaderAt, 800);
+    Put64(kHeaderAt + 4, AddressInData(kNameAt));
+    Put64(kHeaderAt + 140, kCode + 16);  // the service callback
+    std::memcpy(&layout.data[kNameAt], "fixture_gauge", 14);
+}
+
+void GaugeDll::Put32(std::size_t at, std::uint32_t value) { std::memcpy(&layout.data[at], &value, 4); }
+
+void GaugeDll::Put64(std::size_t at, std::uint64_t value) { std::memcpy(&layout.data[at], &value, 8); }
+
+void WriteImageFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<unsigned char> CutShortGaugeDll(std::size_t size) {
+    std::vector<unsigned char> bytes = GaugeDll().Bytes();
+    bytes.resize(size);
+    return bytes;
+}
+
+std::vector<unsigned char> ThirtyTwoBitGaugeDll() {
+    GaugeDll dll;
+    dll.layout.machine = 0x014C;
+    dll.layout.pe32Plus = false;
+    return dll.Bytes();
 }

@@ -2,6 +2,7 @@
 // SVG picture's bars and marks, from a timeline built by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <regex>
 #include <string>
@@ -11,15 +12,15 @@
 #include "emulator/text/printable_text.h"
 #include "emulator/report/svg_writer.h"
 #include "emulator/report/timeline_text.h"
+#include "emulator/text/module_variable_names.h"
+#include "support/svg_text_boxes.h"
+#include "timeline_events.h"
 
 namespace {
 
 TimelineEvent Change(double time, std::int64_t update, const std::string& name, bool existed,
                      double before, double after) {
-    TimelineEvent event;
-    event.kind = EventKind::ValueChange;
-    event.time = time;
-    event.update = update;
+    TimelineEvent event = EventAt(EventKind::ValueChange, time, update);
     event.source = CallSource::Update;
     event.name = name;
     event.existed = existed;
@@ -88,10 +89,7 @@ TEST(TimelineText, EventLinesShowTimeUpdateAndWhatChanged) {
 
 // An event at 0.5 s and update 9, from scenario line `line`.
 TimelineEvent AtLine(EventKind kind, int line, const std::string& detail) {
-    TimelineEvent event;
-    event.kind = kind;
-    event.time = 0.5;
-    event.update = 9;
+    TimelineEvent event = EventAt(kind, 0.5, 9);
     event.line = line;
     event.detail = detail;
     return event;
@@ -164,13 +162,22 @@ TEST(TimelineCsv, QuotesOnlyCellsThatNeedIt) {
     EXPECT_EQ(CsvCell("caf\xE9, 1"), "\"caf\xEF\xBF\xBD, 1\"");
 }
 
-// The x and width attributes of every element of `svg` with `marker` in it.
-std::vector<std::pair<double, double>> Boxes(const std::string& svg, const std::string& marker) {
-    std::vector<std::pair<double, double>> boxes;
-    const std::regex rect("<rect x=\"([0-9.]+)\" y=\"[0-9.]+\" width=\"([0-9.]+)\"[^>]*" + marker);
+struct RectBox {
+    double x;
+    double y;
+    double width;
+    double height;
+};
+
+// The box of every rectangle of `svg` with `marker` in it.
+std::vector<RectBox> Boxes(const std::string& svg, const std::string& marker) {
+    std::vector<RectBox> boxes;
+    const std::regex rect(
+        "<rect x=\"([0-9.]+)\" y=\"([0-9.]+)\" width=\"([0-9.]+)\" height=\"([0-9.]+)\"[^>]*" + marker);
     for (auto it = std::sregex_iterator(svg.begin(), svg.end(), rect); it != std::sregex_iterator();
          ++it) {
-        boxes.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+        boxes.push_back(
+            RectBox{std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
     }
     return boxes;
 }
@@ -179,13 +186,13 @@ TEST(TimelineSvg, DrawsABarWhileTheStatusIsOne) {
     const std::string svg = TimelineSvg(OneWindowTimeline());
     const auto bars = Boxes(svg, "class=\"status-bar\"");
     ASSERT_EQ(bars.size(), 1u);
-    EXPECT_NEAR(bars[0].first, SvgTimeX(1.0, 2.0), 0.06);
-    EXPECT_NEAR(bars[0].first + bars[0].second, SvgTimeX(1.5, 2.0), 0.1);
+    EXPECT_NEAR(bars[0].x, SvgTimeX(1.0, 2.0), 0.06);
+    EXPECT_NEAR(bars[0].x + bars[0].width, SvgTimeX(1.5, 2.0), 0.1);
     // The panel window itself was shown from 0.9 s to 1.4 s.
     const auto shown = Boxes(svg, "fill=\"#dcefe9\"/>");
     ASSERT_FALSE(shown.empty());
-    EXPECT_NEAR(shown[0].first, SvgTimeX(0.9, 2.0), 0.06);
-    EXPECT_NEAR(shown[0].first + shown[0].second, SvgTimeX(1.4, 2.0), 0.1);
+    EXPECT_NEAR(shown[0].x, SvgTimeX(0.9, 2.0), 0.06);
+    EXPECT_NEAR(shown[0].x + shown[0].width, SvgTimeX(1.4, 2.0), 0.1);
 }
 
 TEST(TimelineSvg, DrawsAGaugeElementsRowWithABarWhileShown) {
@@ -198,9 +205,9 @@ TEST(TimelineSvg, DrawsAGaugeElementsRowWithABarWhileShown) {
     EXPECT_NE(svg.find(">lamps Element &quot;GPS lamp&quot;</text>"), std::string::npos);
     const auto bars = Boxes(svg, "class=\"element-bar\"");
     ASSERT_EQ(bars.size(), 2u);  // 1.0 to 1.5 s, and 1.8 s to the end
-    EXPECT_NEAR(bars[0].first, SvgTimeX(1.0, 2.0), 0.06);
-    EXPECT_NEAR(bars[0].first + bars[0].second, SvgTimeX(1.5, 2.0), 0.1);
-    EXPECT_NEAR(bars[1].first + bars[1].second, SvgTimeX(2.0, 2.0), 0.1);
+    EXPECT_NEAR(bars[0].x, SvgTimeX(1.0, 2.0), 0.06);
+    EXPECT_NEAR(bars[0].x + bars[0].width, SvgTimeX(1.5, 2.0), 0.1);
+    EXPECT_NEAR(bars[1].x + bars[1].width, SvgTimeX(2.0, 2.0), 0.1);
 }
 
 TEST(TimelineSvg, MarksTheSettlingTheTakeOverAndTheExpects) {
@@ -209,6 +216,7 @@ TEST(TimelineSvg, MarksTheSettlingTheTakeOverAndTheExpects) {
     takeOver.kind = EventKind::UpdatesTakeOver;
     takeOver.time = 0.3;
     takeOver.update = 1;
+    takeOver.count = 2;
     timeline.events.push_back(takeOver);
     // Checked right after the failed one, with no call into the module
     // between them: the two share a marker, red since one failed.
@@ -219,9 +227,11 @@ TEST(TimelineSvg, MarksTheSettlingTheTakeOverAndTheExpects) {
     held.detail = "expect tessel_quorin_00 = 0";
     timeline.events.insert(timeline.events.begin() + 5, held);
     const std::string svg = TimelineSvg(timeline);
-    EXPECT_NE(svg.find("count settled (inferred from the host calls): 1 window (update 1)"),
+    EXPECT_NE(svg.find(">count settled: 1 window (update 1)</text>"), std::string::npos);
+    EXPECT_NE(svg.find("<title>window count settled (inferred from the host calls): 1 window, from "
+                       "the parameter text &quot;1&quot; at 0.250s, update 1</title>"),
               std::string::npos);
-    EXPECT_NE(svg.find("updates take over from the timer"), std::string::npos);
+    EXPECT_NE(svg.find(">updates take over after 2 ticks (update 1)</text>"), std::string::npos);
     EXPECT_NE(svg.find(
                   "<g class=\"expect-failed\"><title>line 12: expect tessel_quorin_00 = 1 failed&#10;"
                   "line 13: expect tessel_quorin_00 = 0 held</title>"),
@@ -268,21 +278,25 @@ TEST(TimelineSvg, IsPrintableUtf8WhateverBytesTheNamesHold) {
     }
 }
 
-TEST(TimelineSvg, LongNamesAreCutAtACharacterBoundary) {
+TEST(TimelineSvg, LongNamesAreCutAtACharacterBoundaryWithinTheWidth) {
     Timeline timeline = OneWindowTimeline();
     std::string longName;
     for (int i = 0; i < 200; ++i) longName += "\xC3\xA9";  // é, two bytes
     timeline.scenarioName = longName;
     timeline.countSource = "the parameter text \"" + std::string(990, '7') + "\"";
     const std::string svg = TimelineSvg(timeline);
-    // "tessel_quorin timeline: " is 24 bytes; of 76 more, the ellipsis takes
-    // 3 and the name's end 73: 36 whole é.
-    std::string title = "tessel_quorin timeline: \xE2\x80\xA6";
-    for (int i = 0; i < 36; ++i) title += "\xC3\xA9";
-    EXPECT_NE(svg.find(">" + title + "</text>"), std::string::npos);
+    // The name keeps its end behind an ellipsis; the count's line keeps its
+    // start before one.
+    EXPECT_TRUE(
+        std::regex_search(svg,
+                          std::regex(">tessel_quorin timeline: \xE2\x80\xA6(\xC3\xA9){40,}</text>")))
+        << svg.substr(0, 800);
+    EXPECT_TRUE(
+        std::regex_search(svg,
+                          std::regex(">count from the parameter text &quot;7{100,}\xE2\x80\xA6</text>")))
+        << svg.substr(0, 800);
     EXPECT_EQ(svg.find("\xEF\xBF\xBD"), std::string::npos);  // no character split
-    const std::string countLine = "count from the parameter text &quot;" + std::string(150 - 31, '7');
-    EXPECT_NE(svg.find(">" + countLine + "\xE2\x80\xA6</text>"), std::string::npos);
+    for (const SvgTextBox& box : SvgTextBoxes(svg)) EXPECT_LE(box.right, svg_layout::kWidth) << box.text;
 }
 
 TEST(TimelineSvg, AVeryLongScenarioPathKeepsOnlyItsEnd) {
@@ -309,6 +323,7 @@ TEST(TimelineSvg, ALongScenarioPathKeepsItsFileName) {
 TEST(TimelineSvg, DrawsTheFirstRowsAndSaysHowManyItLeftOut) {
     Timeline timeline = OneWindowTimeline();
     timeline.windowCount = 100;
+    for (int window = 0; window < 100; ++window) timeline.windowsNamed.push_back(window);
     const std::string svg = TimelineSvg(timeline);
     EXPECT_NE(svg.find(">tessel_quorin_63</text>"), std::string::npos);
     EXPECT_EQ(svg.find(">tessel_quorin_64</text>"), std::string::npos);
@@ -323,6 +338,100 @@ TEST(TimelineSvg, DrawsTheFirstRowsAndSaysHowManyItLeftOut) {
               std::string::npos);
 }
 
+struct FoldCase {
+    const char* name;
+    int count;
+    std::vector<int> named;
+    const char* foldedRange;  // the folded row's third line; null: no folded row
+    std::vector<int> ownRows;
+};
+
+const FoldCase kFoldCases[] = {
+    {"TheRestAfterTheNamed", 10, {0, 1, 2}, "tessel_quorin_03 to _09", {0, 1, 2}},
+    {"GapsAmongTheNamed", 10, {0, 5}, "among tessel_quorin_01 to _09", {0, 5}},
+    {"OneUnnamedKeepsItsRow", 3, {0, 2}, nullptr, {0, 1, 2}},
+    {"NoneNamed", 20, {}, "tessel_quorin_00 to _19", {}},
+};
+
+class FoldedRow : public ::testing::TestWithParam<FoldCase> {};
+
+TEST_P(FoldedRow, WindowsThatNothingNamesShareOneRow) {
+    const FoldCase& c = GetParam();
+    Timeline timeline = OneWindowTimeline();
+    timeline.windowCount = c.count;
+    timeline.windowsNamed = c.named;
+    const std::string svg = TimelineSvg(timeline);
+    for (int window = 0; window < c.count; ++window) {
+        const bool own = std::find(c.ownRows.begin(), c.ownRows.end(), window) != c.ownRows.end();
+        EXPECT_EQ(svg.find(">" + StatusName(window) + "</text>") != std::string::npos, own) << window;
+    }
+    const std::size_t folded = static_cast<std::size_t>(c.count) - c.ownRows.size();
+    if (c.foldedRange == nullptr) {
+        EXPECT_EQ(svg.find("none named by a gauge"), std::string::npos);
+        return;
+    }
+    EXPECT_NE(svg.find(">" + std::to_string(folded) + " windows watched,</text>"), std::string::npos)
+        << svg;
+    EXPECT_NE(svg.find(">none named by a gauge</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">" + std::string(c.foldedRange) + "</text>"), std::string::npos) << svg;
+}
+
+std::string FoldCaseName(const ::testing::TestParamInfo<FoldCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Table, FoldedRow, ::testing::ValuesIn(kFoldCases), FoldCaseName);
+
+TEST(TimelineSvg, TheShownBandShowsAboveAndBelowTheStatusBarDrawnOverIt) {
+    const std::string svg = TimelineSvg(OneWindowTimeline());
+    const auto bands = Boxes(svg, "class=\"shown-band\"");
+    const auto bars = Boxes(svg, "class=\"status-bar\"");
+    ASSERT_EQ(bands.size(), 1u);
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_LE(bands[0].y + 3, bars[0].y);
+    EXPECT_GE(bands[0].y + bands[0].height, bars[0].y + bars[0].height + 3);
+    EXPECT_LT(svg.find("class=\"shown-band\""), svg.find("class=\"status-bar\""));
+}
+
+TEST(TimelineSvg, SaysWhetherAScenarioOrTryDroveTheRun) {
+    Timeline timeline = OneWindowTimeline();
+    timeline.scenarioName = "panel.cfg";
+    const std::string scenario = TimelineSvg(timeline);
+    EXPECT_NE(scenario.find(">tessel_quorin timeline: panel.cfg</text>"), std::string::npos);
+    EXPECT_NE(scenario.find(">panel window shown (by the scenario)</text>"), std::string::npos);
+    EXPECT_EQ(scenario.find("try"), std::string::npos);
+    timeline.kind = RunKind::Try;
+    const std::string tried = TimelineSvg(timeline);
+    EXPECT_NE(tried.find(">tessel-emulator try: panel.cfg</text>"), std::string::npos);
+    EXPECT_NE(tried.find(">panel window shown (opened by try)</text>"), std::string::npos);
+    EXPECT_EQ(tried.find("scenario"), std::string::npos);
+}
+
+TEST(TimelineSvg, ExpectMarkersCloseInTimeShareOneAndNeverTouch) {
+    Timeline timeline = OneWindowTimeline();
+    const TimelineEvent failed = timeline.events.back();
+    for (int i = 0; i < 30; ++i) {
+        TimelineEvent expect = failed;
+        expect.kind = EventKind::ExpectHeld;
+        expect.time = 1.76 + 0.003 * i;  // about one pixel apart
+        expect.update = 28 + i;          // each after its own update
+        expect.line = 20 + i;
+        timeline.events.push_back(expect);
+    }
+    const std::string svg = TimelineSvg(timeline);
+    std::vector<double> xs;
+    const std::regex marker("<g class=\"expect-[a-z]+\"><title>[^<]*</title><path d=\"M([0-9.]+) ");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), marker); it != std::sregex_iterator();
+         ++it) {
+        xs.push_back(std::stod((*it)[1]));
+    }
+    ASSERT_GE(xs.size(), 2u);
+    ASSERT_LT(xs.size(), 31u);
+    for (std::size_t i = 1; i < xs.size(); ++i) EXPECT_GE(xs[i] - xs[i - 1], 12.0) << i;
+    // Every expect stays in a marker's tooltip.
+    for (int line = 12; line < 50; line += line == 12 ? 8 : 1) {
+        EXPECT_NE(svg.find("line " + std::to_string(line) + ": expect"), std::string::npos) << line;
+    }
+}
+
 struct RowLabelCase {
     double identifier;  // window_id_00 at the end of the run
     const char* label;
@@ -334,7 +443,7 @@ const RowLabelCase kRowLabelCases[] = {
     {70000.0, "panel window 70000, asked as 4464", 4464},
     {3.7, "panel window 3.7, asked as 3", 3},
     {-1.0, "panel window -1, asked as 65535", 65535},
-    {std::nan(""), "window_id unset: asks window 0 (main panel)", 0},
+    {std::nan(""), "window_id unset: asks window 0", 0},
 };
 
 class RowLabel : public ::testing::TestWithParam<RowLabelCase> {};
@@ -351,12 +460,12 @@ TEST_P(RowLabel, ShowsTheWindowAsTheModuleAsksIt) {
     EXPECT_NE(svg.find(">" + std::string(c.label) + "</text>"), std::string::npos) << svg;
     // The band of the asked window, not of its neighbour (the legend's
     // swatch lies left of the plot).
-    std::vector<std::pair<double, double>> bands;
-    for (const auto& box : Boxes(svg, "fill=\"#dcefe9\"/>")) {
-        if (box.first >= svg_layout::kPlotLeft) bands.push_back(box);
+    std::vector<RectBox> bands;
+    for (const RectBox& box : Boxes(svg, "fill=\"#dcefe9\"/>")) {
+        if (box.x >= svg_layout::kPlotLeft) bands.push_back(box);
     }
     ASSERT_EQ(bands.size(), 1u);
-    EXPECT_NEAR(bands[0].first, SvgTimeX(0.9, 2.0), 0.06);
+    EXPECT_NEAR(bands[0].x, SvgTimeX(0.9, 2.0), 0.06);
 }
 
 void PrintTo(const RowLabelCase& c, std::ostream* os) { *os << c.label; }

@@ -406,14 +406,62 @@ std::vector<CliCase> ScenarioCases() {
     };
 }
 
+// Our DLL lies beside the emulator, a folder the simulator never looks in
+// for a panel's gauges: try is given it with --gauges, as the simulator's
+// Gauges folder.
+std::string OurGauges() { return " --gauges " + Quoted(Beside(".")); }
+
 std::vector<CliCase> TryCases() {
     const std::string wrongIdent = "try " + Quoted(Fixture("try_panel\\panel.cfg")) + " --gauges " +
-                                   Quoted(Fixture("try_gauges"));
+                                   Quoted(Fixture("try_gauges")) + OurGauges();
+    // A DLL at the right path that the simulator would not load: cut short,
+    // or built for i386.
+    // Folders named without their final backslash, which would escape the closing quote.
+    const std::string cutShort = WorkFolder() + "cut-short";
+    CreateDirectoryA(WorkFolder().c_str(), nullptr);
+    CreateDirectoryA(cutShort.c_str(), nullptr);
+    WriteWorkBytes("cut-short\\kvr_p3d_tessel_quorin_x64.dll", CutShortGaugeDll(1000));
+    const std::string i386 = WorkFolder() + "i386";
+    CreateDirectoryA(i386.c_str(), nullptr);
+    WriteWorkBytes("i386\\kvr_p3d_tessel_quorin_x64.dll", ThirtyTwoBitGaugeDll());
     return {
         {"TryExamplePanel",
-         "try " + Quoted(Fixture("panel.cfg")),
+         "try " + Quoted(Fixture("panel.cfg")) + OurGauges(),
          0,
-         {"00   10002 \"GPS\"", "followed", "1 of 1 window followed; the module watches 1"}},
+         {"tessel-emulator try: " + Beside(".") +
+              "/kvr_p3d_tessel_quorin_x64.dll (found in the --gauges "
+              "folder " +
+              Beside(".") + "), panel ",
+          "00   10002 \"GPS\"", "followed", "1 of 1 window followed; the module watches 1"}},
+        // The DLL beside the emulator is not where the simulator looks.
+        {"TryWithoutTheDllInstalled",
+         "try " + Quoted(Fixture("panel.cfg")),
+         1,
+         {"the simulator would not load the module as installed, so nothing is run",
+          "error: kvr_p3d_tessel_quorin_x64.dll is in none of the folders where the simulator looks for it",
+          "[module-dll-not-found]"}},
+        {"TryADllCutShortWhereTheSimulatorLooks",
+         "try " + Quoted(Fixture("panel.cfg")) + " --gauges " + Quoted(cutShort) + OurGauges(),
+         1,
+         {"the simulator would not load the module as installed, so nothing is run",
+          "cut-short/kvr_p3d_tessel_quorin_x64.dll: error: not a 64-bit gauge module of this kind: the file "
+          "is cut short: it has 1000 bytes, and its headers need at least 2048",
+          "[module-dll-unusable]"}},
+        {"TryAThirtyTwoBitDllWhereTheSimulatorLooks",
+         "try " + Quoted(Fixture("panel.cfg")) + " --gauges " + Quoted(i386) + OurGauges(),
+         1,
+         {"i386/kvr_p3d_tessel_quorin_x64.dll: error: not a 64-bit gauge module of this kind: a 32-bit DLL "
+          "(machine i386)",
+          "[module-dll-unusable]"}},
+        // --dll runs the file given, whatever is installed, and says so.
+        {"TryTheDllGivenInPlaceOfTheInstalledOne",
+         "try " + Quoted(Fixture("panel.cfg")) + " --gauges " + Quoted(cutShort) + " --dll " +
+             Quoted(Beside("kvr_p3d_tessel_quorin_x64.dll")),
+         0,
+         {"kvr_p3d_tessel_quorin_x64.dll (given with --dll), panel ",
+          "note: given with --dll, in place of the DLL the simulator would load for this panel: " +
+              cutShort + "/kvr_p3d_tessel_quorin_x64.dll, found in the --gauges folder",
+          "1 of 1 window followed"}},
         {"TryWrongIdent",
          wrongIdent,
          1,
@@ -426,7 +474,7 @@ std::vector<CliCase> TryCases() {
          {"tessel-emulator try: cannot read the panel"}},
         // Refused before the run: the picture may name none of the files the panel reads.
         {"TryOutputIsAGaugeOfThePanel",
-         "try " + Quoted(Fixture("panel.cfg")) + " --svg " +
+         "try " + Quoted(Fixture("panel.cfg")) + OurGauges() + " --svg " +
              Quoted(Fixture("TesselPanel\\window_lamps.xml")),
          2,
          {"cannot write --svg ", "window_lamps.xml, an input of the run"}},
@@ -469,9 +517,10 @@ std::vector<CliCase> CheckCases() {
              " --dll " + Quoted(broken + "old-build\\kvr_p3d_tessel_quorin_x64.dll"),
          1,
          {"lamps.xml:6: error: window_id_7 is never published by the module; its name for window 7 is window_id_07",
-          "add-on.xml:6: error: kvr_p3d_tessel_quorin_x64.dll is in none of the folders",
+          "kvr_p3d_tessel_quorin_x64.dll: note: given with --dll, in place of the DLL the simulator would "
+          "load for this panel: none is found [module-dll-given]",
           "kvr_p3d_tessel_quorin_x64.dll: error: not a 64-bit gauge module of this kind: not a PE file",
-          "check: 5 errors, 8 warnings, 4 notes"}},
+          "check: 4 errors, 8 warnings, 5 notes"}},
         {"DllWithoutTheModulesRecords",
          "check " + Quoted(examples + "panel.cfg") + " --dll " +
              Quoted(Fixture("tq_fixture_no_exports.dll")),
@@ -578,7 +627,8 @@ TEST(EmulatorFiles, TheScenarioNamedAsOutputIsLeftIntact) {
 
 TEST(EmulatorFiles, TryDrawsItsRunAsSvg) {
     DeleteFileA((WorkFolder() + "try-run.svg").c_str());
-    const ChildResult result = Emulate("try --svg try-run.svg " + Quoted(Fixture("panel.cfg")));
+    const ChildResult result = Emulate("try --svg try-run.svg " + Quoted(Fixture("panel.cfg")) +
+                                       OurGauges());
     ASSERT_EQ(result.exitCode, 0u) << result.output;
     const std::string svg = ReadWorkFile("try-run.svg");
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
@@ -1035,10 +1085,21 @@ TEST_F(NonAsciiAddon, CheckReadsThePanelItsGaugesAndTheAddon) {
     EXPECT_NE(result.output.find("1 window watched"), std::string::npos) << result.output;
 }
 
+// The add-on's Gauges folder holds the DLL that try loads.
 TEST_F(NonAsciiAddon, TryFollowsTheWindowAndDrawsItsPicture) {
-    const ChildResult result = Run("try " + Quoted(folder_ + "panel.cfg") + " --dll " + Quoted(Dll()) +
-                                   " --svg " + Quoted(folder_ + "try.svg"));
+    const ChildResult result = Run("try " + Quoted(folder_ + "panel.cfg") + " --addon " +
+                                   Quoted(folder_ + "add-on.xml") + " --svg " +
+                                   Quoted(folder_ + "try.svg"));
     EXPECT_EQ(result.exitCode, 0u) << result.output;
+    // The add-on's <Path> is joined to its folder with '/', which Windows takes alike.
+    const std::string gauges = folder_.substr(0, folder_.size() - 1) + "/" + kAddonGauges;
+    EXPECT_EQ(result.output
+                  .rfind("tessel-emulator try: " + gauges +
+                             "/kvr_p3d_tessel_quorin_x64.dll (found in the add-on's Gauges folder " +
+                             gauges + "), panel ",
+                         0),
+              0u)
+        << result.output;
     EXPECT_NE(result.output.find("00   10002 \"GPS\""), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("1 of 1 window followed"), std::string::npos) << result.output;
     ExpectWritten("try.svg", "<?xml");
