@@ -5,9 +5,11 @@
 #   make quick-windows  the same for the Windows tests under Wine, the slow ones left out
 #   make lint-changed   the lint of the C++ files changed against main (or LINT_BASE)
 #   make demo    the module at work in the emulated host, and `try` on the example panel
-#   make bench   the cost of one gauge update against the bare host calls, and the
-#                readers' rate and memory on hostile inputs (bench-readers-windows: under Wine)
-#   make fuzz    fuzz the monitor, each file reader and the script evaluator, FUZZ_SECONDS each (default 300)
+#   make bench   the cost of one gauge update against the bare host calls, the readers'
+#                rate and memory on hostile inputs (bench-readers-windows: under Wine), and
+#                check with its lint on a made aircraft and the corpus
+#   make fuzz    fuzz the monitor, each file reader, the script evaluator and check,
+#                FUZZ_SECONDS each (default 300)
 #   make coverage  line and branch coverage of monitor/ by the native tests
 #   make dll     the Windows DLL, build/mingw/kvr_p3d_tessel_quorin_x64.dll
 #   make soak    load, run and unload the DLL 1000 times under Wine, memory watched
@@ -145,8 +147,8 @@ build/lint-mingw/compile_commands.json: $(CMAKE_INPUTS)
 	cmake --preset lint-mingw >/dev/null
 	touch $@
 
-# One fuzz target for the monitor, one for each reader of a user's file, and
-# one for the script evaluator.
+# One fuzz target for the monitor, one for each reader of a user's file, one
+# for the script evaluator, and one for the whole of check on made aircraft.
 # They are built in the sanitizers' tree (build/clang-sanitize, the `fuzz`
 # presets build only them).
 # Each reads its seeds (fuzz/corpus for the monitor, fuzz/seeds/NAME for the
@@ -155,7 +157,7 @@ build/lint-mingw/compile_commands.json: $(CMAKE_INPUTS)
 # broken invariant stops it and saves the input in build/fuzz/crashes/.
 # `make test` runs each target for a fixed number of inputs from a fixed
 # seed; `make fuzz` runs each for FUZZ_SECONDS.
-FUZZ_TARGETS := monitor panel_config xml_gauge addon scenario pe_image script
+FUZZ_TARGETS := monitor panel_config xml_gauge addon scenario pe_image script check
 FUZZ_SECONDS ?= 300
 FUZZ_SHORT_RUNS := 5000
 FUZZ_BIN := build/clang-sanitize/fuzz
@@ -215,6 +217,7 @@ bench: native-deps
 	build/bench/bench/monitor_bench $(BENCH_FLAGS)
 	python3 bench/summarize.py $(BENCH_RESULTS)
 	build/bench/bench/readers/reader_bench --size-mib $(READER_BENCH_MIB)
+	build/bench/bench/lint/lint_bench --corpus ../shared/gauge-corpus
 
 # The readers' table of hostile inputs, each READER_BENCH_MIB large (up to
 # 64, the largest file read), exit 1 when one breaks its rate or memory

@@ -13,7 +13,7 @@ import os
 import re
 import sys
 
-PORTABLE = ["text", "files", "host", "script", "panel", "pe", "run", "report", "check", "commands"]
+PORTABLE = ["text", "files", "host", "script", "panel", "lint", "pe", "run", "report", "check", "commands"]
 
 # Room -> the other rooms it may include. The module's monitor/ and host/
 # headers are open to every room.
@@ -26,7 +26,8 @@ ALLOWED = {
     "pe": {"text"},
     "run": {"text", "files", "host", "script", "panel"},
     "report": {"text", "run"},
-    "check": {"text", "files", "script", "panel", "pe"},
+    "lint": {"text", "files", "script", "panel"},
+    "check": {"text", "files", "script", "panel", "lint", "pe"},
     "commands": set(PORTABLE) - {"commands"},
     "win32": set(PORTABLE),
 }

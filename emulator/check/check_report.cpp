@@ -7,6 +7,7 @@
 
 #include "emulator/text/module_variable_names.h"
 #include "emulator/check/panel_check.h"
+#include "emulator/check/lint_report.h"
 #include "emulator/text/printable_text.h"
 #include "emulator/text/value_text.h"
 #include "monitor/state.h"
@@ -49,6 +50,7 @@ void PrintCheckReport(const CheckReport& report, std::ostream& out) {
         }
         out << "\n";
     }
+    PrintRuleCounts(report, out);
     out << HiddenWindowViewText(report.hiddenWindows) << "\n";
     out << "check: " << Plural(report.errors, "error", "errors") << ", "
         << Plural(report.warnings, "warning", "warnings") << ", "

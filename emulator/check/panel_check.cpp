@@ -3,6 +3,8 @@
 // gauges and the names their scripts use, then the add-on and the DLL.
 #include "emulator/check/panel_check.h"
 
+#include "emulator/check/lint_report.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -72,6 +74,8 @@ bool SettleTheSameCount(const PanelGaugeLine& a, const PanelGaugeLine& b) {
 class Checker {
 public:
     Checker(const CheckRequest& request, CheckReport& report) : request_(request), report_(report) {}
+
+    const PanelModel& Model() const { return model_; }
 
     void Add(FindingSeverity severity, const SourceLocation& where, std::string message) {
         Finding finding;
@@ -617,5 +621,8 @@ std::string InspectDllHeaders(const std::string& path, std::string& unreadable) 
 bool CheckPanel(const CheckRequest& request, const DllInspector& inspectDll, CheckReport& report,
                 std::string& fatal) {
     report = CheckReport{};
-    return Checker(request, report).Run(inspectDll, fatal);
+    Checker checker(request, report);
+    if (!checker.Run(inspectDll, fatal)) return false;
+    AddLintFindings(checker.Model(), request, report);
+    return true;
 }

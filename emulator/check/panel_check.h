@@ -31,6 +31,10 @@ struct CheckRequest {
     std::string addonPath;                  // empty: no --addon
     std::string dllPath;                    // empty: no --dll
     HiddenWindowView hiddenWindows = HiddenWindowView::Strict;
+    // The lint of the gauges (emulator/lint/): whether the --gauges folders'
+    // gauges are linted too, and the rules --disable silences.
+    bool lintStock = false;
+    std::vector<const FindingRule*> disabledRules;
 };
 
 // One watched window the panel's scripts use.

@@ -1,6 +1,8 @@
 // The check command's arguments and exit codes.
 #include "emulator/commands/check_command.h"
 
+#include "emulator/check/lint_report.h"
+
 #include "emulator/commands/command_options.h"
 #include "emulator/commands/emulator_fault.h"
 #include "emulator/commands/exit_codes.h"
@@ -13,7 +15,8 @@ namespace {
 
 const char kCheckUsageHead[] =
     "usage: tessel-emulator check PANEL_CFG [--gauges DIR]... [--addon ADDON_XML] [--dll FILE]\n"
-    "                             [--hidden-windows strict|run]\n"
+    "                             [--hidden-windows strict|run] [--lint-stock]\n"
+    "                             [--disable RULE]... [--format text|json]\n"
     "\n"
     "Reads the panel.cfg, the XML gauges its gauge lines name (in the panel's folder, then\n"
     "in each --gauges folder and each Gauges folder of the add-on) and says what will not\n"
@@ -35,7 +38,10 @@ CommandSyntax CheckSyntax(CheckOptions& options) {
                         "the add-on package that installs the module; its Gauges\nfolders are searched"),
              DllEntry(options.request.dllPath,
                       "the module's DLL, checked in place of the one the simulator\nwould load for the panel"),
-             HiddenWindowsEntry(options.request.hiddenWindows, kHiddenWindowsHelp)},
+             HiddenWindowsEntry(options.request.hiddenWindows, kHiddenWindowsHelp),
+             LintStockEntry(options.request.lintStock, "lint the --gauges folders' gauges too"),
+             DisableEntry(options.request.disabledRules, "silence one rule's findings (repeatable)"),
+             FormatEntry(options.json, "the findings as text (the default) or JSON lines")},
             kCheckUsageHead,
             kCheckUsageTail};
 }
@@ -54,7 +60,11 @@ int RunCheckUnguarded(const std::vector<std::string>& arguments, const DllInspec
         err << "tessel-emulator check: cannot read " << fatal << "\n";
         return kCheckUnreadable;
     }
-    PrintCheckReport(report, out);
+    if (options.json) {
+        PrintFindingsJson(report, out);
+    } else {
+        PrintCheckReport(report, out);
+    }
     return report.errors > 0 ? kCheckFoundErrors : kCheckClean;
 }
 

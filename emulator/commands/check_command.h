@@ -17,6 +17,7 @@ constexpr int kCheckUnreadable = 2;  // a bad argument, or a file that cannot be
 
 struct CheckOptions {
     CheckRequest request;
+    bool json = false;  // --format json: one JSON object a finding
 };
 
 // check's table of options, each writing into `options`.

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "emulator/lint/disable_comments.h"
 #include "emulator/run/scenario.h"
 
 namespace {
@@ -39,13 +40,14 @@ const char kHiddenWindowsHelp[] =
     "the gauges of a 2D window hidden at load run nothing until\nit is shown (strict, the default), or run as if shown";
 
 const std::vector<OptionSpelling>& KnownOptions() {
-    static const std::vector<OptionSpelling> options = {kHelpOption,         kVersionOption,
-                                                        kDllOption,          kGaugesOption,
-                                                        kAddonOption,        kRateOption,
-                                                        kClockOption,        kQuietOption,
-                                                        kTraceOption,        kCsvOption,
-                                                        kSvgOption,          kCallTimeoutOption,
-                                                        kHiddenWindowsOption};
+    static const std::vector<OptionSpelling> options = {kHelpOption,          kVersionOption,
+                                                        kDllOption,           kGaugesOption,
+                                                        kAddonOption,         kRateOption,
+                                                        kClockOption,         kQuietOption,
+                                                        kTraceOption,         kCsvOption,
+                                                        kSvgOption,           kCallTimeoutOption,
+                                                        kDisableOption,       kFormatOption,
+                                                        kHiddenWindowsOption, kLintStockOption};
     return options;
 }
 
@@ -148,4 +150,36 @@ OptionEntry HiddenWindowsEntry(HiddenWindowView& view, std::string help) {
                      }
                      return true;
                  });
+}
+
+OptionEntry DisableEntry(std::vector<const FindingRule*>& rules, std::string help) {
+    OptionEntry entry =
+        Entry(kDisableOption, std::move(help), [&rules](const std::string& value, std::string& error) {
+            const FindingRule* rule = FindRuleNamed(value);
+            if (rule != nullptr) {
+                rules.push_back(rule);
+                return true;
+            }
+            const std::string nearest = NearestRuleName(value);
+            error = "--disable: no rule is named \"" + value + "\"" +
+                    (nearest.empty() ? std::string() : "; did you mean " + nearest + "?");
+            return false;
+        });
+    entry.repeatable = true;
+    return entry;
+}
+
+OptionEntry FormatEntry(bool& json, std::string help) {
+    return Entry(kFormatOption, std::move(help), [&json](const std::string& value, std::string& error) {
+        if (value != "text" && value != "json") {
+            error = "--format takes text or json, not \"" + value + "\"";
+            return false;
+        }
+        json = value == "json";
+        return true;
+    });
+}
+
+OptionEntry LintStockEntry(bool& lintStock, std::string help) {
+    return FlagEntry(kLintStockOption, lintStock, std::move(help));
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "emulator/commands/option_reader.h"
+#include "emulator/panel/finding_rules.h"
 #include "emulator/panel/panel_model.h"
 
 constexpr OptionSpelling kHelpOption{"--help", "-h", nullptr};
@@ -26,6 +27,9 @@ constexpr OptionSpelling kCsvOption{"--csv", nullptr, "FILE"};
 constexpr OptionSpelling kSvgOption{"--svg", nullptr, "FILE"};
 constexpr OptionSpelling kCallTimeoutOption{"--call-timeout", nullptr, "SECS"};
 constexpr OptionSpelling kHiddenWindowsOption{"--hidden-windows", nullptr, "strict|run"};
+constexpr OptionSpelling kDisableOption{"--disable", nullptr, "RULE"};
+constexpr OptionSpelling kFormatOption{"--format", nullptr, "text|json"};
+constexpr OptionSpelling kLintStockOption{"--lint-stock", nullptr, nullptr};
 
 // The spelling of the option `argument` names ("--dll", "-q") in any
 // command, or null.
@@ -47,6 +51,10 @@ OptionEntry CsvEntry(std::string& path, std::string help);
 OptionEntry SvgEntry(std::string& path, std::string help);
 OptionEntry CallTimeoutEntry(double& seconds, std::string help);
 OptionEntry HiddenWindowsEntry(HiddenWindowView& view, std::string help);
+// --disable RULE, repeatable; a name no rule has is refused with the nearest.
+OptionEntry DisableEntry(std::vector<const FindingRule*>& rules, std::string help);
+OptionEntry FormatEntry(bool& json, std::string help);
+OptionEntry LintStockEntry(bool& lintStock, std::string help);
 
 // The --dll help of the commands that load the DLL.
 extern const char kLoadedDllHelp[];

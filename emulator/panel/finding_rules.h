@@ -28,7 +28,33 @@ enum class FindingRuleId : std::uint16_t {
     ModuleDllNearMiss,  // not found, and a file or add-on component comes near
     ModuleDllUnusable,  // found, but its file is no 64-bit gauge module of this kind
     ModuleDllGiven,     // --dll names the file checked or loaded in its place
-    Count               // not a rule: the number of rules
+    // The lint of the aircraft's gauges (emulator/lint/).
+    UnbalancedParenthesis,
+    UnclosedQuote,
+    UnbalancedBlock,
+    UnbalancedTextBlock,
+    RegisterOutOfRange,
+    RegisterNeverSet,
+    LuaNotLinted,
+    ReadNeverWritten,
+    NearMissName,
+    WrittenNeverRead,
+    UnknownPrefix,
+    UnknownUnit,
+    UnitOnEvent,
+    UnknownAircraftVariable,
+    UnknownKeyEvent,
+    NotSettable,
+    VariableIndex,
+    ImageMissing,
+    MacroUnused,
+    TextEscapeTarget,
+    MisspeltGaugeKey,
+    DuplicateGaugeLine,
+    GaugeFileMissing,
+    ModuleNotUsed,
+    DisableUnknownRule,
+    Count  // not a rule: the number of rules
 };
 
 struct FindingRule {

@@ -25,6 +25,8 @@ constexpr std::array<std::uint16_t, 32> kHighControls = {0x20AC, 0,      0x201A,
 
 }  // namespace
 
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
 void AppendUtf8(std::string& out, std::uint32_t codePoint) {
     if (codePoint < 0x80) {
         out += static_cast<char>(codePoint);

@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+// '0' to '9', whatever the locale.
+bool IsAsciiDigit(char c);
+
 // Blanks, tabs, CR and LF removed at both ends.
 std::string_view TrimBlanks(std::string_view text);
 

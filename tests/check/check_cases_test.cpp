@@ -67,7 +67,7 @@ std::vector<CheckCase> Cases() {
         {"ModuleMissing",
          replaced("gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3",
                   "gauge00=Other!clock, 0,0,10,10"),
-         Gauge(""), "panel.cfg", 1,
+         Gauge("1 (>L:window_id_00)"), "panel.cfg", 1,
          "error: no gauge line places kvr_p3d_tessel_quorin_x64!tessel_quorin: add gaugeNN="},
         {"ModuleOnlyPastAGap",
          replaced("Window01=GPS\n", "Window03=GPS\n") +

@@ -68,7 +68,7 @@ TEST(CheckCommand, ARealisticPanelGivesNoFalseFinding) {
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_NE(
         run.out.find(
-            "check: 0 errors, 1 warning, 3 notes; 5 windows watched, from the parameter text \"5\"; "
+            "check: 0 errors, 1 warning, 5 notes; 5 windows watched, from the parameter text \"5\"; "
             "6 XML gauges read"),
         std::string::npos)
         << run.out;
@@ -114,12 +114,13 @@ TEST(CheckCommand, TheBrokenPanelGivesEachFindingOnceAtItsLine) {
         kBroken +
             "/old-build/kvr_p3d_tessel_quorin_x64.dll: note: given with --dll, in place of the DLL the "
             "simulator would load for this panel: none is found [module-dll-given]",
+        kBroken + "/BrokenPanel/radio.xml:5: note: L:SelectedPanel is read, but no XML gauge writes it",
     };
     for (const std::string& finding : expected) {
         EXPECT_EQ(Occurrences(run.out, finding), 1u) << finding << "\n" << run.out;
     }
     EXPECT_EQ(Occurrences(run.out, "[module-dll-not-found]"), 0u) << run.out;
-    EXPECT_NE(run.out.find("check: 4 errors, 8 warnings, 5 notes; 2 windows watched"), std::string::npos)
+    EXPECT_NE(run.out.find("check: 4 errors, 8 warnings, 6 notes; 2 windows watched"), std::string::npos)
         << run.out;
 }
 
@@ -150,8 +151,9 @@ TEST(CheckCommand, TheBrokenPanelsVariants) {
 // A folder laid out as the kit is, for the pages' commands, which are run
 // from the kit's folder: its examples, and TesselQuorin/, the add-on package
 // with the module and the example gauge in its Gauges folder. The examples
-// and the package's files are links to the sources'; the DLL is a stand-in,
-// as check only looks for it there (it reads a DLL only given with --dll).
+// and the package's files are links to the sources'; the DLL is a built
+// image whose headers and records are a gauge module's, since check reads
+// the DLL it finds.
 std::filesystem::path KitLikeFolder() {
     namespace fs = std::filesystem;
     const fs::path examples = fs::path(kExamples);
@@ -162,8 +164,8 @@ std::filesystem::path KitLikeFolder() {
     fs::create_symlink(examples / "add-on.xml", kit / "TesselQuorin" / "add-on.xml");
     fs::create_directory_symlink(examples / "TesselPanel",
                                  kit / "TesselQuorin" / "Gauges" / "TesselPanel");
-    std::ofstream(kit / "TesselQuorin" / "Gauges" / "kvr_p3d_tessel_quorin_x64.dll", std::ios::binary)
-        << "MZ";
+    WriteImageFile((kit / "TesselQuorin" / "Gauges" / "kvr_p3d_tessel_quorin_x64.dll").string(),
+                   GaugeDll().Bytes());
     return kit;
 }
 
@@ -277,13 +279,19 @@ TEST(CheckCommand, BadInputGivesFindings) {
 
     const CheckRun run = RunCheck({(folder / "panel.cfg").string()});
     std::filesystem::remove_all(folder);
-    EXPECT_EQ(run.exitCode, 0) << run.out;
+    // The cut script's reference is an error of the lint; the readers' faults are warnings.
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_NE(run.out.find(
+                  "cut.xml:2: error: \"(>L:window_id_00\": a ( that is not closed by ) on its line "
+                  "[unbalanced-parenthesis]"),
+              std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find("bytes; it is ignored"), std::string::npos);
     EXPECT_NE(run.out.find("deep.xml:1: warning: elements nested deeper than 256"), std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("cut.xml:2: warning: <Update> is never closed (the file ends first)"),
               std::string::npos);
-    EXPECT_NE(run.out.find("check: 0 errors"), std::string::npos);
+    EXPECT_NE(run.out.find("check: 1 error"), std::string::npos);
 }
 
 TEST(CheckCommand, ArgumentsAndFilesThatCannotBeRead) {

@@ -21,3 +21,8 @@ const std::string& PanelFixturesDir() {
     static const std::string dir = TQ_PANEL_FIXTURES_DIR;
     return dir;
 }
+
+const std::string& GaugeCorpusDir() {
+    static const std::string dir = TQ_GAUGE_CORPUS_DIR;
+    return dir;
+}

@@ -14,3 +14,6 @@ const std::string& EmulatorFixturesDir();
 const std::string& CheckFixturesDir();
 // tests/panel/fixtures
 const std::string& PanelFixturesDir();
+// ../shared/gauge-corpus beside the source tree: real shipped gauges, which
+// tests read where the folder exists and skip, saying so, where it does not.
+const std::string& GaugeCorpusDir();

@@ -1,0 +1,107 @@
+// The lint's findings in check's report (see lint_report.h).
+#include "emulator/check/lint_report.h"
+
+#include <algorithm>
+#include <map>
+
+#include "emulator/lint/aircraft_lint.h"
+#include "emulator/text/json_text.h"
+#include "emulator/text/text_encoding.h"
+
+namespace {
+
+// The finding check gives when no line places the module.
+bool IsMissingPlacement(const Finding& finding) {
+    return finding.severity == FindingSeverity::Error && finding.rule == nullptr &&
+           finding.message.rfind("no gauge line places", 0) == 0;
+}
+
+// A gauge line that names the module, however misspelt, says the panel means
+// to use it: its absence stays an error.
+bool NamesTheModule(const PanelModel& model) {
+    for (const PanelWindow& window : model.config.windows) {
+        for (const PanelGaugeLine& line : window.gauges) {
+            const std::string name = LowerAscii(line.name);
+            if (name.find("tessel") != std::string::npos || name.find("quorin") != std::string::npos)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool Silenced(const Finding& finding, const CheckRequest& request, const LintResult& lint) {
+    if (finding.rule == nullptr) return false;
+    if (std::find(request.disabledRules.begin(), request.disabledRules.end(), finding.rule) !=
+        request.disabledRules.end())
+        return true;
+    const auto ranges = lint.silenced.find(finding.where.file);
+    return ranges != lint.silenced.end() && IsSilenced(ranges->second, finding.rule, finding.where.line);
+}
+
+}  // namespace
+
+void AddLintFindings(const PanelModel& model, const CheckRequest& request, CheckReport& report) {
+    LintOptions options;
+    options.stockFolders = request.gaugeFolders;
+    options.lintStock = request.lintStock;
+    const LintResult lint = LintAircraft(model, options);
+    const bool moduleUnused = model.placements.empty() && model.placementsNotCreated.empty() &&
+                              !UsesModuleVariables(model) && !NamesTheModule(model);
+    std::vector<Finding> findings;
+    for (const LintFinding& found : lint.findings) {
+        Finding finding;
+        finding.rule = &RuleOf(found.rule);
+        finding.severity = finding.rule->severity;
+        finding.where = found.where;
+        finding.message = found.message;
+        finding.column = found.column;
+        finding.suggestion = found.suggestion;
+        findings.push_back(std::move(finding));
+    }
+    for (Finding& finding : report.findings) {
+        if (moduleUnused && IsMissingPlacement(finding)) {
+            finding.rule = &RuleOf(FindingRuleId::ModuleNotUsed);
+            finding.severity = finding.rule->severity;
+            finding.where = {model.path, 0};
+            finding.message =
+                std::string(kModuleGaugeLine) +
+                " is not placed, and no gauge reads or writes its variables: the panel does without it";
+        }
+        findings.push_back(std::move(finding));
+    }
+    report.findings.clear();
+    report.errors = report.warnings = report.notes = 0;
+    for (Finding& finding : findings) {
+        if (Silenced(finding, request, lint)) continue;
+        (finding.severity == FindingSeverity::Error     ? report.errors
+         : finding.severity == FindingSeverity::Warning ? report.warnings
+                                                        : report.notes) += 1;
+        report.findings.push_back(std::move(finding));
+    }
+}
+
+void PrintRuleCounts(const CheckReport& report, std::ostream& out) {
+    std::map<std::string, int> counts;
+    for (const Finding& finding : report.findings) {
+        if (finding.rule != nullptr) ++counts[finding.rule->name];
+    }
+    if (counts.empty()) return;
+    out << "findings by rule:";
+    const char* separator = " ";
+    for (const auto& [name, count] : counts) {
+        out << separator << name << " " << count;
+        separator = ", ";
+    }
+    out << "\n";
+}
+
+void PrintFindingsJson(const CheckReport& report, std::ostream& out) {
+    for (const Finding& finding : report.findings) {
+        out << "{\"file\":" << JsonString(finding.where.file) << ",\"line\":" << finding.where.line
+            << ",\"column\":" << finding.column
+            << ",\"severity\":" << JsonString(SeverityWord(finding.severity)) << ",\"rule\":"
+            << (finding.rule != nullptr ? JsonString(finding.rule->name) : std::string("null"))
+            << ",\"message\":" << JsonString(finding.message)
+            << ",\"suggestion\":" << JsonString(finding.suggestion) << "}\n";
+    }
+}

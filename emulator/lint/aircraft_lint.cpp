@@ -1,0 +1,116 @@
+// The lint of a whole aircraft (see aircraft_lint.h).
+#include "emulator/lint/aircraft_lint.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+#include "emulator/files/file_text.h"
+#include "emulator/lint/gauge_file_lint.h"
+#include "emulator/lint/name_lint.h"
+#include "emulator/lint/panel_lint.h"
+#include "emulator/lint/script_lint.h"
+#include "emulator/panel/xml_document.h"
+#include "emulator/script/script_tokenizer.h"
+#include "emulator/text/text_encoding.h"
+
+namespace {
+
+bool InFolder(const std::string& path, const std::string& folder) {
+    if (folder.empty() || path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0)
+        return false;
+    const char next = path[folder.size()];
+    return next == '/' || next == '\\' || folder.back() == '/' || folder.back() == '\\';
+}
+
+bool Linted(const std::string& path, const LintOptions& options) {
+    if (options.lintStock) return true;
+    for (const std::string& folder : options.stockFolders) {
+        if (InFolder(path, folder)) return false;
+    }
+    return true;
+}
+
+void LintScripts(const ModelGaugeFile& file, LintSink& sink, std::vector<std::string>& luaTexts) {
+    GaugeRegisters registers;
+    int luaScripts = 0;
+    SourceLocation firstLua;
+    for (const GaugeScript& script : file.gauge.scripts) {
+        if (IsLuaScript(script.text)) {
+            if (luaScripts++ == 0) firstLua = script.where;
+            continue;
+        }
+        LintScript(script, TokenizeScript(script.text, script.where.line), sink, registers);
+    }
+    LintRegisters(registers, sink);
+    if (luaScripts > 0) {
+        sink.Add(FindingRuleId::LuaNotLinted, firstLua,
+                 std::to_string(luaScripts) + (luaScripts == 1 ? " script" : " scripts") +
+                     " of this gauge " + (luaScripts == 1 ? "is" : "are") +
+                     " written in Lua (!lua), which the lint does not read");
+    }
+    for (const GaugeScript& script : file.gauge.scripts) {
+        if (IsLuaScript(script.text)) luaTexts.push_back(LowerAscii(script.text));
+    }
+}
+
+}  // namespace
+
+bool UsesModuleVariables(const PanelModel& model) {
+    for (const ModelGaugeFile& file : model.files) {
+        for (const VariableUse& use : file.uses) {
+            if (ReadModuleVariableName(use.name).family != ModuleVariableFamily::None) return true;
+        }
+    }
+    return false;
+}
+
+LintResult LintAircraft(const PanelModel& model, const LintOptions& options) {
+    LintResult result;
+    LintSink sink(result.findings);
+    FolderListings folders;
+    std::vector<std::string> luaTexts;
+    std::vector<NamedUse> uses;
+    for (const ModelGaugeFile& file : model.files) {
+        const bool linted = Linted(file.path, options);
+        for (const VariableUse& use : file.uses) uses.push_back({&use, linted});
+        if (!linted) {
+            for (const GaugeScript& script : file.gauge.scripts) {
+                if (IsLuaScript(script.text)) luaTexts.push_back(LowerAscii(script.text));
+            }
+            continue;
+        }
+        LintScripts(file, sink, luaTexts);
+        std::string content;
+        std::string problem;
+        if (!ReadFileText(file.path, content, problem)) continue;
+        const XmlDocument doc = ParseXml(content);
+        result.silenced[file.path] = LintGaugeFile(file.path, content, doc, folders, sink);
+    }
+    LintVariableNames(uses, luaTexts, sink);
+    std::string panelText;
+    std::string problem;
+    if (ReadFileText(model.path, panelText, problem))
+        LintPanelConfig(model, panelText, !options.stockFolders.empty(), sink);
+    // Silenced findings out; then by file, in the order the panel meets them,
+    // and line. Each finding's file is ranked once, not at each comparison.
+    std::unordered_map<std::string, std::size_t> rank{{model.path, 0}};
+    for (const ModelGaugeFile& file : model.files) rank.emplace(file.path, rank.size());
+    std::vector<std::pair<std::size_t, LintFinding>> ranked;
+    for (LintFinding& finding : result.findings) {
+        const auto silenced = result.silenced.find(finding.where.file);
+        if (silenced != result.silenced.end() &&
+            IsSilenced(silenced->second, &RuleOf(finding.rule), finding.where.line))
+            continue;
+        const std::size_t fileRank = rank.emplace(finding.where.file, rank.size()).first->second;
+        ranked.emplace_back(fileRank, std::move(finding));
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second.where.line < b.second.where.line;
+    });
+    std::vector<LintFinding> kept;
+    kept.reserve(ranked.size());
+    for (auto& entry : ranked) kept.push_back(std::move(entry.second));
+    result.findings = std::move(kept);
+    return result;
+}
