@@ -12,26 +12,32 @@
 #include "emulator/text/value_text.h"
 #include "monitor/state.h"
 
-std::string FormatFinding(const Finding& finding) {
-    // Whatever bytes a file or a path holds, the output stays UTF-8.
-    std::string line = FormatLocation(finding.where) + ": " + SeverityWord(finding.severity) + ": " +
-                       finding.message;
-    if (finding.rule != nullptr) line += std::string(" [") + finding.rule->name + "]";
-    return EscapedUtf8(line);
+namespace {
+
+// The first reader's place, and how many more there are.
+std::string ReadersText(const WatchedWindowRow& row) {
+    if (row.readAt.empty()) return "-";
+    std::string text = FormatLocation(row.readAt.front());
+    if (row.readAt.size() > 1) text += " (+" + std::to_string(row.readAt.size() - 1) + ")";
+    return text;
 }
+
+}  // namespace
 
 void PrintCheckReport(const CheckReport& report, std::ostream& out) {
     for (const Finding& finding : report.findings) out << FormatFinding(finding) << "\n";
     if (!report.rows.empty()) {
         // Columns as wide as their widest cell.
-        std::vector<std::vector<std::string>> cells{{"NN", "ident written", "where", "window", "title"}};
+        std::vector<std::vector<std::string>> cells{
+            {"NN", "ident written", "where", "window", "title", "read at"}};
         for (const WatchedWindowRow& row : report.rows) {
             cells.push_back(
                 {WindowIdName(row.index).substr(std::strlen(kIdNamePrefix)), row.identWritten,
                  row.writtenAt.line > 0 ? FormatLocation(row.writtenAt) : "-", row.window,
                  row.title + (row.beyondCount
                                   ? (row.title.empty() ? "" : " ") + std::string("(beyond the count)")
-                                  : "")});
+                                  : ""),
+                 ReadersText(row)});
         }
         std::vector<std::size_t> widths(cells.front().size(), 0);
         for (const auto& line : cells) {

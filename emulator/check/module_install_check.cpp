@@ -5,19 +5,9 @@
 #include <utility>
 
 #include "emulator/files/file_text.h"
+#include "emulator/panel/panel_findings.h"
 
 namespace {
-
-Finding MakeFinding(FindingRuleId rule, SourceLocation where, std::string message,
-                    std::string fix = "") {
-    Finding finding;
-    finding.rule = &RuleOf(rule);
-    finding.severity = finding.rule->severity;
-    finding.where = std::move(where);
-    finding.message = std::move(message);
-    finding.suggestion = std::move(fix);
-    return finding;
-}
 
 std::string FolderList(const ModuleInstall& install) {
     const std::string subPath = FolderOf(install.module);

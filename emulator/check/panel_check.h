@@ -11,19 +11,9 @@
 #include <vector>
 
 #include "emulator/panel/finding_rules.h"
+#include "emulator/panel/panel_findings.h"
 #include "emulator/panel/panel_model.h"
 #include "emulator/panel/source_location.h"
-
-struct Finding {
-    FindingSeverity severity = FindingSeverity::Note;
-    SourceLocation where;
-    std::string message;
-    // The rule that found it, printed in brackets after the message; null
-    // for the findings not yet named by a rule.
-    const FindingRule* rule = nullptr;
-    int column = 0;          // 1-based; 0 when only the line is known
-    std::string suggestion;  // the fix in a few words, when one is known
-};
 
 struct CheckRequest {
     std::string panelPath;
@@ -40,9 +30,10 @@ struct CheckRequest {
 // One watched window the panel's scripts use.
 struct WatchedWindowRow {
     int index = 0;
-    std::string identWritten;  // the constant(s) written, "(computed)" or "(never written)"
-    SourceLocation writtenAt;  // the first write
-    std::string window;        // the section with that ident, or "(none)"
+    std::string identWritten;            // the constant(s) written, "(computed)" or "(never written)"
+    SourceLocation writtenAt;            // the write in force (the first of several scripts')
+    std::vector<SourceLocation> readAt;  // the scripts that read tessel_quorin_NN
+    std::string window;                  // the section with that ident, or "(none)"
     std::string title;
     bool beyondCount = false;
 };
@@ -71,10 +62,6 @@ std::string InspectDllHeaders(const std::string& path, std::string& unreadable);
 // cannot be read (nothing is checked then).
 bool CheckPanel(const CheckRequest& request, const DllInspector& inspectDll, CheckReport& report,
                 std::string& fatal);
-
-// One finding as printed: "FILE:LINE: SEVERITY: MESSAGE [RULE]", in UTF-8
-// whatever bytes it holds (check_report.cpp).
-std::string FormatFinding(const Finding& finding);
 
 // The findings, one a line, the table and the summary line
 // (check_report.cpp).

@@ -65,13 +65,15 @@ namespace {
 // The table as far as the run came, the fault, and the picture of the
 // timeline so far.
 void ReportFaultedTry(const TryOptions& options, const std::vector<std::string>& inputs,
-                      const TryResult& progress, const Timeline& sofar, const std::string& fault,
-                      std::ostream& out, std::ostream& err) {
+                      const PanelModel& model, const TryResult& progress, const Timeline& sofar,
+                      const std::string& fault, std::ostream& out, std::ostream& err) {
     if (progress.settled) {
         TryResult result = progress;
-        JudgeTriedWindows(result, sofar, true);
+        JudgeTriedWindows(model, result, sofar, true);
         out << EscapedUtf8(FormatTryTable(result));
     } else {
+        for (const Finding& finding : progress.findings)
+            out << EscapedUtf8(FormatFinding(finding)) << "\n";
         out << "no window was tried: the run ended while the panel settled\n";
     }
     out << "the run ended before try was done: " << EscapedUtf8(fault) << "\n" << std::flush;
@@ -104,20 +106,16 @@ int RunTryAndReportUnguarded(const TryOptions& options, const std::shared_ptr<co
     static Timeline record;
     static TryResult progress;
     settings.record = &record;
-    SetFaultedRunReport(
-        [options, inputs](const std::string& fault, std::ostream& faultOut, std::ostream& faultErr) {
-            ReportFaultedTry(options, inputs, progress, record, fault, faultOut, faultErr);
-        });
+    SetFaultedRunReport([options, inputs, panel](const std::string& fault, std::ostream& faultOut,
+                                                 std::ostream& faultErr) {
+        ReportFaultedTry(options, inputs, *panel->model, progress, record, fault, faultOut, faultErr);
+    });
     const TryResult result = RunTry(panel, settings, driver, &progress);
-    for (const TimelineEvent& event : result.timeline.events) {
-        if (event.kind == EventKind::ScriptReport)
-            out << EscapedUtf8(LabelledFinding("note", event.detail)) << "\n";
-    }
     out << EscapedUtf8(FormatTryTable(result)) << std::flush;
     if (!options.svgPath.empty()) {
         if (!WriteOutput(options.svgPath, TimelineSvg(result.timeline), inputs, err)) return kExitUsage;
     }
-    return result.AllFollowed() ? kExitAllFollowed : kExitNotFollowed;
+    return result.Passes() ? kExitAllFollowed : kExitNotFollowed;
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ private:
         std::string content;
         std::string error;
         if (!ReadFileText(path, content, error)) {
-            model_.fileErrors.push_back(path + ": " + error);
+            model_.fileErrors.push_back(ReadProblem{{path, 0}, error});
             filesByPath.emplace(path, -1);
             return -1;
         }
@@ -140,6 +140,7 @@ private:
         file.path = path;
         file.gauge = ReadXmlGauge(content, path);
         file.uses = FindLocalVariableUses(file.gauge);
+        file.otherKindUses = FindOtherKindVariableUses(file.gauge);
         for (std::size_t i = 0; i < file.gauge.scripts.size(); ++i) {
             const GaugeScript& text = file.gauge.scripts[i];
             ModelScript script;
@@ -173,6 +174,7 @@ private:
     // Where the gauge file runs: from load, only once shown, or never.
     void JudgeRunning(const ModelGaugeFile& file, WindowIdWrite& write) const {
         bool any = false;
+        bool atLoadIn2D = false;
         std::string hiddenIn;
         std::string notCreatedIn;
         for (const std::size_t index : file.lines) {
@@ -183,13 +185,17 @@ private:
                 continue;
             }
             any = true;
-            if (line.running == GaugeRunning::Always || line.shownAtLoad)
+            if (line.running == GaugeRunning::Always || line.shownAtLoad) {
                 write.runsAtLoad = true;
-            else if (hiddenIn.empty())
+                if (!model_.WindowOf(line).isVirtualCockpit) atLoadIn2D = true;
+            } else if (hiddenIn.empty()) {
                 hiddenIn = section;
+            }
         }
         write.runs = any;
+        write.onlyInVirtualCockpits = write.runsAtLoad && !atLoadIn2D;
         if (!any) {
+            write.neverRuns = true;
             write.whyNot = "its gauge is only in " + notCreatedIn +
                            ", a window the simulator does not create";
         } else if (!write.runsAtLoad) {
@@ -214,18 +220,35 @@ private:
                 const std::string why = WhyScriptDoesNotRun(script, file.gauge.scripts[use.script]);
                 if (!why.empty()) {
                     write.whyNot = why;
+                    write.neverRuns = file.gauge.scripts[use.script].kind != ScriptKind::Click;
                 } else {
                     JudgeRunning(file, write);
                 }
                 model_.windowIdWrites.push_back(std::move(write));
             }
         }
+        // Within one script the last write of a name is the one in force.
+        for (std::size_t i = 0; i < model_.windowIdWrites.size(); ++i) {
+            WindowIdWrite& earlier = model_.windowIdWrites[i];
+            for (std::size_t j = i + 1; j < model_.windowIdWrites.size(); ++j) {
+                const WindowIdWrite& later = model_.windowIdWrites[j];
+                if (later.file == earlier.file && later.use->script == earlier.use->script &&
+                    EqualsIgnoringCase(later.use->name, earlier.use->name))
+                    earlier.superseded = true;
+            }
+        }
     }
 
-    // The first constant written to TesselQuorinWindowCount by a script that
-    // runs from the panel's load by the update at which an empty text
-    // consults it; `computed` when such a write computes its value.
-    const VariableUse* CountWriteByUpdate(std::int64_t update, bool& computed) const {
+    // The write of TesselQuorinWindowCount in force when the module reads
+    // it at update `update`, among the scripts that run from the panel's
+    // load: an Update script due at that update runs before the module's
+    // gauge, an element script runs after it, every cycle; the later in
+    // that order wins, then the later in panel order. `others` receives the
+    // other writes that may be in force.
+    const VariableUse* CountWriteByUpdate(std::int64_t update,
+                                          std::vector<const VariableUse*>& others) const {
+        const VariableUse* inForce = nullptr;
+        std::pair<std::int64_t, int> latest{-1, 0};
         for (const ModelGaugeFile& file : model_.files) {
             for (const VariableUse& use : file.uses) {
                 if (!use.isWrite ||
@@ -236,14 +259,29 @@ private:
                 if (!WhyScriptDoesNotRun(file.scripts[use.script], text).empty()) continue;
                 JudgeRunning(file, probe);
                 if (!probe.runsAtLoad) continue;
-                if (text.kind == ScriptKind::Update &&
-                    FirstUpdateDue(text.hasFrequency, text.frequency, kGaugeUpdateRate) > update)
+                std::pair<std::int64_t, int> when{update - 1, 1};
+                if (text.kind == ScriptKind::Update) {
+                    const std::int64_t due = FirstUpdateDue(text.hasFrequency, text.frequency,
+                                                            kGaugeUpdateRate);
+                    if (due > update) continue;
+                    // The last cycle at or before `update` at which it ran.
+                    std::int64_t last = update;
+                    while (last > due &&
+                           !UpdateScriptDue(text.hasFrequency, text.frequency, last, kGaugeUpdateRate))
+                        --last;
+                    when = {last, 0};
+                }
+                // Equal times: the later in panel order runs later.
+                if (inForce != nullptr && when < latest) {
+                    others.push_back(&use);
                     continue;
-                computed = !use.constantKnown;
-                return &use;
+                }
+                if (inForce != nullptr) others.push_back(inForce);
+                inForce = &use;
+                latest = when;
             }
         }
-        return nullptr;
+        return inForce;
     }
 
     void SettleCount() {
@@ -262,17 +300,25 @@ private:
         } else {
             const std::int64_t consulted = kEmptyParameterUpdatesWaited + 1;
             const std::string variable = kWindowCountVariableName;
-            bool computed = false;
-            const VariableUse* write = CountWriteByUpdate(consulted, computed);
+            const VariableUse* write = CountWriteByUpdate(consulted, count.otherCountWrites);
+            count.countWrite = write;
             count.settles = true;
             count.settledAtUpdate = static_cast<int>(consulted);
             count.count = kDefaultWindowCount;
             count.source = "the default of 20, as no gauge sets " + variable;
-            if (write != nullptr && !computed) {
+            if (write != nullptr && write->constantKnown) {
                 const CountFromValue fromValue = WindowCountFromValue(write->constant);
-                if (fromValue.settles) count.count = fromValue.count;
                 count.source = "from " + variable + " = " + FormatValue(write->constant) + " (" +
                                FormatLocation(write->where) + ")";
+                // 0 or below: the module takes the default; a value below
+                // 1 (0.5) or NaN gives no window, and it seeks the count again.
+                if (fromValue.settles && fromValue.count >= 1) {
+                    count.count = fromValue.count;
+                } else if (!(write->constant <= 0.0)) {
+                    count.settles = false;
+                    count.count = 0;
+                    return;
+                }
             } else if (write != nullptr) {
                 count.source = "from " + variable + ", whose value a script computes (" +
                                FormatLocation(write->where) + "); 20 is assumed";
@@ -300,7 +346,11 @@ const PanelGaugeLine* PanelModel::ChosenLine() const {
 }
 
 bool PanelModel::Created(const PanelWindow& window) const {
-    return window.isVirtualCockpit || window.number < config.createdWindowCount;
+    return window.isVirtualCockpit || config.TitleOf(window.number) != nullptr;
+}
+
+bool PanelModel::PastTitlesGap(const PanelWindow& window) const {
+    return !window.isVirtualCockpit && Created(window) && window.number >= config.createdWindowCount;
 }
 
 std::vector<std::size_t> PanelModel::UnreadableLines() const {
@@ -309,7 +359,10 @@ std::vector<std::size_t> PanelModel::UnreadableLines() const {
         const ModelGaugeLine& line = lines[i];
         // A near miss of the module's own line is judged as such, not as a gauge.
         const bool nearModule = LowerAscii(GaugeOf(line).module).rfind("kvr_p3d_tessel_quorin", 0) == 0;
-        if (!line.isModule && !nearModule && line.file < 0 && line.created) unreadable.push_back(i);
+        // An XML file found but unreadable has a finding of its own.
+        const bool xmlFound = line.lookup.kind == GaugeFileKind::XmlFile;
+        if (!line.isModule && !nearModule && !xmlFound && line.file < 0 && line.created)
+            unreadable.push_back(i);
     }
     return unreadable;
 }
@@ -320,6 +373,15 @@ std::vector<const WindowIdWrite*> PanelModel::WritesOf(int index) const {
         if (write.name.published && write.name.index == index) found.push_back(&write);
     }
     return found;
+}
+
+const PanelWindow* PanelModel::WindowWithIdent(std::int64_t ident) const {
+    for (const PanelWindow& window : config.windows) {
+        if (!window.isVirtualCockpit && Created(window) && window.identKnown &&
+            window.identValue == ident)
+            return &window;
+    }
+    return nullptr;
 }
 
 bool PanelModel::StatusRead(int index) const {
@@ -367,52 +429,28 @@ std::string IdentWordText(const VariableUse& use) {
            std::to_string(use.identWordValue) + " instead";
 }
 
-namespace {
-
-bool IsMainPanel(const PanelModel& model, const PanelWindow& window) {
-    bool anyZero = false;
-    for (const PanelWindow& other : model.config.windows) {
-        if (!other.isVirtualCockpit && model.Created(other) && other.identKnown && other.identValue == 0)
-            anyZero = true;
-    }
-    if (anyZero) return window.identKnown && window.identValue == 0;
-    return window.number == 0;
-}
-
-}  // namespace
-
-std::string ModulePlacementWarning(const PanelModel& model) {
-    if (model.placements.empty()) return "";
-    bool inVirtualCockpit = false;
-    bool inShownWindow = false;
-    bool onMainPanel = false;
+ModulePlacementViews PlacementViews(const PanelModel& model) {
+    ModulePlacementViews views;
     for (const std::size_t index : model.placements) {
         const ModelGaugeLine& placement = model.lines[index];
         const PanelWindow& window = model.WindowOf(placement);
         if (window.isVirtualCockpit) {
-            inVirtualCockpit = true;
-            continue;
+            views.virtualCockpit = true;
+        } else if (placement.shownAtLoad || model.view == HiddenWindowView::Run) {
+            if (model.PastTitlesGap(window))
+                views.twoDPastGap = true;
+            else
+                views.twoD = true;
+        } else {
+            views.hiddenTwoD = true;
         }
-        if (placement.shownAtLoad || model.view == HiddenWindowView::Run) inShownWindow = true;
-        if (IsMainPanel(model, window)) onMainPanel = true;
     }
-    if (!inShownWindow && !inVirtualCockpit) {
-        return "the module's gauge is only in 2D windows hidden when the panel loads (no visible=1): it "
-               "gets no updates until one of them is shown, so until then only the bootstrap timer can "
-               "settle a count (from " +
-               std::string(kWindowCountVariableName) +
-               ") and no parameter text is read; place it on the main panel as well";
-    }
-    if (!inShownWindow && !onMainPanel) {
-        return "the module's gauge is only in virtual cockpits: in the 2D cockpit it gets no updates, and "
-               "the tessel_quorin_NN values stop; place it on the main panel as well";
-    }
-    if (!onMainPanel) {
-        return "the module's gauge is not on the main panel: while the window that holds it is closed or "
-               "not drawn, it gets no updates and the tessel_quorin_NN values stop; place it on the main "
-               "panel as well";
-    }
-    return "";
+    return views;
+}
+
+bool ModuleUpdatedAtLoad(const PanelModel& model) {
+    const ModulePlacementViews views = PlacementViews(model);
+    return views.twoD || views.twoDPastGap || views.virtualCockpit;
 }
 
 std::string UnsetWindowText(int index) {

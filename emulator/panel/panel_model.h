@@ -14,11 +14,19 @@
 //   without the DLL, a missing `!tessel_quorin`) name another file or gauge:
 //   they place nothing.
 // - Only windows the simulator creates hold gauges that run: every
-//   [VcockpitNN], and the [WindowNN] that [Window Titles] numbers from
-//   Window00 up to its first gap.
+//   [VcockpitNN], and every [WindowNN] that [Window Titles] names. The SDK
+//   says windows past a gap in the titles' numbering are not created, but
+//   shipped panels rely on them: they are taken as created, and the tools
+//   say that they may not be.
 // - Placed more than once, the module gets the parameter text of the first
 //   placement in file order whose gauge is updated when the panel loads (a
-//   virtual cockpit, or a 2D window shown at load), else of the first one.
+//   virtual cockpit, or a 2D window shown at load), else of the first one;
+//   placements whose texts settle different counts are an error, as which
+//   instance the simulator updates first is not known.
+// - With an empty text, the value of TesselQuorinWindowCount in force when
+//   the module reads it (its sixth update) is the last one written before:
+//   in a cycle the Update scripts run before the module's gauge, in panel
+//   order, and the element scripts after it.
 // - The sixth field left out: the simulator passes an empty text or none.
 //   A run takes the empty text (20 windows, or TesselQuorinWindowCount,
 //   after five updates); with none no window would be watched. Both are
@@ -91,7 +99,8 @@ struct ModelGaugeFile {
     std::vector<std::size_t> lines;    // the gauge lines that place it (model.lines)
     std::vector<ModelScript> scripts;  // parallel to gauge.scripts
     std::vector<VariableUse> uses;
-    bool runs = false;  // placed in at least one created window
+    std::vector<VariableUse> otherKindUses;  // A:, K:... variables
+    bool runs = false;                       // placed in at least one created window
 };
 
 // How the window count settles.
@@ -105,6 +114,10 @@ struct ModelCount {
     // Updates after which every window is published and its variables
     // registered: the update after the settling, then one window an update.
     int updatesUntilRegistered = 0;
+    // With an empty text: the write of TesselQuorinWindowCount in force
+    // when the module reads it, and the others that may be.
+    const VariableUse* countWrite = nullptr;
+    std::vector<const VariableUse*> otherCountWrites;
 };
 
 // A write to window_id_NN, with what a run makes of it.
@@ -115,6 +128,9 @@ struct WindowIdWrite {
     bool runs = false;        // a run executes it (its script compiles, its kind runs, a window runs it)
     bool runsAtLoad = false;  // ... from the first update on
     std::string whyNot;       // when it does not run, or not from the start
+    bool neverRuns = false;   // no pilot's action or window shown makes it run
+    bool onlyInVirtualCockpits = false;  // runs at load only in virtual cockpits
+    bool superseded = false;             // the same script writes the same name again after it
 };
 
 struct PanelModel {
@@ -126,7 +142,7 @@ struct PanelModel {
     PanelConfig config;
     std::vector<ModelGaugeLine> lines;
     std::vector<ModelGaugeFile> files;
-    std::vector<std::string> fileErrors;  // "PATH: why" for gauge files found but unreadable
+    std::vector<ReadProblem> fileErrors;  // gauge files found but unreadable (line 0)
     std::vector<std::size_t> placements;  // lines placing the module in created windows
     std::vector<std::size_t> placementsNotCreated;
     int chosenPlacement = -1;  // index in lines: whose parameter text the module gets
@@ -139,13 +155,19 @@ struct PanelModel {
     }
     // The parameter text the module gets; null when it gets none.
     const PanelGaugeLine* ChosenLine() const;
-    // Whether a window of that number is created (virtual cockpits always).
+    // Whether a window is created (virtual cockpits always, a 2D window
+    // when [Window Titles] names it).
     bool Created(const PanelWindow& window) const;
+    // A 2D window past the first gap of [Window Titles]: taken as created,
+    // but the SDK says it is not.
+    bool PastTitlesGap(const PanelWindow& window) const;
     // Lines in created windows whose gauge a run cannot read: not found, in
     // a cabinet, a C gauge.
     std::vector<std::size_t> UnreadableLines() const;
     // Writes of published window_id_NN at `index` that a run executes.
     std::vector<const WindowIdWrite*> WritesOf(int index) const;
+    // The first created 2D window whose ident is `ident`; null when none.
+    const PanelWindow* WindowWithIdent(std::int64_t ident) const;
     // Whether any script reads tessel_quorin_NN at `index`.
     bool StatusRead(int index) const;
 };
@@ -165,11 +187,19 @@ std::string BeyondCountText(const std::string& written, const ModuleVariableName
 std::string TextLeftOutText(const ModelCount& count);
 // "GPS_PANEL is a panel.cfg name, which scripts do not know: write 225 instead"
 std::string IdentWordText(const VariableUse& use);
-// What the module's placements mean for its updates, when they are not on
-// the main panel (the created window with ident MAIN_PANEL, else Window00)
-// shown at load: only in hidden 2D windows, only in virtual cockpits, or in
-// another window. Empty when placed on the main panel, or not placed.
-std::string ModulePlacementWarning(const PanelModel& model);
+// Which views update the module's gauge at load: a placement in a 2D window
+// shown at load serves the 2D cockpit, whatever its ident or number; one in
+// a virtual cockpit serves the virtual cockpit.
+struct ModulePlacementViews {
+    bool twoD = false;            // a 2D window shown at load holds it
+    bool twoDPastGap = false;     // ... but only past a titles gap
+    bool virtualCockpit = false;  // a virtual cockpit holds it
+    bool hiddenTwoD = false;      // a 2D window hidden at load holds it
+};
+ModulePlacementViews PlacementViews(const PanelModel& model);
+// Whether some view updates the module's gauge at load: else no count
+// settles until the pilot shows a window that holds it.
+bool ModuleUpdatedAtLoad(const PanelModel& model);
 // What an unset window_id_NN makes the module do.
 std::string UnsetWindowText(int index);
 

@@ -6,20 +6,29 @@
 #include "emulator/panel/window_idents.h"
 #include "emulator/script/script_tokenizer.h"
 
-std::vector<VariableUse> FindLocalVariableUses(const XmlGauge& gauge) {
+namespace {
+
+std::vector<VariableUse> FindVariableUses(const XmlGauge& gauge, bool local) {
     std::vector<VariableUse> uses;
     for (std::size_t index = 0; index < gauge.scripts.size(); ++index) {
         const GaugeScript& script = gauge.scripts[index];
         const std::vector<ScriptToken> tokens = TokenizeScript(script.text, script.where.line);
+        int blockDepth = 0;  // if{ and els{ blocks open at this token
         for (std::size_t i = 0; i < tokens.size(); ++i) {
             const ScriptToken& token = tokens[i];
+            if (token.kind == ScriptTokenKind::Word) {
+                if (token.text == "if{" || token.text == "els{") ++blockDepth;
+                if (token.text == "}" && blockDepth > 0) --blockDepth;
+            }
             const bool read = token.kind == ScriptTokenKind::Read;
             const bool write = token.kind == ScriptTokenKind::Write;
-            if ((!read && !write) || token.variableKind != "L") continue;
+            if ((!read && !write) || (token.variableKind == "L") != local) continue;
             VariableUse use;
+            use.variableKind = token.variableKind;
             use.where = {gauge.path, token.line};
             use.name = token.name;
             use.isWrite = write;
+            use.conditional = write && blockDepth > 0;
             use.kind = script.kind;
             use.owner = script.owner;
             use.script = index;
@@ -37,4 +46,14 @@ std::vector<VariableUse> FindLocalVariableUses(const XmlGauge& gauge) {
         }
     }
     return uses;
+}
+
+}  // namespace
+
+std::vector<VariableUse> FindLocalVariableUses(const XmlGauge& gauge) {
+    return FindVariableUses(gauge, true);
+}
+
+std::vector<VariableUse> FindOtherKindVariableUses(const XmlGauge& gauge) {
+    return FindVariableUses(gauge, false);
 }

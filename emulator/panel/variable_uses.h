@@ -13,7 +13,8 @@
 
 struct VariableUse {
     SourceLocation where;
-    std::string name;  // as written, blanks around it trimmed
+    std::string name;                // as written, blanks around it trimmed
+    std::string variableKind = "L";  // the letter(s) before the colon: "L", "A", "K"
     bool isWrite = false;
     bool constantKnown = false;  // a write right after a number
     double constant = 0.0;
@@ -21,6 +22,9 @@ struct VariableUse {
     // (GPS_PANEL): scripts know no such word; `identWordValue` is the number.
     std::string identWord;
     std::int64_t identWordValue = 0;
+    // A write inside an if{ } or els{ } block: whether it runs depends on
+    // values known only when the script runs.
+    bool conditional = false;
     ScriptKind kind = ScriptKind::Other;
     std::string owner;       // the script's enclosing element, for display
     std::size_t script = 0;  // index in the gauge's scripts
@@ -28,3 +32,6 @@ struct VariableUse {
 
 // Every L: read and write of every script of `gauge`, in file order.
 std::vector<VariableUse> FindLocalVariableUses(const XmlGauge& gauge);
+// The same for the variables of every other kind (A:, K:, G:...), so that
+// one of the module's names written with another prefix can be told.
+std::vector<VariableUse> FindOtherKindVariableUses(const XmlGauge& gauge);

@@ -35,8 +35,16 @@ void AddWindow(PanelSetup& setup, const PanelModel& model, const PanelWindow& wi
              "ident " + window.identText + " is out of range: the window is left out");
         return;
     }
+    // Two windows with one ident: the simulator's answer for that ident is
+    // not documented; a run takes it as shown while either window is.
+    const auto identifier = static_cast<std::uint32_t>(window.identValue);
+    for (PanelWindowSetup& known : setup.windows) {
+        if (known.identifier != identifier) continue;
+        known.visible = known.visible || (window.hasVisible && window.visible);
+        return;
+    }
     PanelWindowSetup added;
-    added.identifier = static_cast<std::uint32_t>(window.identValue);
+    added.identifier = identifier;
     added.identText = window.identText;
     added.section = window.section;
     added.visible = window.hasVisible && window.visible;
@@ -129,7 +137,8 @@ bool LoadPanelSetup(const std::string& panelPath, const std::vector<std::string>
             setup.notes.push_back(FormatLocation(problem.where) + ": " + problem.message);
         }
     }
-    for (const std::string& fault : model->fileErrors) setup.notes.push_back(fault);
+    for (const ReadProblem& fault : model->fileErrors)
+        setup.notes.push_back(FormatLocation(fault.where) + ": " + fault.message);
     for (const PanelWindow& window : model->config.windows) AddWindow(setup, *model, window);
     std::size_t refused = 0;
     std::string firstRefused;

@@ -9,6 +9,7 @@
 #include "emulator/text/printable_text.h"
 #include "emulator/text/value_text.h"
 #include "emulator/text/module_variable_names.h"
+#include "monitor/conversions.h"
 
 namespace {
 
@@ -139,27 +140,106 @@ void JudgeUnwritten(const PanelModel& model, TryRow& row, int updates) {
     row.reason = UnsetWindowText(row.window);
 }
 
-// Writes that the module never reads, and faults of the module's line.
-std::vector<std::string> ProblemsOf(const PanelModel& model, int count) {
-    std::vector<std::string> problems;
-    const PanelGaugeLine* line = model.ChosenLine();
-    if (line == nullptr) {
-        problems.push_back(model.path + ": no gauge line places " + kModuleGaugeLine);
-    } else if (model.count.textLeftOut) {
-        problems.push_back(FormatLocation(line->where) + ": " + TextLeftOutText(model.count));
-    }
-
-    for (const WindowIdWrite& write : model.windowIdWrites) {
-        if (!write.name.published) {
-            problems.push_back(Where(*write.use) + NeverPublishedText(write.use->name, write.name));
-        } else if (count > 0 && write.name.index >= count) {
-            ModelCount settled = model.count;
-            settled.count = count;
-            problems.push_back(Where(*write.use) +
-                               BeyondCountText(write.use->name, write.name, settled));
+// The scripts that read tessel_quorin_NN at `window`: each Visible script
+// once for each placement of its gauge, as the run labels them.
+std::vector<TryReader> ReadersOf(const PanelSetup& panel, int window) {
+    std::vector<TryReader> readers;
+    const PanelModel& model = *panel.model;
+    for (const ModelGaugeFile& file : model.files) {
+        for (const VariableUse& use : file.uses) {
+            if (use.isWrite || PublishedWindowOf(use.name, ModuleVariableFamily::Status) != window)
+                continue;
+            const GaugeScript& script = file.gauge.scripts[use.script];
+            TryReader reader;
+            reader.where = use.where;
+            if (script.kind != ScriptKind::Visible) {
+                reader.valueScript = true;
+                readers.push_back(reader);
+                continue;
+            }
+            for (const PanelScriptSetup& setup : panel.scripts) {
+                if (setup.file != script.where.file || setup.line != script.where.line) continue;
+                reader.label = setup.label;
+                readers.push_back(reader);
+            }
         }
     }
-    return problems;
+    return readers;
+}
+
+// Whether `label` was shown just before the action after `step` (1, 0, or
+// -1 when the run showed no state of it by then).
+int ShownAtEndOf(const Timeline& timeline, const TryStep& step, const std::string& label) {
+    int shown = -1;
+    bool started = false;
+    for (const TimelineEvent& event : timeline.events) {
+        if (event.kind == EventKind::Action) {
+            if (started) break;
+            started = event.line == step.line;
+            continue;
+        }
+        if ((event.kind == EventKind::ElementShown || event.kind == EventKind::ElementHidden) &&
+            event.detail == label)
+            shown = event.kind == EventKind::ElementShown ? 1 : 0;
+    }
+    return shown;
+}
+
+// The write of window_id_NN in force: the last one that a run executes and
+// no later write of its own script replaces.
+const WindowIdWrite* WriteInForce(const PanelModel& model, int window) {
+    const WindowIdWrite* inForce = nullptr;
+    for (const WindowIdWrite* write : model.WritesOf(window)) {
+        if (write->runsAtLoad && !write->superseded) inForce = write;
+    }
+    return inForce;
+}
+
+// What only the run tells: a window that did not follow, or a computed
+// ident that named no window. Nothing when the module's gauge is not
+// updated at load: the placement's warning says why then.
+void AddRunFindings(const PanelModel& model, TryResult& result) {
+    if (!ModuleUpdatedAtLoad(model)) return;
+    for (const TryRow& row : result.rows) {
+        const WindowIdWrite* write = WriteInForce(model, row.window);
+        if (write == nullptr) continue;
+        const std::string id = WindowIdName(row.window);
+        if (row.verdict == TryVerdict::NotFollowed) {
+            result.findings.push_back(
+                MakeFinding(FindingRuleId::NotFollowed, write->use->where,
+                            id + " names " + row.windowText + ": when that window opened, " +
+                                StatusName(row.window) + " " +
+                                (row.openedAfter >= 0 ? "became 1 " + Updates(row.openedAfter)
+                                                      : "did not become 1") +
+                                "; when it closed, it " +
+                                (row.closedAfter >= 0 ? "became 0 " + Updates(row.closedAfter)
+                                                      : "did not become 0") +
+                                ", within " + std::to_string(kTrySettleUpdates) + " updates"));
+        } else if (!row.written && write->use->conditional) {
+            result.findings.push_back(MakeFinding(
+                FindingRuleId::NotFollowed, write->use->where,
+                id + " was never written in the run: the condition around its write did not hold, so " +
+                    StatusName(row.window) + " follows window 0 (MAIN_PANEL)"));
+        } else if (row.verdict == TryVerdict::NoSuchWindow && !write->use->constantKnown) {
+            result.findings.push_back(MakeFinding(FindingRuleId::ComputedIdentNoWindow,
+                                                  write->use->where,
+                                                  id + " is computed as " + row.windowText +
+                                                      " in the run, which no window of the panel has "
+                                                      "as ident"));
+        }
+    }
+}
+
+std::string LampState(int shown) { return shown < 0 ? "never drawn" : shown == 1 ? "shown" : "hidden"; }
+
+// "read at FILE:LINE (lamps Element "GPS"): shown while open, hidden while closed: followed"
+std::string ReaderText(const TryReader& reader) {
+    std::string text = "read at " + FormatLocation(reader.where);
+    if (reader.valueScript) return text + ": a Value script, whose value the run does not draw";
+    text += " (" + reader.label + "): " + LampState(reader.shownWhileOpen) + " while open, " +
+            LampState(reader.shownWhileClosed) + " while closed";
+    const bool followed = reader.shownWhileOpen == 1 && reader.shownWhileClosed == 0;
+    return text + (followed ? ": followed" : ": did not follow");
 }
 
 const char* VerdictText(TryVerdict verdict) {
@@ -176,20 +256,20 @@ const char* VerdictText(TryVerdict verdict) {
 
 }  // namespace
 
-bool TryResult::AllFollowed() const {
-    if (rows.empty() || !problems.empty()) return false;
-    for (const TryRow& row : rows) {
-        if (!row.Followed()) return false;
-    }
-    return true;
-}
+bool TryResult::Passes() const { return CountFindings(findings).errors == 0; }
 
-void JudgeTriedWindows(TryResult& result, const Timeline& timeline, bool ended) {
+void JudgeTriedWindows(const PanelModel& model, TryResult& result, const Timeline& timeline,
+                       bool ended) {
     for (const TryStep& step : result.steps) {
         if (!step.measured) continue;
         TryRow& row = result.rows[step.row];
         const int updates = UpdatesToFollow(timeline, step, row.window);
         (step.opens ? row.openedAfter : row.closedAfter) = updates;
+        for (TryReader& reader : row.readers) {
+            if (reader.valueScript) continue;
+            (step.opens ? reader.shownWhileOpen : reader.shownWhileClosed) = ShownAtEndOf(timeline, step,
+                                                                                          reader.label);
+        }
     }
     for (TryRow& row : result.rows) {
         if (!row.panelHasWindow) continue;
@@ -197,6 +277,13 @@ void JudgeTriedWindows(TryResult& result, const Timeline& timeline, bool ended) 
         row.verdict = followed ? TryVerdict::Followed
                       : ended  ? TryVerdict::Interrupted
                                : TryVerdict::NotFollowed;
+    }
+    AddRunFindings(model, result);
+    SortFindings(result.findings, {model.path});
+    for (const TimelineEvent& event : timeline.events) {
+        // The load's notes are the findings' matter, said once above.
+        if (event.kind == EventKind::ScriptReport && event.line != kFirstLine)
+            result.runNotes.push_back(event.detail);
     }
 }
 
@@ -212,22 +299,18 @@ void TitleAsTry(const TryResult& result, Timeline& timeline) {
 
 TryResult RunTry(const std::shared_ptr<const PanelSetup>& panel, const RunSettings& settings,
                  const ModuleDriver& driver, TryResult* progress) {
+    // Built in `progress` until the second run starts; judged in a copy, so
+    // that a fault reported later judges the progress afresh.
     TryResult own;
     TryResult& result = progress != nullptr ? *progress : own;
     result = TryResult{};
     const PanelModel& model = *panel->model;
     result.settleUpdates = SettleUpdates(model);
+    result.findings = ModuleFindings(model);
     int line = kFirstLine;
     const Timeline settled = RunScenario(Settling(panel, result.settleUpdates, line), settings, driver,
                                          nullptr);
     result.windowCount = settled.windowCount;
-    result.problems = ProblemsOf(model, settled.windowCount);
-    const std::string placement = ModulePlacementWarning(model);
-    if (!placement.empty()) {
-        result.warnings.push_back(
-            FormatLocation(model.GaugeOf(model.lines[model.placements.front()]).where) + ": " +
-            placement);
-    }
 
     line = kFirstLine;
     std::vector<ScenarioCommand> commands = Settling(panel, result.settleUpdates, line);
@@ -250,14 +333,14 @@ TryResult RunTry(const std::shared_ptr<const PanelSetup>& panel, const RunSettin
         row.identifier = identifier;
         row.windowText = FormatValue(identifier);
         row.verdict = TryVerdict::NoSuchWindow;
-        const PanelWindowSetup* found = identifier >= 0.0 && identifier <= 4294967295.0 &&
-                                                identifier == std::trunc(identifier)
-                                            ? FindPanelWindow(*panel, FormatValue(identifier), false)
-                                            : nullptr;
+        // The window the module asks about: the value folded as it folds it.
+        const std::uint16_t folded = WindowIdentifierFromValue(identifier);
+        const PanelWindowSetup* found = FindPanelWindow(*panel, std::to_string(folded), false);
         const std::size_t index = result.rows.size();
         if (found != nullptr) {
             row.panelHasWindow = true;
             row.windowText = DescribePanelWindow(*found);
+            row.readers = ReadersOf(*panel, window);
             const std::uint32_t id = found->identifier;
             if (found->visible)
                 AddWindowStep(commands, steps, line, index, id, false, false, row.windowText);
@@ -269,18 +352,17 @@ TryResult RunTry(const std::shared_ptr<const PanelSetup>& panel, const RunSettin
         result.rows.push_back(row);
     }
     result.settled = true;
-    result.timeline = RunScenario(commands, settings, driver, nullptr);
-    JudgeTriedWindows(result, result.timeline, false);
-    TitleAsTry(result, result.timeline);
-    return result;
+    TryResult judged = result;
+    judged.timeline = RunScenario(commands, settings, driver, nullptr);
+    JudgeTriedWindows(model, judged, judged.timeline, false);
+    TitleAsTry(judged, judged.timeline);
+    return judged;
 }
 
 std::string FormatTryTable(const TryResult& result) {
     std::string table;
-    for (const std::string& warning : result.warnings)
-        table += LabelledFinding("warning", warning) + "\n";
-    for (const std::string& problem : result.problems)
-        table += LabelledFinding("problem", problem) + "\n";
+    for (const Finding& finding : result.findings) table += FormatFinding(finding) + "\n";
+    for (const std::string& note : result.runNotes) table += LabelledFinding("note", note) + "\n";
     if (result.windowCount == 0) {
         return table + "the module settled no window count: no window is watched\n";
     }
@@ -318,6 +400,7 @@ std::string FormatTryTable(const TryResult& result) {
         }
         if (row.Followed()) ++followed;
         table += line + "\n";
+        for (const TryReader& reader : row.readers) table += "       " + ReaderText(reader) + "\n";
     }
     table += std::to_string(followed) + " of " +
              Plural(static_cast<long long>(result.rows.size()), "window", "windows") +

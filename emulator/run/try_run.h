@@ -10,6 +10,11 @@
 //
 // Verdicts track writes, not values: a window_id_NN that no gauge wrote
 // reads 0 all the same, and the module then watches window 0 in its place.
+//
+// The findings are check's own about the module (panel_findings.h), plus
+// those only a run can make: a window that did not follow while the
+// module's gauge is updated at load, a computed ident that named no
+// window. The run passes exactly when no finding is an error.
 #pragma once
 
 #include <memory>
@@ -17,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "emulator/panel/panel_findings.h"
 #include "emulator/run/panel_setup.h"
 #include "emulator/run/scenario_runner.h"
 
@@ -40,14 +46,26 @@ struct TryStep {
     bool measured = false;
 };
 
+// A lamp that reads tessel_quorin_NN (a Visible script): whether it was
+// shown at the end of the window's opening and of its closing; -1 when the
+// run showed no state of it.
+struct TryReader {
+    SourceLocation where;  // the read
+    std::string label;     // the element, as the timeline names it
+    int shownWhileOpen = -1;
+    int shownWhileClosed = -1;
+    bool valueScript = false;  // a Value script: the run draws nothing of it
+};
+
 struct TryRow {
     int window = 0;           // NN
     bool written = false;     // a gauge wrote window_id_NN during the settling
     double identifier = 0.0;  // window_id_NN after the settling
     std::string windowText;   // `10002 "GPS"`, or the number alone
     bool panelHasWindow = false;
-    int openedAfter = -1;  // updates until tessel_quorin_NN became 1; -1 never
-    int closedAfter = -1;  // updates until it became 0 again; -1 never
+    int openedAfter = -1;            // updates until tessel_quorin_NN became 1; -1 never
+    int closedAfter = -1;            // updates until it became 0 again; -1 never
+    std::vector<TryReader> readers;  // the scripts that read tessel_quorin_NN
     TryVerdict verdict = TryVerdict::NotSet;
     std::string reason;  // for NotSet and Unknown
     bool Followed() const { return verdict == TryVerdict::Followed; }
@@ -57,33 +75,34 @@ struct TryResult {
     int windowCount = 0;       // the module's settled count
     int settleUpdates = 0;     // how long the settling ran
     std::vector<TryRow> rows;  // the watched windows a gauge writes or reads
-    // What is wrong besides the rows: writes at or beyond the count or to
-    // names the module never publishes, a sixth field left out, no count.
-    std::vector<std::string> problems;
-    // What may stop the module in the simulator although the run followed:
-    // its gauge not on the main panel. Printed; the exit code ignores it.
-    std::vector<std::string> warnings;
+    // check's findings about the module, then the run's own, sorted.
+    std::vector<Finding> findings;
+    // What the run's scripts reported (a script stopped, say), one a line.
+    std::vector<std::string> runNotes;
     Timeline timeline;           // the second run
     std::vector<TryStep> steps;  // the second run's openings and closings
     bool settled = false;        // the first run is done: the rows are known
-    bool AllFollowed() const;
+    // No finding is an error.
+    bool Passes() const;
 };
 
 // Runs both runs. With `settings.record` set, each run records its timeline
 // there as it goes, and `progress`, when given, holds the result as far as
-// it is known (the rows once the first run settled them), for a fault that
-// ends the program in the middle.
+// it is known (check's findings at once, the rows once the first run settled
+// them), not yet judged, for a fault that ends the program in the middle.
 TryResult RunTry(const std::shared_ptr<const PanelSetup>& panel, const RunSettings& settings,
                  const ModuleDriver& driver, TryResult* progress = nullptr);
 
-// The verdicts of the windows the panel has, from how each followed in
-// `timeline`, the second run's. When the run `ended` early through a fault,
-// a window not followed both ways is Interrupted rather than NotFollowed.
-void JudgeTriedWindows(TryResult& result, const Timeline& timeline, bool ended);
+// The verdicts of the windows the panel has and the lamps' states, from
+// `timeline`, the second run's, then the findings and notes only the run
+// gives. When the run `ended` early through a fault, a window not followed
+// both ways is Interrupted rather than NotFollowed.
+void JudgeTriedWindows(const PanelModel& model, TryResult& result, const Timeline& timeline, bool ended);
 
 // Makes `timeline` one of try's: titled so, with the windows that the
 // panel's scripts use but did not write among those named.
 void TitleAsTry(const TryResult& result, Timeline& timeline);
 
-// The problems, the table (one line per watched window) and a closing line.
+// The findings, the run's notes, the table (one line per watched window)
+// and a closing line.
 std::string FormatTryTable(const TryResult& result);

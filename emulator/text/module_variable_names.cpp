@@ -3,7 +3,9 @@
 #include "emulator/text/module_variable_names.h"
 
 #include <cstring>
+#include <utility>
 
+#include "emulator/text/edit_distance.h"
 #include "emulator/text/text_encoding.h"
 #include "monitor/state.h"
 
@@ -70,4 +72,26 @@ ModuleVariableName ReadModuleVariableName(const std::string& name) {
 int PublishedWindowOf(const std::string& name, ModuleVariableFamily family) {
     const ModuleVariableName reading = ReadModuleVariableName(name);
     return reading.family == family && reading.published ? reading.index : -1;
+}
+
+std::string MeantModuleVariableName(const std::string& name) {
+    const ModuleVariableName reading = ReadModuleVariableName(name);
+    if (reading.published) return "";
+    if (reading.family != ModuleVariableFamily::None) return reading.publishedName;
+    // A near miss of a prefix, followed by the window's number.
+    std::size_t digitsAt = name.size();
+    while (digitsAt > 0 && IsDigit(name[digitsAt - 1])) --digitsAt;
+    const std::size_t digits = name.size() - digitsAt;
+    if (digits == 0 || digits > 3 || digitsAt < 6) return "";
+    const int index = std::stoi(name.substr(digitsAt));
+    std::string prefix = LowerAscii(name.substr(0, digitsAt));
+    constexpr std::size_t kMostEdits = 2;
+    for (const auto& [family, published] :
+         {std::make_pair(ModuleVariableFamily::WindowId, std::string(kIdNamePrefix)),
+          std::make_pair(ModuleVariableFamily::Status, std::string(kStatusNamePrefix))}) {
+        // The separator before the number left out counts as one edit.
+        if (EditDistance(prefix, published) <= kMostEdits)
+            return family == ModuleVariableFamily::WindowId ? WindowIdName(index) : StatusName(index);
+    }
+    return "";
 }

@@ -29,3 +29,11 @@ int PublishedWindowOf(const std::string& name, ModuleVariableFamily family);
 // "window_id_07" / "tessel_quorin_07" for index 7, by the module's own rule.
 std::string WindowIdName(int index);
 std::string StatusName(int index);
+
+// The name the module publishes that `name` was meant to be, for a name it
+// never publishes: by its rule ("tessel_quorin_1" -> "tessel_quorin_01"),
+// or a name within two letters' edits of a family's prefix and ending in
+// the window's number ("tesel_quorin_00", "tessel_quorin00",
+// "Tessel_Qourin_02", "windows_id_01"). Empty when none comes near, or when
+// `name` is published itself.
+std::string MeantModuleVariableName(const std::string& name);

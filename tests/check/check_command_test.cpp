@@ -91,19 +91,18 @@ TEST(CheckCommand, TheBrokenPanelGivesEachFindingOnceAtItsLine) {
     const std::string expected[] = {
         kBroken +
             "/old-build/kvr_p3d_tessel_quorin_x64.dll: error: not a 64-bit gauge module of this kind: not a PE file",
-        panel + "8: note: window 4 (\"Radios\") may not be created",
+        panel + "8: note: window 4 (\"Radios\"), ident MINIPANEL, may not be created",
         kBroken + "/add-on.xml:6: warning: the Gauges folder " + kBroken + "/Gauges does not exist",
         panel +
             "17: note: 2 gauges are not read, so no script of theirs is checked or run: 1 not found "
             "(Missing!gauge); 1 in a cabinet, which is not opened (Avionics!fms)",
         panel + "17: warning: gauge \"Missing!gauge\" is not found: it may be what writes window_id_01",
         panel + "18: warning: gauge \"Avionics!fms\" is inside the cabinet",
-        panel + "19: warning: the module's gauge is placed twice in [Window00]",
-        panel +
-            "24: warning: the module's gauge is placed again with the parameter text \"3\", not \"2\"",
+        panel + "19: note: the module's gauge is placed twice in [Window00]",
+        panel + "24: error: the module's gauge is placed again with the parameter text \"3\", not \"2\"",
         panel + "27: note: [Window02] has ident 10002, as [Window01] has",
         panel + "30: warning: ident \"MINIPANEL\" is no name the simulator knows",
-        lamps + "4: warning: window_id_00 is set to 10009, which no window of the panel has as ident",
+        lamps + "4: error: window_id_00 is set to 10009, which no window of the panel has as ident",
         lamps + "5: error: window_id_02 is beyond the 2 windows the module watches",
         lamps +
             "6: error: window_id_7 is never published by the module; its name for window 7 is window_id_07",
@@ -120,7 +119,7 @@ TEST(CheckCommand, TheBrokenPanelGivesEachFindingOnceAtItsLine) {
         EXPECT_EQ(Occurrences(run.out, finding), 1u) << finding << "\n" << run.out;
     }
     EXPECT_EQ(Occurrences(run.out, "[module-dll-not-found]"), 0u) << run.out;
-    EXPECT_NE(run.out.find("check: 4 errors, 8 warnings, 6 notes; 2 windows watched"), std::string::npos)
+    EXPECT_NE(run.out.find("check: 7 errors, 5 warnings, 5 notes; 2 windows watched"), std::string::npos)
         << run.out;
 }
 

@@ -74,7 +74,7 @@ std::vector<TryCase> Cases() {
          withOverhead,
          Gauge(std::string(kBothWritten) + " 250 (>L:window_id_1)"),
          {},
-         "./Cases/g.xml:3: problem: window_id_1 is never published by the module; its name for window 1 is "
+         "./Cases/g.xml:3: error: window_id_1 is never published by the module; its name for window 1 is "
          "window_id_01",
          kExitNotFollowed},
         {"IdentWord",
@@ -96,43 +96,43 @@ std::vector<TryCase> Cases() {
          Replaced(Replaced(withOverhead, "1,1, 2", "1,1, 1"), "1,1, 2", "1,1, 1"),
          Gauge(kBothWritten),
          {},
-         "./Cases/g.xml:3: problem: window_id_01 is beyond the 1 window the module watches (up to "
+         "./Cases/g.xml:3: error: window_id_01 is beyond the 1 window the module watches (up to "
          "window_id_00, from the parameter text \"1\")",
          kExitNotFollowed},
         {"NoSixthField",
          Replaced(Replaced(withOverhead, "1,1, 2", "1,1"), "1,1, 2", "1,1"),
          Gauge(kBothWritten),
          {},
-         "panel.cfg:8: problem: this line has no sixth field, the parameter text: the simulator passes the "
+         "panel.cfg:8: warning: this line has no sixth field, the parameter text: the simulator passes the "
          "gauge either an empty text",
-         kExitNotFollowed},
+         kExitAllFollowed},
         {"NoSixthFieldRunsAsAnEmptyText",
          Replaced(Replaced(withOverhead, "1,1, 2", "1,1"), "1,1, 2", "1,1"),
          Gauge(kBothWritten),
          {},
          "2 of 2 windows followed; the module watches 20",
-         kExitNotFollowed},
+         kExitAllFollowed},
         {"GaugeNotFound",
          Replaced(panel, "Cases!g", "Vendor!writer") + "gauge01=Cases!g, 0,0\r\n",
          Gauge("(L:x)"),
          {},
          "00   -                             unknown: no gauge that was read writes window_id_00; one of "
          "those not read may (see the note above)",
-         kExitNotFollowed},
+         kExitAllFollowed},
         {"GaugesNotFoundInOneNote",
          Replaced(panel, "Cases!g", "Vendor!writer") + "gauge01=Cases!g, 0,0\r\n",
          Gauge("(L:x)"),
          {},
          "panel.cfg:8: note: 1 gauge is not read, so no script of it is checked or run: 1 not found "
-         "(Vendor!writer); give the simulator's Gauges folder with --gauges\n",
-         kExitNotFollowed},
+         "(Vendor!writer); give the simulator's Gauges folder with --gauges [gauges-not-read]\n",
+         kExitAllFollowed},
         {"WriteInAClickScript",
          panel,
          Gauge("225 (>L:window_id_00)", "<Mouse><Click>250 (>L:window_id_01)</Click></Mouse>\n"),
          {},
          "unknown: ./Cases/g.xml:5: a Click script runs only when the "
          "pilot acts, never by itself",
-         kExitNotFollowed},
+         kExitAllFollowed},
         {"GaugeOnlyInAHiddenWindow",
          Replaced(panel, "gauge01=Cases!g, 0,0,10,10\r\n", "") +
              "[Window01]\r\ngauge00=Cases!g, 0,0\r\n",
@@ -141,7 +141,7 @@ std::vector<TryCase> Cases() {
          "00   -                             not set: ./Cases/g.xml:3: its gauge is only in [Window01], "
          "hidden when the panel loads: under the strict view of hidden windows it runs only once that "
          "window is shown",
-         kExitNotFollowed},
+         kExitAllFollowed},
         {"GaugeOnlyInAHiddenWindowUnderTheOtherView",
          Replaced(panel, "gauge01=Cases!g, 0,0,10,10\r\n", "") +
              "[Window01]\r\ngauge00=Cases!g, 0,0\r\n",
@@ -160,7 +160,7 @@ std::vector<TryCase> Cases() {
          {},
          "panel.cfg:11: warning: the module's gauge is only in 2D windows hidden when the panel loads (no "
          "visible=1)",
-         kExitNotFollowed},
+         kExitAllFollowed},
         {"GaugeFolderThatDoesNotExist",
          panel,
          Gauge(kBothWritten),

@@ -104,7 +104,7 @@ TEST(TryPanel, FollowingIsMeasuredPerWindow) {
     EXPECT_EQ(result.rows[0].closedAfter, 1);
     EXPECT_FALSE(result.rows[1].panelHasWindow);
     EXPECT_EQ(result.rows[1].identifier, 10004.0);
-    EXPECT_FALSE(result.AllFollowed());
+    EXPECT_FALSE(result.Passes());
     // The lamps show in the run's timeline, each placement of the gauge
     // (main panel and virtual cockpit) under its own name.
     for (const char* placement : {"lamps [Window00]", "lamps [Vcockpit01]"}) {
@@ -235,8 +235,8 @@ TEST(TryPanel, APanelWithoutTheModulesGaugeIsNotedAndWatchesNothing) {
     const TryOutcome outcome = Try({path});
     std::remove(path.c_str());
     EXPECT_EQ(outcome.exitCode, kExitNotFollowed);
-    EXPECT_NE(outcome.out.find("problem: " + path +
-                               ": no gauge line places kvr_p3d_tessel_quorin_x64!tessel_quorin"),
+    EXPECT_NE(outcome.out.find(
+                  path + ":1: error: no gauge line places kvr_p3d_tessel_quorin_x64!tessel_quorin"),
               std::string::npos)
         << outcome.out;
     EXPECT_NE(outcome.out.find("the module settled no window count: no window is watched"),

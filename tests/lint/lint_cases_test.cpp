@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "emulator/commands/check_command.h"
+#include "pe_builder.h"
 
 namespace {
 
@@ -339,7 +340,7 @@ TEST_P(LintCaseTest, GivesTheRulesFindingAtItsLine) {
                             ("tq-lint-" + std::to_string(::getpid()) + "-" + lintCase.name);
     fs::create_directories(folder / "Cases");
     std::ofstream(folder / "panel.cfg", std::ios::binary) << lintCase.panel;
-    std::ofstream(folder / "kvr_p3d_tessel_quorin_x64.dll", std::ios::binary) << "MZ";
+    WriteImageFile((folder / "kvr_p3d_tessel_quorin_x64.dll").string(), GaugeDll().Bytes());
     std::ofstream(folder / "Cases" / "g.xml", std::ios::binary) << lintCase.gauge;
     std::ofstream(folder / "Cases" / "h.xml", std::ios::binary) << lintCase.other;
     for (const std::string& image : lintCase.images) {
