@@ -12,8 +12,7 @@ namespace {
 
 // The finding check gives when no line places the module.
 bool IsMissingPlacement(const Finding& finding) {
-    return finding.severity == FindingSeverity::Error && finding.rule == nullptr &&
-           finding.message.rfind("no gauge line places", 0) == 0;
+    return finding.rule == &RuleOf(FindingRuleId::ModuleNotPlaced);
 }
 
 // A gauge line that names the module, however misspelt, says the panel means
@@ -59,6 +58,11 @@ void AddLintFindings(const PanelModel& model, const CheckRequest& request, Check
         findings.push_back(std::move(finding));
     }
     for (Finding& finding : report.findings) {
+        // A panel that does without the module needs no DLL of it.
+        if (moduleUnused && finding.rule != nullptr &&
+            (finding.rule->id == FindingRuleId::ModuleDllNotFound ||
+             finding.rule->id == FindingRuleId::ModuleDllNearMiss))
+            continue;
         if (moduleUnused && IsMissingPlacement(finding)) {
             finding.rule = &RuleOf(FindingRuleId::ModuleNotUsed);
             finding.severity = finding.rule->severity;

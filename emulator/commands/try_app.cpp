@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "emulator/check/lint_report.h"
 #include "emulator/commands/console_app.h"
 #include "emulator/commands/emulator_fault.h"
 #include "emulator/files/file_system.h"
@@ -60,6 +61,17 @@ bool TryModuleLoads(const TryOptions& options, const ModuleInstallCheck& install
     return false;
 }
 
+std::vector<Finding> LintFindingsForTry(const TryOptions& options, const PanelSetup& panel) {
+    CheckRequest request;
+    request.panelPath = options.panelPath;
+    request.gaugeFolders = options.gaugeFolders;
+    request.addonPath = options.addonPath;
+    request.hiddenWindows = options.hiddenWindows;
+    CheckReport lint;
+    AddLintFindings(*panel.model, request, lint);
+    return lint.findings;
+}
+
 namespace {
 
 // The table as far as the run came, the fault, and the picture of the
@@ -101,6 +113,11 @@ int RunTryAndReportUnguarded(const TryOptions& options, const std::shared_ptr<co
     if (install != nullptr) {
         for (const Finding& finding : install->findings) out << FormatFinding(finding) << "\n";
     }
+    bool lintErrors = false;
+    for (const Finding& finding : LintFindingsForTry(options, *panel)) {
+        out << FormatFinding(finding) << "\n";
+        lintErrors = lintErrors || finding.severity == FindingSeverity::Error;
+    }
     // Kept for a fault that ends the program: static, as the report may come
     // after this returns (a crash as the DLL unloads).
     static Timeline record;
@@ -115,7 +132,7 @@ int RunTryAndReportUnguarded(const TryOptions& options, const std::shared_ptr<co
     if (!options.svgPath.empty()) {
         if (!WriteOutput(options.svgPath, TimelineSvg(result.timeline), inputs, err)) return kExitUsage;
     }
-    return result.Passes() ? kExitAllFollowed : kExitNotFollowed;
+    return result.Passes() && !lintErrors ? kExitAllFollowed : kExitNotFollowed;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "emulator/check/module_install_check.h"
+#include "emulator/check/panel_check.h"
 #include "emulator/panel/addon_package.h"
 #include "emulator/run/panel_setup.h"
 #include "emulator/run/scenario_runner.h"
@@ -33,6 +34,11 @@ ModuleInstallCheck ResolveTryModule(const TryOptions& options, const PanelSetup&
 // panel and `install`'s findings to `out` as `check` prints them and gives
 // false: the run fails (kExitNotFollowed) without loading anything.
 bool TryModuleLoads(const TryOptions& options, const ModuleInstallCheck& install, std::ostream& out);
+
+// The lint of the panel's gauges, as check gives it (its disable comments
+// heeded): try prints these findings too, and an error among them fails the
+// run, so that both tools give one verdict on one panel.
+std::vector<Finding> LintFindingsForTry(const TryOptions& options, const PanelSetup& panel);
 
 // Runs the panel through `driver`, prints the DLL it runs (`install`'s when
 // given, with where it was found, and its findings; else `moduleName`), the

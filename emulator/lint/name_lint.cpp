@@ -120,7 +120,10 @@ void LintVariableNames(const std::vector<NamedUse>& uses, const std::vector<std:
         NameUses& entry = names[LowerAscii(use.name)];
         if (entry.shown.empty()) {
             entry.shown = use.name;
-            entry.module = ReadModuleVariableName(use.name).family != ModuleVariableFamily::None;
+            // A near miss of the module's names is judged with the module's
+            // variables, naming the name meant.
+            entry.module = ReadModuleVariableName(use.name).family != ModuleVariableFamily::None ||
+                           !MeantModuleVariableName(use.name).empty();
         }
         (use.isWrite ? entry.writes : entry.reads).push_back(&named);
     }

@@ -58,6 +58,9 @@ void LintPanelConfig(const PanelModel& model, std::string_view content, bool gau
         const PanelGaugeLine& line = model.GaugeOf(placed);
         // The old forms (Module.Gauge, a bare name) are looked for by rules not known well enough.
         if (!line.hasBang) continue;
+        // A line near the module's is judged by the module's own findings,
+        // which name what is wrong with it.
+        if (LowerAscii(line.name).find(kModuleGaugeName) != std::string::npos) continue;
         sink.Add(FindingRuleId::GaugeFileMissing, line.where,
                  PrintableExcerpt(line.name, 80) +
                      ": no such gauge in the panel's folder nor in the Gauges folders (" +

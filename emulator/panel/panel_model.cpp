@@ -472,7 +472,7 @@ std::string UnreadGaugesSummary(const PanelModel& model) {
           "in a cabinet, which is not opened",
           "in cabinets, which are not opened",
           {}},
-         {GaugeFileKind::Module, "a gauge DLL, which is not run", "gauge DLLs, which are not run", {}}};
+         {GaugeFileKind::Module, "gauge DLL, which is not run", "gauge DLLs, which are not run", {}}};
     std::set<std::string> seen;
     std::size_t total = 0;
     for (const std::size_t index : model.UnreadableLines()) {

@@ -117,7 +117,7 @@ std::vector<CheckCase> Cases() {
          Gauge("(L:window_id_selected) (L:tessel_quorin_enabled) (L:tessel_quorin_00_shown)"), "g.xml",
          3, "error:", false},
         {"StatusReadWithoutItsIdent", kPanel, Gauge("(L:tessel_quorin_02, bool)"), "g.xml", 3,
-         "error: tessel_quorin_02 is read, but no gauge writes window_id_02, which reads 0: tessel_quorin_02 follows window 0 (MAIN_PANEL) [read-never-written]\n"},
+         "error: tessel_quorin_02 is read, but no gauge writes window_id_02, which reads 0: tessel_quorin_02 follows window 0 (MAIN_PANEL) [window-id-never-written]\n"},
         {"StatusReadWithGaugesUnread", kPanel + std::string("gauge00=Vendor!fms, 0,0\n"),
          Gauge("(L:tessel_quorin_02, bool)"), "g.xml", 3,
          "warning: tessel_quorin_02 is read, but no gauge writes window_id_02, which reads 0: tessel_quorin_02 "

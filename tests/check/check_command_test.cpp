@@ -119,7 +119,7 @@ TEST(CheckCommand, TheBrokenPanelGivesEachFindingOnceAtItsLine) {
         EXPECT_EQ(Occurrences(run.out, finding), 1u) << finding << "\n" << run.out;
     }
     EXPECT_EQ(Occurrences(run.out, "[module-dll-not-found]"), 0u) << run.out;
-    EXPECT_NE(run.out.find("check: 7 errors, 5 warnings, 5 notes; 2 windows watched"), std::string::npos)
+    EXPECT_NE(run.out.find("check: 6 errors, 5 warnings, 7 notes; 2 windows watched"), std::string::npos)
         << run.out;
 }
 

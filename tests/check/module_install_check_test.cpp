@@ -92,7 +92,7 @@ std::vector<InstallCheckCase> Cases() {
          1,
          {"panel/panel.cfg:6: error: no gauge line places kvr_p3d_tessel_quorin_x64!tessel_quorin; this "
           "line comes nearest, \"TQ\\kvr_p3d_tessel_quorin_x64!tessel_quorin\", but the module's name "
-          "holds a folder; the simulator then looks for the DLL in that folder"},
+          "holds a folder; the simulator then looks for the DLL in that folder [module-not-placed]"},
          "TQ\\kvr_p3d_tessel_quorin_x64"},
         // --dll names the file read in place of the one found.
         {"GivenInPlaceOfABrokenOne",

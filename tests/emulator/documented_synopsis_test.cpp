@@ -213,7 +213,8 @@ TEST(DocumentedSynopsis, EachUsageStartsWithItsOwnSynopsis) {
 TEST(DocumentedSynopsis, AnOptionTheCommandRefusesIsFound) {
     const std::vector<Synopsis> synopses = SynopsesIn(
         "```\ntessel-emulator check PANEL_CFG [--gauges DIR]... [--rate N]\n"
-        "                      [--dll PATH] [--addon ADDON_XML]\n```\n",
+        "                      [--dll PATH] [--addon ADDON_XML] [--lint-stock]\n"
+        "                      [--disable RULE]... [--format text|json]\n```\n",
         "page.md");
     ASSERT_EQ(synopses.size(), 1u);
     EXPECT_EQ(Lines(Disagreements(synopses[0])),

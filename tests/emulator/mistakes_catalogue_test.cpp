@@ -125,25 +125,25 @@ std::vector<Mistake> Catalogue() {
         {"WindowIdWithAnS",
          panel,
          Gauge("225 (>L:window_id_00) 10002 (>L:windows_id_01)"),
-         {"never-published", "read-never-written"},
+         {"never-published", "window-id-never-written"},
          1,
          1},
         {"WindowIdWithOneDigit",
          panel,
          Gauge("225 (>L:window_id_00) 10002 (>L:window_id_7)"),
-         {"never-published", "read-never-written"},
+         {"never-published", "window-id-never-written"},
          1,
          1},
         {"WindowIdAsASimVariable",
          panel,
          Gauge("225 (>L:window_id_00) 10002 (>A:window_id_01)"),
-         {"wrong-variable-kind", "read-never-written"},
+         {"wrong-variable-kind", "window-id-never-written"},
          1,
          1},
         {"StatusReadWithoutItsIdent",
          panel,
          Gauge("225 (>L:window_id_00)"),
-         {"read-never-written"},
+         {"window-id-never-written"},
          1,
          1},
         {"IdentNoWindowHas",
@@ -367,6 +367,8 @@ std::vector<std::string> Lines(const std::vector<Finding>& findings,
         if (finding.rule == nullptr || leftOut.count(finding.rule->name) == 0)
             lines.push_back(FormatFinding(finding));
     }
+    // Each tool orders its findings for its own output: compare them as sets.
+    std::sort(lines.begin(), lines.end());
     return lines;
 }
 
@@ -413,7 +415,13 @@ TEST_P(MistakesCatalogue, BothToolsGiveTheEntrysVerdict) {
     const auto panel = LoadTryPanel(options, err);
     ASSERT_NE(panel, nullptr) << err.str();
     ResetInProcessModule();
-    const TryResult tried = RunTry(panel, RunSettings{}, InProcessModule());
+    TryResult tried = RunTry(panel, RunSettings{}, InProcessModule());
+    // try prints the lint's findings as check does, and fails on their errors.
+    const std::vector<Finding> lintForTry = LintFindingsForTry(options, *panel);
+    tried.findings.insert(tried.findings.begin(), lintForTry.begin(), lintForTry.end());
+    const bool lintErrors = std::any_of(lintForTry.begin(), lintForTry.end(), [](const Finding& finding) {
+        return finding.severity == FindingSeverity::Error;
+    });
     std::filesystem::remove_all(folder);
 
     std::ostringstream checkOutput;
@@ -422,7 +430,7 @@ TEST_P(MistakesCatalogue, BothToolsGiveTheEntrysVerdict) {
     SCOPED_TRACE("check:\n" + checkOutput.str() + "try:\n" + tryOutput);
 
     EXPECT_EQ(checked.errors > 0 ? 1 : 0, mistake.checkExit);
-    EXPECT_EQ(tried.Passes() ? 0 : 1, mistake.tryExit);
+    EXPECT_EQ(tried.Passes() && !lintErrors ? 0 : 1, mistake.tryExit);
     for (const std::string& rule : mistake.rules) {
         if (kTryOnly.count(rule) == 0) {
             EXPECT_TRUE(HasRule(checked.findings, rule)) << "check misses " << rule;

@@ -119,12 +119,12 @@ TEST(PanelScenario, AnAirlinerPanelRunsWithoutTranslation) {
         EXPECT_EQ(changes[changes.size() - 2], lamp + " shown @19");
         EXPECT_EQ(changes.back(), lamp + " hidden @20");
     }
-    // The vendor's gauge DLL is not found, said once; every script runs.
+    // The vendor's gauge DLL is not run, said once; every script runs.
     const std::vector<std::string> reports = Lines(timeline, EventKind::ScriptReport);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].find(
                   "panel.cfg:21: 1 gauge is not read, so no script of it is checked or run: 1 "
-                  "not found (VendorFMS!CDU)"),
+                  "gauge DLL, which is not run (VendorFMS!CDU)"),
               std::string::npos)
         << reports[0];
 }
