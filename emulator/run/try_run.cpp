@@ -168,7 +168,8 @@ std::vector<TryReader> ReadersOf(const PanelSetup& panel, int window) {
 }
 
 // Whether `label` was shown just before the action after `step` (1, 0, or
-// -1 when the run showed no state of it by then).
+// -1 when the run showed no state of it by then; kLampStepNotRun when the
+// run ended before the step's action).
 int ShownAtEndOf(const Timeline& timeline, const TryStep& step, const std::string& label) {
     int shown = -1;
     bool started = false;
@@ -182,7 +183,7 @@ int ShownAtEndOf(const Timeline& timeline, const TryStep& step, const std::strin
             event.detail == label)
             shown = event.kind == EventKind::ElementShown ? 1 : 0;
     }
-    return shown;
+    return started ? shown : kLampStepNotRun;
 }
 
 // The write of window_id_NN in force: the last one that a run executes and
@@ -236,8 +237,12 @@ std::string LampState(int shown) { return shown < 0 ? "never drawn" : shown == 1
 std::string ReaderText(const TryReader& reader) {
     std::string text = "read at " + FormatLocation(reader.where);
     if (reader.valueScript) return text + ": a Value script, whose value the run does not draw";
-    text += " (" + reader.label + "): " + LampState(reader.shownWhileOpen) + " while open, " +
-            LampState(reader.shownWhileClosed) + " while closed";
+    text += " (" + reader.label + "): ";
+    if (reader.shownWhileOpen == kLampStepNotRun) return text + "the run ended before the window opened";
+    text += LampState(reader.shownWhileOpen) + " while open";
+    if (reader.shownWhileClosed == kLampStepNotRun)
+        return text + "; the run ended before the window closed";
+    text += ", " + LampState(reader.shownWhileClosed) + " while closed";
     const bool followed = reader.shownWhileOpen == 1 && reader.shownWhileClosed == 0;
     return text + (followed ? ": followed" : ": did not follow");
 }

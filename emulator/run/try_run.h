@@ -48,7 +48,9 @@ struct TryStep {
 
 // A lamp that reads tessel_quorin_NN (a Visible script): whether it was
 // shown at the end of the window's opening and of its closing; -1 when the
-// run showed no state of it.
+// run showed no state of it, kLampStepNotRun when a fault ended the run
+// before that opening or closing.
+constexpr int kLampStepNotRun = -2;
 struct TryReader {
     SourceLocation where;  // the read
     std::string label;     // the element, as the timeline names it

@@ -130,8 +130,6 @@ TEST(TryPanel, ARealisticPanelFollowsInEveryWindow) {
         << outcome.out;
 }
 
-// Named and numbered idents, Windows-1252 titles, old- and new-schema gauges
-// with macros, Frequency, if{ } els{ }, comments and raw or escaped `>`.
 // A fault that ends the program in the middle of try's second run: the
 // program reports it from the run's thread held, then ends. Here the driver
 // reports it at a chosen update and stops the run with an exception.
@@ -139,6 +137,7 @@ struct FaultAt {
     const char* name;
     bool afterClosing;  // the window opened and closed first; else only opened
     const char* verdict;
+    const char* lamp;  // the first lamp of window 00, as far as the run showed it
 };
 
 class TryEndedByAFault : public ::testing::TestWithParam<FaultAt> {};
@@ -174,6 +173,9 @@ TEST_P(TryEndedByAFault, PrintsTheTableSoFarAndTheFault) {
     RunTryAndReport(options, panel, panel->filesRead, "module", driver, out, err);
     EXPECT_NE(out.str().find(std::string("00   10002 \"GPS\"")), std::string::npos) << out.str();
     EXPECT_NE(out.str().find(at.verdict), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(at.lamp), std::string::npos) << out.str();
+    // check's findings about the module come with the table so far.
+    EXPECT_NE(out.str().find("panel.cfg:26: note: 1 gauge is not read"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find(
                   "the run ended before try was done: crash inside the DLL during the gauge's "
                   "service callback (an update)"),
@@ -183,11 +185,17 @@ TEST_P(TryEndedByAFault, PrintsTheTableSoFarAndTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fault, TryEndedByAFault,
-    ::testing::Values(FaultAt{"WhileTheWindowIsOpen", false, "not tried through: the run ended first"},
+    ::testing::Values(FaultAt{"WhileTheWindowIsOpen", false, "not tried through: the run ended first",
+                              "(window_lamps Gauge/Element[2]): shown while open; the run ended before "
+                              "the window closed"},
                       FaultAt{"AfterTheWindowClosed", true,
-                              "after 1 update        after 1 update        followed"}),
+                              "after 1 update        after 1 update        followed",
+                              "(window_lamps Gauge/Element[2]): shown while open, hidden while closed: "
+                              "followed"}),
     [](const ::testing::TestParamInfo<FaultAt>& fault) { return std::string(fault.param.name); });
 
+// Named and numbered idents, Windows-1252 titles, old- and new-schema gauges
+// with macros, Frequency, if{ } els{ }, comments and raw or escaped `>`.
 TEST(TryPanel, AnAirlinerPanelFollowsInEveryWindowWithItsColumnsAligned) {
     const TryOutcome outcome = Try(
         {kFixtures + "/airliner_panel/panel.cfg", "--gauges", kFixtures + "/airliner_gauges"});
