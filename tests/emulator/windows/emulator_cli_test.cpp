@@ -455,8 +455,8 @@ std::vector<CliCase> TryCases() {
           "[module-dll-unusable]"}},
         // --dll runs the file given, whatever is installed, and says so.
         {"TryTheDllGivenInPlaceOfTheInstalledOne",
-         "try " + Quoted(Fixture("panel.cfg")) + " --gauges " + Quoted(cutShort) + " --dll " +
-             Quoted(Beside("kvr_p3d_tessel_quorin_x64.dll")),
+         "try " + Quoted(Fixture("panel.cfg")) + " --gauges " + Quoted(cutShort) + OurGauges() +
+             " --dll " + Quoted(Beside("kvr_p3d_tessel_quorin_x64.dll")),
          0,
          {"kvr_p3d_tessel_quorin_x64.dll (given with --dll), panel ",
           "note: given with --dll, in place of the DLL the simulator would load for this panel: " +
@@ -520,7 +520,7 @@ std::vector<CliCase> CheckCases() {
           "kvr_p3d_tessel_quorin_x64.dll: note: given with --dll, in place of the DLL the simulator would "
           "load for this panel: none is found [module-dll-given]",
           "kvr_p3d_tessel_quorin_x64.dll: error: not a 64-bit gauge module of this kind: not a PE file",
-          "check: 7 errors, 5 warnings, 5 notes"}},
+          "check: 6 errors, 5 warnings, 7 notes"}},
         {"DllWithoutTheModulesRecords",
          "check " + Quoted(examples + "panel.cfg") + " --dll " +
              Quoted(Fixture("tq_fixture_no_exports.dll")),
