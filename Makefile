@@ -97,9 +97,15 @@ CXX_SOURCES = $(shell find . \( -path ./build -o -path ./dist -o -path ./.git \)
 format: lint-deps
 	clang-format -i $(CXX_SOURCES)
 
+# A check a file: those clang-format would change are the failed ones.
 format-check: lint-deps
 	@echo "clang-format --dry-run --Werror: $(words $(CXX_SOURCES)) files"
-	@clang-format --dry-run --Werror $(CXX_SOURCES)
+	@findings=$$(mktemp); clang-format --dry-run --Werror $(CXX_SOURCES) 2>$$findings; status=$$?; \
+		cat $$findings >&2; \
+		bad=$$(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: .*/\1/p' $$findings | sort -u | wc -l); \
+		rm -f $$findings; \
+		if [ $$status -ne 0 ] && [ $$bad -eq 0 ]; then bad=1; fi; \
+		echo "checks: $$(($(words $(CXX_SOURCES)) - bad)) passed, $$bad failed (a file each)"; exit $$status
 
 # clang-tidy and cppcheck read the compile databases of two configured (not
 # built) trees: the native one with the benchmarks and the fuzzer, and a
@@ -309,9 +315,13 @@ demo: emulator
 		status=$$?; $(WINE_STOP); echo "timeline pictures: $(DEMO_OUT)/demo-timeline.svg, $(DEMO_OUT)/try-panel.svg"; \
 		exit $$status
 
-# The demo's picture must be well-formed XML in valid UTF-8.
+# The demo's pictures must be well-formed XML in valid UTF-8: a check each,
+# after the demo's two runs, a check each (make demo fails when one does).
 test-demo: kit-deps demo
-	xmllint --noout $(DEMO_OUT)/demo-timeline.svg $(DEMO_OUT)/try-panel.svg
+	@bad=0; for picture in $(DEMO_OUT)/demo-timeline.svg $(DEMO_OUT)/try-panel.svg; do \
+		xmllint --noout $$picture || bad=$$((bad + 1)); done; \
+		echo "checks: $$((4 - bad)) passed, $$bad failed (the demo's two runs, its two pictures)"; \
+		[ $$bad -eq 0 ]
 
 package: emulator kit-deps
 	tools/package-kit.sh $(VERSION) build/mingw

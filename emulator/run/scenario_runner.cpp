@@ -24,12 +24,18 @@ constexpr double kCatchUpSeconds = 0.05;
 
 struct Run {
     Run(const ModuleDriver& moduleDriver, const RunSettings& runSettings, const EventListener& listener)
-        : driver(moduleDriver), settings(runSettings), onEvent(listener) {}
+        : driver(moduleDriver),
+          settings(runSettings),
+          onEvent(listener),
+          timeline(runSettings.record != nullptr ? *runSettings.record : ownTimeline) {
+        timeline = Timeline{};
+    }
 
     const ModuleDriver& driver;
     const RunSettings& settings;
     const EventListener& onEvent;
-    Timeline timeline;
+    Timeline ownTimeline;
+    Timeline& timeline;  // ownTimeline, or the settings' record
     bool started = false;
     // Until the first update after ModuleInit, the module's timer polls.
     bool awaitingTakeOver = true;
