@@ -7,7 +7,7 @@
 #   make demo    the module at work in the emulated host, and `try` on the example panel
 #   make bench   the cost of one gauge update against the bare host calls, the readers'
 #                rate and memory on hostile inputs (bench-readers-windows: under Wine), and
-#                check with its lint on a made aircraft and the corpus
+#                check, its lint and try's set-up on made aircraft and the corpus's largest
 #   make fuzz    fuzz the monitor, each file reader, the script evaluator and check,
 #                FUZZ_SECONDS each (default 300)
 #   make coverage  line and branch coverage of monitor/ by the native tests
@@ -97,9 +97,15 @@ CXX_SOURCES = $(shell find . \( -path ./build -o -path ./dist -o -path ./.git \)
 format: lint-deps
 	clang-format -i $(CXX_SOURCES)
 
+# A check a file: those clang-format would change are the failed ones.
 format-check: lint-deps
 	@echo "clang-format --dry-run --Werror: $(words $(CXX_SOURCES)) files"
-	@clang-format --dry-run --Werror $(CXX_SOURCES)
+	@findings=$$(mktemp); clang-format --dry-run --Werror $(CXX_SOURCES) 2>$$findings; status=$$?; \
+		cat $$findings >&2; \
+		bad=$$(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: .*/\1/p' $$findings | sort -u | wc -l); \
+		rm -f $$findings; \
+		if [ $$status -ne 0 ] && [ $$bad -eq 0 ]; then bad=1; fi; \
+		echo "checks: $$(($(words $(CXX_SOURCES)) - bad)) passed, $$bad failed (a file each)"; exit $$status
 
 # clang-tidy and cppcheck read the compile databases of two configured (not
 # built) trees: the native one with the benchmarks and the fuzzer, and a
@@ -142,7 +148,7 @@ build/lint-mingw/compile_commands.json: $(CMAKE_INPUTS)
 	touch $@
 
 # One fuzz target for the monitor, one for each reader of a user's file, one
-# for the script evaluator, and one for the whole of check on made aircraft.
+# for the script evaluator, and one for the whole of check on an aircraft.
 # They are built in the sanitizers' tree (build/clang-sanitize, the `fuzz`
 # presets build only them).
 # Each reads its seeds (fuzz/corpus for the monitor, fuzz/seeds/NAME for the
@@ -164,8 +170,11 @@ FUZZ_SHORT_TIMEOUT ?= 10
 FUZZ_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The monitor's inputs are event scripts: short. The readers' are files;
 # gauges and panel.cfg files are read at up to 1 MiB, so that long ones are tried.
-fuzz_max_len = $(if $(filter monitor,$(1)),512,$(if $(filter xml_gauge panel_config,$(1)),1048576,65536))
+fuzz_max_len = $(if $(filter monitor,$(1)),512,$(if $(filter xml_gauge panel_config check,$(1)),1048576,65536))
 fuzz_seeds = $(if $(filter monitor,$(1)),fuzz/corpus,fuzz/seeds/$(1))
+# The whole of check writes each aircraft into a folder and reads it back:
+# about 50 inputs a second under the sanitizers, so its short run is shorter.
+fuzz_short_runs = $(if $(filter check,$(1)),1000,$(FUZZ_SHORT_RUNS))
 
 fuzz-build: native-deps
 	cmake --preset fuzz
@@ -179,7 +188,7 @@ fuzz_run = mkdir -p $(2) && echo "fuzz: $(1)" && \
 fuzz-short: fuzz-build
 	rm -rf build/fuzz/corpus-short
 	mkdir -p build/fuzz/crashes
-	$(foreach target,$(FUZZ_TARGETS),$(call fuzz_run,$(target),build/fuzz/corpus-short/$(target),-runs=$(FUZZ_SHORT_RUNS) -seed=1 -timeout=$(FUZZ_SHORT_TIMEOUT))) true
+	$(foreach target,$(FUZZ_TARGETS),$(call fuzz_run,$(target),build/fuzz/corpus-short/$(target),-runs=$(call fuzz_short_runs,$(target)) -seed=1 -timeout=$(FUZZ_SHORT_TIMEOUT))) true
 
 fuzz: fuzz-build
 	mkdir -p build/fuzz/crashes
@@ -211,7 +220,12 @@ bench: native-deps
 	build/bench/bench/monitor_bench $(BENCH_FLAGS)
 	python3 bench/summarize.py $(BENCH_RESULTS)
 	build/bench/bench/readers/reader_bench --size-mib $(READER_BENCH_MIB)
-	build/bench/bench/lint/lint_bench --corpus ../shared/gauge-corpus
+	build/bench/bench/check/check_bench --work build/bench/check-inputs --corpus $(GAUGE_CORPUS)
+
+# check and try on made aircraft and on the corpus's largest one (skipped
+# with a word where the corpus is absent); exit 1 when a row breaks its
+# ceiling.
+GAUGE_CORPUS ?= $(CURDIR)/../shared/gauge-corpus
 
 # The readers' table of hostile inputs, each READER_BENCH_MIB large (up to
 # 64, the largest file read), exit 1 when one breaks its rate or memory
@@ -301,9 +315,13 @@ demo: emulator
 		status=$$?; $(WINE_STOP); echo "timeline pictures: $(DEMO_OUT)/demo-timeline.svg, $(DEMO_OUT)/try-panel.svg"; \
 		exit $$status
 
-# The demo's picture must be well-formed XML in valid UTF-8.
+# The demo's pictures must be well-formed XML in valid UTF-8: a check each,
+# after the demo's two runs, a check each (make demo fails when one does).
 test-demo: kit-deps demo
-	xmllint --noout $(DEMO_OUT)/demo-timeline.svg $(DEMO_OUT)/try-panel.svg
+	@bad=0; for picture in $(DEMO_OUT)/demo-timeline.svg $(DEMO_OUT)/try-panel.svg; do \
+		xmllint --noout $$picture || bad=$$((bad + 1)); done; \
+		echo "checks: $$((4 - bad)) passed, $$bad failed (the demo's two runs, its two pictures)"; \
+		[ $$bad -eq 0 ]
 
 package: emulator kit-deps
 	tools/package-kit.sh $(VERSION) build/mingw

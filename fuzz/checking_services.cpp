@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "emulator/host/emulated_host.h"
+#include "emulator/text/text_encoding.h"
 #include "fuzz/invariants.h"
 #include "fuzz/module_allocations.h"
 #include "monitor/state.h"
@@ -39,10 +40,6 @@ const std::string& NameOfKnownId(VariableId id) {
         for (const auto& variable : EmulatorVariables()) layer.namesById.push_back(variable.first);
     }
     return layer.namesById[id - 1];
-}
-
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
 // The name the monitor's `ordinal`-th look-up or registration of window

@@ -99,7 +99,8 @@ echo "clang-tidy: $(wc -l <"$work/native") files (native), $(wc -l <"$work/windo
 tidy_status=0
 # shellcheck disable=SC2016
 xargs -r -P "$jobs" -n 2 sh -c '
-    root=$1 mingw_build=$2 mingw_args=$3 test_args=$4 context=$5 cache=$6 tidy=$7 build=$8 file=$9 extra=""
+    root=$1 mingw_build=$2 mingw_args=$3 test_args=$4 context=$5 cache=$6 tidy=$7 failed=$8 build=$9
+    file=${10} extra=""
     key=$(cat "$context" "$file" | { cat; echo "${build#"$root"/} ${file#"$root"/}"; } |
         sha256sum | cut -d " " -f 1)
     [ -f "$cache/$key" ] && exit 0
@@ -112,10 +113,10 @@ xargs -r -P "$jobs" -n 2 sh -c '
     # shellcheck disable=SC2086
     output=$("$tidy" --quiet -p "$build" $extra "$file" 2>&1) && status=0 || status=$?
     printf "%s\n" "$output" | grep -v -E "^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$" || true
-    [ "$status" -eq 0 ] && touch "$cache/$key"
+    if [ "$status" -eq 0 ]; then touch "$cache/$key"; else echo "$file" >>"$failed"; fi
     exit "$status"
 ' lint "$root" "$mingw_build" "$work/mingw-args" "$work/test-args" "$work/context" "$cache" "$tidy" \
-    <"$work/jobs" || tidy_status=1
+    "$work/tidy-failed" <"$work/jobs" || tidy_status=1
 
 run_cppcheck() {
     cppcheck --enable=warning,performance,portability --inline-suppr --error-exitcode=1 \
@@ -130,14 +131,26 @@ if [ $# -gt 0 ]; then
 fi
 # shellcheck disable=SC2086
 if [ $# -eq 0 ] || [ -s "$work/native" ]; then
-    run_cppcheck --project="$native_build/compile_commands.json" $native_filters || cppcheck_status=1
+    run_cppcheck --project="$native_build/compile_commands.json" $native_filters || cppcheck_status=$((cppcheck_status + 1))
 fi
 windows_filters=$(sed 's/^/--file-filter=/' "$work/windows")
 # shellcheck disable=SC2086
 if [ -s "$work/windows" ]; then
     run_cppcheck --project="$mingw_build/compile_commands.json" --library=windows --platform=win64 \
-        $windows_filters || cppcheck_status=1
+        $windows_filters || cppcheck_status=$((cppcheck_status + 1))
 fi
+
+# A check a file and tree for clang-tidy (one with findings, or whose run
+# failed, is a failed one), and one a tree for cppcheck.
+checks=$(wc -l <"$work/jobs")
+tidy_failed=$(cat "$work/tidy-failed" 2>/dev/null | wc -l)
+if [ "$tidy_status" -ne 0 ] && [ "$tidy_failed" -eq 0 ]; then tidy_failed=1; fi
+cppcheck_runs=0
+if [ $# -eq 0 ] || [ -s "$work/native" ]; then cppcheck_runs=1; fi
+if [ -s "$work/windows" ]; then cppcheck_runs=$((cppcheck_runs + 1)); fi
+failed=$((tidy_failed + cppcheck_status))
+echo "checks: $((checks + cppcheck_runs - failed)) passed, $failed failed" \
+    "(clang-tidy: $checks files and trees; cppcheck: $cppcheck_runs trees)"
 
 if [ "$tidy_status" -ne 0 ] || [ "$cppcheck_status" -ne 0 ]; then
     echo "lint: findings above (clang-tidy: $tidy_status, cppcheck: $cppcheck_status)" >&2

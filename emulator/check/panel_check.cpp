@@ -119,13 +119,15 @@ private:
             if (row.writtenAt.line == 0) row.writtenAt = use.where;
             return;
         }
+        std::set<std::string>& seen = valuesWritten_[write.name.index];
         if (row.writtenAt.line == 0 || row.identWritten == "(not run)") {
             row.writtenAt = use.where;
             row.identWritten.clear();
+            seen.clear();
         }
-        // Every value written by scripts that run, in file order.
-        const auto addWritten = [&row](const std::string& written) {
-            if (row.identWritten.find(written) != std::string::npos) return;
+        // Every value written by scripts that run, in file order, each once.
+        const auto addWritten = [&row, &seen](const std::string& written) {
+            if (!seen.insert(written).second) return;
             row.identWritten += (row.identWritten.empty() ? "" : ", ") + written;
         };
         if (!write.doubt.empty() && !use.constantKnown) {
@@ -175,6 +177,7 @@ private:
     AddonPackage addon_;
     ModuleInstallCheck install_;
     std::map<int, WatchedWindowRow> rows_;
+    std::map<int, std::set<std::string>> valuesWritten_;  // by row: the values in its identWritten
 };
 
 }  // namespace

@@ -30,20 +30,22 @@ const char kCheckUsageTail[] =
 }  // namespace
 
 CommandSyntax CheckSyntax(CheckOptions& options) {
-    return {"tessel-emulator check",
-            "check",
-            {&options.request.panelPath, "panel.cfg", "no panel.cfg given"},
-            {GaugesEntry(options.request.gaugeFolders, "a gauge folder of the simulator (repeatable)"),
-             AddonEntry(options.request.addonPath,
-                        "the add-on package that installs the module; its Gauges\nfolders are searched"),
-             DllEntry(options.request.dllPath,
-                      "the module's DLL, checked in place of the one the simulator\nwould load for the panel"),
-             HiddenWindowsEntry(options.request.hiddenWindows, kHiddenWindowsHelp),
-             LintStockEntry(options.request.lintStock, "lint the --gauges folders' gauges too"),
-             DisableEntry(options.request.disabledRules, "silence one rule's findings (repeatable)"),
-             FormatEntry(options.json, "the findings as text (the default) or JSON lines")},
-            kCheckUsageHead,
-            kCheckUsageTail};
+    return {
+        "tessel-emulator check",
+        "check",
+        {&options.request.panelPath, "panel.cfg", "no panel.cfg given"},
+        {GaugesEntry(options.request.gaugeFolders, "a gauge folder of the simulator (repeatable)"),
+         AddonEntry(options.request.addonPath,
+                    "the add-on package that installs the module; its Gauges\nfolders are searched"),
+         DllEntry(
+             options.request.dllPath,
+             "the module's DLL, checked in place of the one the simulator\nwould load for the panel"),
+         HiddenWindowsEntry(options.request.hiddenWindows, kHiddenWindowsHelp),
+         LintStockEntry(options.request.lintStock, "lint the --gauges folders' gauges too"),
+         DisableEntry(options.request.disabledRules, "silence one rule's findings (repeatable)"),
+         FormatEntry(options.json, "the findings as text (the default) or JSON lines")},
+        kCheckUsageHead,
+        kCheckUsageTail};
 }
 
 namespace {

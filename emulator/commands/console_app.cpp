@@ -1,6 +1,8 @@
 // Ties the scenario, the runner and the writers together for the program.
 #include "emulator/commands/console_app.h"
 
+#include <algorithm>
+
 #include "emulator/commands/emulator_fault.h"
 #include "emulator/files/file_text.h"
 #include "emulator/files/output_files.h"
@@ -79,6 +81,48 @@ bool OutputPathsUsable(const EmulatorOptions& options, const std::vector<std::st
 
 namespace {
 
+FaultedRunReport& FaultedRun() {
+    static FaultedRunReport report;
+    return report;
+}
+
+}  // namespace
+
+void SetFaultedRunReport(FaultedRunReport report) { FaultedRun() = std::move(report); }
+
+void ReportFaultedRun(const std::string& fault, std::ostream& out, std::ostream& err) {
+    if (FaultedRun()) FaultedRun()(fault, out, err);
+}
+
+Timeline TimelineEndedByFault(const Timeline& sofar, const std::string& fault) {
+    Timeline timeline = sofar;
+    double time = timeline.duration;
+    if (!timeline.events.empty()) time = std::max(time, timeline.events.back().time);
+    if (!timeline.updateTimes.empty()) time = std::max(time, timeline.updateTimes.back());
+    if (!timeline.tickTimes.empty()) time = std::max(time, timeline.tickTimes.back());
+    TimelineEvent event;
+    event.kind = EventKind::Fault;
+    event.time = time;
+    event.update = timeline.updates;
+    event.tick = timeline.ticks;
+    event.detail = fault;
+    timeline.events.push_back(event);
+    timeline.duration = time;
+    return timeline;
+}
+
+namespace {
+
+// The files of a run that a fault ended, and its last line.
+void ReportFaultedScenario(const EmulatorOptions& options, const std::vector<std::string>& inputs,
+                           const Timeline& sofar, const std::string& fault, std::ostream& out,
+                           std::ostream& err) {
+    const Timeline timeline = TimelineEndedByFault(sofar, fault);
+    if (!options.quiet) out << FormatEvent(timeline.events.back()) << '\n' << std::flush;
+    if (!options.csvPath.empty()) WriteOutput(options.csvPath, TimelineCsv(timeline), inputs, err);
+    if (!options.svgPath.empty()) WriteOutput(options.svgPath, TimelineSvg(timeline), inputs, err);
+}
+
 int RunAndReportUnguarded(const EmulatorOptions& options, const ParsedScenario& scenario,
                           const std::vector<std::string>& inputs, const std::string& moduleName,
                           const ModuleDriver& driver, std::ostream& out, std::ostream& err) {
@@ -103,6 +147,14 @@ int RunAndReportUnguarded(const EmulatorOptions& options, const ParsedScenario& 
             err << FormatFailure(options.scenarioPath, event) << '\n' << std::flush;
         }
     };
+    // Kept for a fault that ends the program: static, as the report may come
+    // after this returns (a crash as the DLL unloads).
+    static Timeline record;
+    settings.record = &record;
+    SetFaultedRunReport(
+        [options, inputs](const std::string& fault, std::ostream& faultOut, std::ostream& faultErr) {
+            ReportFaultedScenario(options, inputs, record, fault, faultOut, faultErr);
+        });
     const Timeline timeline = RunScenario(scenario.commands, settings, driver, print);
     out << FormatSummary(timeline) << '\n' << std::flush;
 

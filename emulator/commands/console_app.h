@@ -4,6 +4,7 @@
 // UTF-8.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -44,3 +45,21 @@ bool WriteOutput(const std::string& path, const std::string& content,
 int RunAndReport(const EmulatorOptions& options, const ParsedScenario& scenario,
                  const std::vector<std::string>& inputs, const std::string& moduleName,
                  const ModuleDriver& driver, std::ostream& out, std::ostream& err);
+
+// What a run leaves when a fault of the DLL (a crash, a hang, the DLL ending
+// the process) ends the program before the run is done: `report` writes the
+// run's files of the timeline so far, the fault as its last event, and
+// prints what the run prints at its end. Set by the run as it starts, kept
+// after it ends (a fault as the DLL unloads comes after).
+using FaultedRunReport =
+    std::function<void(const std::string& fault, std::ostream& out, std::ostream& err)>;
+void SetFaultedRunReport(FaultedRunReport report);
+
+// Called once by the Windows program when a fault of the DLL ends it, while
+// the run's thread is held; does nothing before a run set its report.
+// `fault` says what happened and during which call.
+void ReportFaultedRun(const std::string& fault, std::ostream& out, std::ostream& err);
+
+// The timeline so far with the fault appended as its last event, at the
+// time of the last thing that happened.
+Timeline TimelineEndedByFault(const Timeline& sofar, const std::string& fault);

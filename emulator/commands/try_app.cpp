@@ -74,6 +74,27 @@ std::vector<Finding> LintFindingsForTry(const TryOptions& options, const PanelSe
 
 namespace {
 
+// The table as far as the run came, the fault, and the picture of the
+// timeline so far.
+void ReportFaultedTry(const TryOptions& options, const std::vector<std::string>& inputs,
+                      const PanelModel& model, const TryResult& progress, const Timeline& sofar,
+                      const std::string& fault, std::ostream& out, std::ostream& err) {
+    if (progress.settled) {
+        TryResult result = progress;
+        JudgeTriedWindows(model, result, sofar, true);
+        out << EscapedUtf8(FormatTryTable(result));
+    } else {
+        for (const Finding& finding : progress.findings)
+            out << EscapedUtf8(FormatFinding(finding)) << "\n";
+        out << "no window was tried: the run ended while the panel settled\n";
+    }
+    out << "the run ended before try was done: " << EscapedUtf8(fault) << "\n" << std::flush;
+    if (options.svgPath.empty()) return;
+    Timeline timeline = TimelineEndedByFault(sofar, fault);
+    TitleAsTry(progress, timeline);
+    WriteOutput(options.svgPath, TimelineSvg(timeline), inputs, err);
+}
+
 int RunTryAndReportUnguarded(const TryOptions& options, const std::shared_ptr<const PanelSetup>& panel,
                              const std::vector<std::string>& inputs, const std::string& moduleName,
                              const ModuleDriver& driver, std::ostream& out, std::ostream& err,
@@ -97,7 +118,16 @@ int RunTryAndReportUnguarded(const TryOptions& options, const std::shared_ptr<co
         out << FormatFinding(finding) << "\n";
         lintErrors = lintErrors || finding.severity == FindingSeverity::Error;
     }
-    const TryResult result = RunTry(panel, settings, driver);
+    // Kept for a fault that ends the program: static, as the report may come
+    // after this returns (a crash as the DLL unloads).
+    static Timeline record;
+    static TryResult progress;
+    settings.record = &record;
+    SetFaultedRunReport([options, inputs, panel](const std::string& fault, std::ostream& faultOut,
+                                                 std::ostream& faultErr) {
+        ReportFaultedTry(options, inputs, *panel->model, progress, record, fault, faultOut, faultErr);
+    });
+    const TryResult result = RunTry(panel, settings, driver, &progress);
     out << EscapedUtf8(FormatTryTable(result)) << std::flush;
     if (!options.svgPath.empty()) {
         if (!WriteOutput(options.svgPath, TimelineSvg(result.timeline), inputs, err)) return kExitUsage;

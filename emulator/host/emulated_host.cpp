@@ -225,6 +225,11 @@ double EmulatorVariable(const char* name) {
 
 VariableId EmulatorVariableId(const char* name) { return FindId(name); }
 
+std::string EmulatorVariableSpelling(const char* name) {
+    const Variable* variable = FindVariable(FindId(name));
+    return variable != nullptr ? variable->name : std::string();
+}
+
 std::size_t EmulatorVariableCount() { return host.variables.size(); }
 
 bool EmulatorIsKnownId(VariableId id) { return FindVariable(id) != nullptr; }

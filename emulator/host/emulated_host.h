@@ -69,6 +69,10 @@ bool EmulatorHasVariable(const char* name);
 double EmulatorVariable(const char* name);
 // The ID the host handed out for `name`, 0 when it does not exist.
 VariableId EmulatorVariableId(const char* name);
+// The spelling of the variable that `name` matches, as it was created;
+// empty when there is none. Found through the index, without a copy of the
+// other variables.
+std::string EmulatorVariableSpelling(const char* name);
 std::size_t EmulatorVariableCount();
 // Whether `id` is one the host handed out.
 bool EmulatorIsKnownId(VariableId id);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "emulator/lint/sim_names.h"
 #include "emulator/text/module_variable_names.h"
@@ -100,16 +101,28 @@ bool IsNearMissName(std::string_view read, std::string_view written) {
     return OneLetterAdded(a, b) || OneLetterAdded(b, a) || TwoLettersSwapped(a, b);
 }
 
-// FNV-1a of `text` with the byte at `skipped` left out (none when it is
-// past the end): names with one letter taken out are indexed by this, so
-// that the index holds numbers, not copies of the names.
-std::uint64_t HashWithout(std::string_view text, std::size_t skipped) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (i == skipped) continue;
-        hash = (hash ^ static_cast<unsigned char>(text[i])) * 1099511628211ull;
+// Hashes of `text` with each byte left out in turn (at i, the byte at i
+// left out; at text.size(), the whole text): names with one letter taken
+// out are indexed by these, so that the index holds numbers, not copies of
+// the names. A polynomial hash, so that each comes from the hashes of what
+// lies before and after the byte left out: linear in the name's length,
+// not quadratic.
+std::vector<std::uint64_t> HashesWithout(std::string_view text) {
+    constexpr std::uint64_t kBase = 1099511628211ull;
+    const std::size_t size = text.size();
+    std::vector<std::uint64_t> before(size + 1, 0);  // the hash of text[0, i)
+    for (std::size_t i = 0; i < size; ++i)
+        before[i + 1] = before[i] * kBase + static_cast<unsigned char>(text[i]) + 1;
+    std::vector<std::uint64_t> hashes(size + 1);
+    hashes[size] = before[size];
+    std::uint64_t after = 0;  // the hash of text[i + 1, size)
+    std::uint64_t power = 1;  // kBase to the length of text[i + 1, size)
+    for (std::size_t i = size; i-- > 0;) {
+        hashes[i] = before[i] * power + after;
+        after += (static_cast<unsigned char>(text[i]) + 1ull) * power;
+        power *= kBase;
     }
-    return hash;
+    return hashes;
 }
 
 void LintVariableNames(const std::vector<NamedUse>& uses, const std::vector<std::string>& luaTexts,
@@ -135,9 +148,9 @@ void LintVariableNames(const std::vector<NamedUse>& uses, const std::vector<std:
         if (entry.writes.empty() || entry.module) continue;
         bySpelling.emplace(WithoutSeparators(lowered), &lowered);
         if (lowered.size() > kMaxNearMissLength) continue;
-        byHash.emplace(HashWithout(lowered, lowered.size()), &lowered);
-        for (std::size_t i = 0; i < lowered.size(); ++i)
-            byDeletion.emplace(HashWithout(lowered, i), &lowered);
+        const std::vector<std::uint64_t> hashes = HashesWithout(lowered);
+        byHash.emplace(hashes[lowered.size()], &lowered);
+        for (std::size_t i = 0; i < lowered.size(); ++i) byDeletion.emplace(hashes[i], &lowered);
     }
     const auto nearMiss = [&](const std::string& read) -> const std::string* {
         std::vector<const std::string*> candidates;
@@ -154,9 +167,10 @@ void LintVariableNames(const std::vector<NamedUse>& uses, const std::vector<std:
             if (!key.empty() && found != bySpelling.end()) consider(found->second);
         }
         if (read.size() <= kMaxNearMissLength) {
-            considerAll(byDeletion, HashWithout(read, read.size()));  // the read lacks a letter
+            const std::vector<std::uint64_t> hashes = HashesWithout(read);
+            considerAll(byDeletion, hashes[read.size()]);  // the read lacks a letter
             for (std::size_t i = 0; i < read.size(); ++i) {
-                const std::uint64_t shorter = HashWithout(read, i);
+                const std::uint64_t shorter = hashes[i];
                 considerAll(byHash, shorter);      // the read has a letter too many
                 considerAll(byDeletion, shorter);  // two letters swapped
             }

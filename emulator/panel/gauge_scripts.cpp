@@ -21,12 +21,10 @@ namespace {
 
 bool IsBlankText(std::string_view text) { return TrimBlanks(text).empty(); }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 // `text` without its leading blanks; `line` counts the line ends skipped.
 std::string_view SkipLeadingBlanks(std::string_view text, int& line) {
     std::size_t skipped = 0;
-    while (skipped < text.size() && IsBlank(text[skipped])) {
+    while (skipped < text.size() && IsBlankOrLineEnd(text[skipped])) {
         if (text[skipped] == '\n') ++line;
         ++skipped;
     }

@@ -23,8 +23,6 @@ constexpr std::size_t kMaxItems = 50000;
 
 enum class SectionKind { Other, WindowTitles, Window, Vcockpit };
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // The number after `prefix` in `name` ("window07" -> 7); -1 when `name` is
 // not the prefix followed by 1 to 4 digits.
 int NumberAfterPrefix(std::string_view name, std::string_view prefix) {
@@ -32,7 +30,7 @@ int NumberAfterPrefix(std::string_view name, std::string_view prefix) {
     if (!EqualsIgnoringCase(name.substr(0, prefix.size()), prefix)) return -1;
     int number = 0;
     for (const char c : name.substr(prefix.size())) {
-        if (!IsDigit(c)) return -1;
+        if (!IsAsciiDigit(c)) return -1;
         number = number * 10 + (c - '0');
     }
     return number;

@@ -85,11 +85,13 @@ private:
                watchedIdents_.count(static_cast<std::uint16_t>(window.identValue & 0xFFFF)) > 0;
     }
 
-    const PanelWindow* WindowOfNumber(int number) const {
+    // The first 2D window of each number: found once, not for every title.
+    std::map<int, const PanelWindow*> WindowsByNumber() const {
+        std::map<int, const PanelWindow*> byNumber;
         for (const PanelWindow& window : Panel().windows) {
-            if (!window.isVirtualCockpit && window.number == number) return &window;
+            if (!window.isVirtualCockpit) byNumber.emplace(window.number, &window);
         }
-        return nullptr;
+        return byNumber;
     }
 
     std::string GapText() const {
@@ -104,10 +106,12 @@ private:
 
     void CheckWindows() {
         const PanelConfig& panel = Panel();
+        const std::map<int, const PanelWindow*> byNumber = WindowsByNumber();
         for (const PanelWindowTitle& title : panel.titles) {
             if (title.number < panel.createdWindowCount) continue;
             // Shipped panels rely on windows past a gap: both tools take them as created.
-            const PanelWindow* window = WindowOfNumber(title.number);
+            const auto numbered = byNumber.find(title.number);
+            const PanelWindow* window = numbered == byNumber.end() ? nullptr : numbered->second;
             const bool watched = window != nullptr && Watched(*window);
             std::string what = "window " + std::to_string(title.number) + " (" + Quoted(title.title) +
                                ")";
@@ -266,7 +270,7 @@ private:
                 if (use.isWrite || name.family != ModuleVariableFamily::Status || !name.published)
                     continue;
                 if (model_.count.settles && name.index >= model_.count.count) continue;
-                if (model_.WritesOf(name.index).empty()) unexplained.insert(name.index);
+                if (!model_.Written(name.index)) unexplained.insert(name.index);
             }
         }
         return unexplained;
@@ -397,24 +401,40 @@ private:
     // element script; whether the simulator evaluates the values of an
     // element it never draws is not documented.
     void CheckWritesInHiddenElements() {
+        // By file, the first Visible script of each owner that is the
+        // constant 0: gathered once, not scanned for every write.
+        std::vector<std::map<std::string, std::size_t>> hiddenOwners(model_.files.size());
+        for (std::size_t f = 0; f < model_.files.size(); ++f) {
+            const std::vector<GaugeScript>& scripts = model_.files[f].gauge.scripts;
+            for (std::size_t i = 0; i < scripts.size(); ++i) {
+                if (scripts[i].kind == ScriptKind::Visible && TrimBlanks(scripts[i].text) == "0")
+                    hiddenOwners[f].emplace(scripts[i].owner, i);
+            }
+        }
         for (const WindowIdWrite& write : model_.windowIdWrites) {
-            if (!write.name.published || !write.runs) continue;
+            if (!write.name.published || !write.runs || hiddenOwners[write.file].empty()) continue;
             const XmlGauge& gauge = model_.files[write.file].gauge;
             const GaugeScript& writer = gauge.scripts[write.use->script];
             if (writer.kind != ScriptKind::Value) continue;
-            for (const GaugeScript& visible : gauge.scripts) {
-                if (visible.kind != ScriptKind::Visible || TrimBlanks(visible.text) != "0") continue;
-                const bool inside = writer.owner == visible.owner ||
-                                    writer.owner.rfind(visible.owner + "/", 0) == 0;
-                if (!inside) continue;
-                Add(FindingRuleId::WriterInHiddenElement, write.use->where,
-                    write.use->name + " is written by a Value script of " + writer.owner +
-                        ", whose Visible (line " + std::to_string(visible.where.line) +
-                        ") is 0: whether the simulator evaluates an element it never draws is not "
-                        "documented, and the tools take it as running",
-                    "write it in the gauge's Update");
-                break;
-            }
+            // The writer's own element, or one that holds it ("Gauge/Element[2]"
+            // holds "Gauge/Element[2]/Element[1]"): the first such Visible.
+            const std::map<std::string, std::size_t>& hidden = hiddenOwners[write.file];
+            std::size_t first = gauge.scripts.size();
+            const auto consider = [&hidden, &first](const std::string& owner) {
+                const auto found = hidden.find(owner);
+                if (found != hidden.end()) first = std::min(first, found->second);
+            };
+            consider(writer.owner);
+            for (std::size_t slash = writer.owner.find('/'); slash != std::string::npos;
+                 slash = writer.owner.find('/', slash + 1))
+                consider(writer.owner.substr(0, slash));
+            if (first == gauge.scripts.size()) continue;
+            Add(FindingRuleId::WriterInHiddenElement, write.use->where,
+                write.use->name + " is written by a Value script of " + writer.owner +
+                    ", whose Visible (line " + std::to_string(gauge.scripts[first].where.line) +
+                    ") is 0: whether the simulator evaluates an element it never draws is not "
+                    "documented, and the tools take it as running",
+                "write it in the gauge's Update");
         }
     }
 
@@ -439,7 +459,7 @@ private:
         if (beyond)
             Add(FindingRuleId::BeyondCount, use.where, BeyondCountText(use.name, name, model_.count));
         if (name.family == ModuleVariableFamily::Status && !use.isWrite && !beyond &&
-            model_.WritesOf(name.index).empty()) {
+            !model_.Written(name.index)) {
             if (model_.UnreadableLines().empty()) {
                 Add(FindingRuleId::WindowIdNeverWritten, use.where,
                     PrintableExcerpt(use.name, 60) + " is read, but " + UnsetWindowText(name.index),
@@ -499,10 +519,14 @@ private:
             bool identWord = false;
             std::string message = PrintableExcerpt(refusal.token, 60) + ": " + refusal.reason +
                                   ", so this script cannot run";
-            for (const VariableUse& use : file.uses) {
-                if (use.script == i && !use.identWord.empty() &&
-                    EqualsIgnoringCase(use.identWord, refusal.token)) {
-                    message = IdentWordText(use) + "; until then this script cannot run";
+            // The uses are in script order: this script's are found, not scanned for.
+            const auto first = std::lower_bound(file.uses.begin(), file.uses.end(), i,
+                                                [](const VariableUse& use, std::size_t index) {
+                                                    return use.script < index;
+                                                });
+            for (auto use = first; use != file.uses.end() && use->script == i; ++use) {
+                if (!use->identWord.empty() && EqualsIgnoringCase(use->identWord, refusal.token)) {
+                    message = IdentWordText(*use) + "; until then this script cannot run";
                     identWord = true;
                     break;
                 }

@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "emulator/files/file_text.h"
@@ -29,16 +31,18 @@ bool PlacesModule(const PanelGaugeLine& line, const std::vector<std::string>& fo
            !FindModuleFile(line.module, folders).empty();
 }
 
-bool TouchesModule(const std::vector<VariableUse>& uses, std::size_t script) {
+// Which of `scripts` scripts touch the module's variables, in one pass over
+// the uses (once per script was quadratic in a gauge's size).
+std::vector<bool> ScriptsTouchingModule(const std::vector<VariableUse>& uses, std::size_t scripts) {
+    std::vector<bool> touches(scripts, false);
     for (const VariableUse& use : uses) {
-        if (use.script != script) continue;
         const ModuleVariableFamily family = ReadModuleVariableName(use.name).family;
-        if (use.isWrite &&
-            (family == ModuleVariableFamily::WindowId || family == ModuleVariableFamily::Count))
-            return true;
-        if (!use.isWrite && family == ModuleVariableFamily::Status) return true;
+        if ((use.isWrite &&
+             (family == ModuleVariableFamily::WindowId || family == ModuleVariableFamily::Count)) ||
+            (!use.isWrite && family == ModuleVariableFamily::Status))
+            touches[use.script] = true;
     }
-    return false;
+    return touches;
 }
 
 class Builder {
@@ -50,6 +54,7 @@ public:
         ChoosePlacement();
         FindWrites();
         SettleCount();
+        Index();
     }
 
 private:
@@ -122,6 +127,7 @@ private:
         file.gauge = ReadXmlGauge(content, path);
         file.uses = FindLocalVariableUses(file.gauge);
         file.otherKindUses = FindOtherKindVariableUses(file.gauge);
+        const std::vector<bool> touches = ScriptsTouchingModule(file.uses, file.gauge.scripts.size());
         for (std::size_t i = 0; i < file.gauge.scripts.size(); ++i) {
             const GaugeScript& text = file.gauge.scripts[i];
             ModelScript script;
@@ -132,7 +138,7 @@ private:
             script.kindRuns = text.kind == ScriptKind::Visible || text.kind == ScriptKind::Value ||
                               (text.kind == ScriptKind::Update &&
                                FirstUpdateDue(text.hasFrequency, text.frequency, kGaugeUpdateRate) > 0);
-            script.touchesModule = TouchesModule(file.uses, i);
+            script.touchesModule = touches[i];
             if (script.compiles) Analyse(text, compiled, script);
             file.scripts.push_back(std::move(script));
         }
@@ -222,6 +228,13 @@ private:
     void JudgeScriptRunning(const ModelGaugeFile& file, const GaugeScript& text,
                             WindowIdWrite& write) const {
         JudgeRunning(file, write);
+        JudgeHiddenUpdate(file, text, write);
+    }
+
+    // After JudgeRunning: an <Update Hidden="Yes"> in a window hidden at
+    // load runs from the load.
+    void JudgeHiddenUpdate(const ModelGaugeFile& file, const GaugeScript& text,
+                           WindowIdWrite& write) const {
         if (!text.runsWhileHidden || !write.runs || write.runsAtLoad) return;
         write.runsAtLoad = true;
         write.hiddenUpdate = true;
@@ -237,7 +250,9 @@ private:
     void FindWrites() {
         for (std::size_t f = 0; f < model_.files.size(); ++f) {
             const ModelGaugeFile& file = model_.files[f];
-            std::map<std::size_t, std::size_t> writesSeen;  // by script: its L: writes so far
+            // Where the file runs is judged once for all its writes.
+            std::optional<WindowIdWrite> running;
+            std::vector<std::size_t> writesSeen(file.scripts.size());  // by script: its L: writes so far
             for (const VariableUse& use : file.uses) {
                 if (!use.isWrite) continue;
                 const std::size_t ordinal = writesSeen[use.script]++;
@@ -254,20 +269,28 @@ private:
                     write.whyNot = why;
                     write.neverRuns = file.gauge.scripts[use.script].kind != ScriptKind::Click;
                 } else {
-                    JudgeScriptRunning(file, file.gauge.scripts[use.script], write);
+                    if (!running) JudgeRunning(file, running.emplace());
+                    // Everything JudgeRunning says, then this write's own name, place and doubt.
+                    WindowIdWrite judged = *running;
+                    judged.name = write.name;
+                    judged.use = write.use;
+                    judged.file = write.file;
+                    judged.doubt = std::move(write.doubt);
+                    write = std::move(judged);
+                    JudgeHiddenUpdate(file, file.gauge.scripts[use.script], write);
                 }
                 model_.windowIdWrites.push_back(std::move(write));
             }
         }
-        // Within one script the last write of a name is the one in force.
-        for (std::size_t i = 0; i < model_.windowIdWrites.size(); ++i) {
-            WindowIdWrite& earlier = model_.windowIdWrites[i];
-            for (std::size_t j = i + 1; j < model_.windowIdWrites.size(); ++j) {
-                const WindowIdWrite& later = model_.windowIdWrites[j];
-                if (later.file == earlier.file && later.use->script == earlier.use->script &&
-                    EqualsIgnoringCase(later.use->name, earlier.use->name))
-                    earlier.superseded = true;
-            }
+        // Within one script the last write of a name is the one in force:
+        // from the last write back, each whose script and name come again
+        // later is superseded (a set of those seen, not a scan of the later
+        // writes for each one).
+        std::set<std::tuple<std::size_t, std::size_t, std::string>> later;
+        for (auto write = model_.windowIdWrites.rbegin(); write != model_.windowIdWrites.rend();
+             ++write) {
+            if (!later.emplace(write->file, write->use->script, LowerAscii(write->use->name)).second)
+                write->superseded = true;
         }
     }
 
@@ -359,6 +382,39 @@ private:
         count.updatesUntilRegistered = count.settledAtUpdate + 1 + count.count;
     }
 
+    // The indices behind UnreadableLines(), WritesOf(), WindowWithIdent()
+    // and StatusRead().
+    void Index() {
+        for (std::size_t i = 0; i < model_.lines.size(); ++i) {
+            const ModelGaugeLine& line = model_.lines[i];
+            // A near miss of the module's own line is judged as such, not as a gauge.
+            const bool nearModule =
+                LowerAscii(model_.GaugeOf(line).module).rfind("kvr_p3d_tessel_quorin", 0) == 0;
+            // An XML file found but unreadable has a finding of its own.
+            const bool xmlFound = line.lookup.kind == GaugeFileKind::XmlFile;
+            if (!line.isModule && !nearModule && !xmlFound && line.file < 0 && line.created)
+                model_.unreadableLines.push_back(i);
+        }
+        for (std::size_t i = 0; i < model_.windowIdWrites.size(); ++i) {
+            const ModuleVariableName& name = model_.windowIdWrites[i].name;
+            if (name.published) model_.writesByIndex[name.index].push_back(i);
+        }
+        const std::vector<PanelWindow>& windows = model_.config.windows;
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            const PanelWindow& window = windows[i];
+            if (!window.isVirtualCockpit && model_.Created(window) && window.identKnown)
+                model_.windowByIdent.emplace(window.identValue, i);
+        }
+        for (const ModelGaugeFile& file : model_.files) {
+            for (const VariableUse& use : file.uses) {
+                if (use.isWrite) continue;
+                const ModuleVariableName name = ReadModuleVariableName(use.name);
+                if (name.family == ModuleVariableFamily::Status && name.published)
+                    model_.statusReads.insert(name.index);
+            }
+        }
+    }
+
     PanelModel& model_;
     std::map<std::string, GaugeFileLookup> lookups_;
 };
@@ -385,48 +441,20 @@ bool PanelModel::PastTitlesGap(const PanelWindow& window) const {
     return !window.isVirtualCockpit && Created(window) && window.number >= config.createdWindowCount;
 }
 
-std::vector<std::size_t> PanelModel::UnreadableLines() const {
-    std::vector<std::size_t> unreadable;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const ModelGaugeLine& line = lines[i];
-        // A near miss of the module's own line is judged as such, not as a gauge.
-        const bool nearModule = LowerAscii(GaugeOf(line).module).rfind("kvr_p3d_tessel_quorin", 0) == 0;
-        // An XML file found but unreadable has a finding of its own.
-        const bool xmlFound = line.lookup.kind == GaugeFileKind::XmlFile;
-        if (!line.isModule && !nearModule && !xmlFound && line.file < 0 && line.created)
-            unreadable.push_back(i);
-    }
-    return unreadable;
-}
-
 std::vector<const WindowIdWrite*> PanelModel::WritesOf(int index) const {
     std::vector<const WindowIdWrite*> found;
-    for (const WindowIdWrite& write : windowIdWrites) {
-        if (write.name.published && write.name.index == index) found.push_back(&write);
-    }
+    const auto writes = writesByIndex.find(index);
+    if (writes == writesByIndex.end()) return found;
+    for (const std::size_t write : writes->second) found.push_back(&windowIdWrites[write]);
     return found;
 }
 
 const PanelWindow* PanelModel::WindowWithIdent(std::int64_t ident) const {
-    for (const PanelWindow& window : config.windows) {
-        if (!window.isVirtualCockpit && Created(window) && window.identKnown &&
-            window.identValue == ident)
-            return &window;
-    }
-    return nullptr;
+    const auto window = windowByIdent.find(ident);
+    return window == windowByIdent.end() ? nullptr : &config.windows[window->second];
 }
 
-bool PanelModel::StatusRead(int index) const {
-    for (const ModelGaugeFile& file : files) {
-        for (const VariableUse& use : file.uses) {
-            if (use.isWrite) continue;
-            const ModuleVariableName name = ReadModuleVariableName(use.name);
-            if (name.family == ModuleVariableFamily::Status && name.published && name.index == index)
-                return true;
-        }
-    }
-    return false;
-}
+bool PanelModel::StatusRead(int index) const { return statusReads.count(index) > 0; }
 
 std::string NeverPublishedText(const std::string& written, const ModuleVariableName& name) {
     const bool ids = name.family == ModuleVariableFamily::WindowId;

@@ -42,6 +42,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -176,6 +178,12 @@ struct PanelModel {
     int chosenPlacement = -1;  // index in lines: whose parameter text the module gets
     ModelCount count;
     std::vector<WindowIdWrite> windowIdWrites;  // every write to a window_id name, file order
+    // Built once with the model, so that the questions below scan nothing:
+    // large panels ask them for every read and write.
+    std::vector<std::size_t> unreadableLines;               // see UnreadableLines()
+    std::map<int, std::vector<std::size_t>> writesByIndex;  // published NN -> windowIdWrites
+    std::map<std::int64_t, std::size_t> windowByIdent;      // the first created 2D window of each
+    std::set<int> statusReads;                              // published NN read as tessel_quorin_NN
 
     const PanelWindow& WindowOf(const ModelGaugeLine& line) const { return config.windows[line.window]; }
     const PanelGaugeLine& GaugeOf(const ModelGaugeLine& line) const {
@@ -191,9 +199,11 @@ struct PanelModel {
     bool PastTitlesGap(const PanelWindow& window) const;
     // Lines in created windows whose gauge a run cannot read: not found, in
     // a cabinet, a C gauge.
-    std::vector<std::size_t> UnreadableLines() const;
-    // Writes of published window_id_NN at `index` that a run executes.
+    const std::vector<std::size_t>& UnreadableLines() const { return unreadableLines; }
+    // Writes of published window_id_NN at `index`, in file order.
     std::vector<const WindowIdWrite*> WritesOf(int index) const;
+    // Whether a script writes the published window_id_NN at `index`.
+    bool Written(int index) const { return writesByIndex.count(index) > 0; }
     // The first created 2D window whose ident is `ident`; null when none.
     const PanelWindow* WindowWithIdent(std::int64_t ident) const;
     // Whether any script reads tessel_quorin_NN at `index`.

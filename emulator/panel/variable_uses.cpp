@@ -30,7 +30,6 @@ std::vector<VariableUse> FindVariableUses(const XmlGauge& gauge, bool local) {
             use.isWrite = write;
             use.conditional = write && blockDepth > 0;
             use.kind = script.kind;
-            use.owner = script.owner;
             use.script = index;
             if (write && i > 0 && tokens[i - 1].kind == ScriptTokenKind::Number) {
                 use.constantKnown = true;

@@ -26,7 +26,6 @@ struct VariableUse {
     // values known only when the script runs.
     bool conditional = false;
     ScriptKind kind = ScriptKind::Other;
-    std::string owner;       // the script's enclosing element, for display
     std::size_t script = 0;  // index in the gauge's scripts
 };
 

@@ -25,6 +25,7 @@ const char* KindName(EventKind kind) {
     case EventKind::ElementHidden: return "element_hidden";
     case EventKind::ScriptWrite: return "script_write";
     case EventKind::ScriptReport: return "script_report";
+    case EventKind::Fault: return "fault";
     }
     return "";
 }

@@ -491,8 +491,8 @@ std::string AtWhen(const TimelineEvent& event) {
     return " at " + FormatSeconds(event.time) + ", update " + std::to_string(event.update);
 }
 
-// The marks above the ticks (the updates taking over, reloads) and those
-// above the rows (the count settled).
+// The marks above the ticks (the updates taking over, reloads, a fault that
+// ended the run) and those above the rows (the count settled).
 void CollectMarks(const Timeline& timeline, std::vector<Mark>& aboveTicks,
                   std::vector<Mark>& aboveRows) {
     const double duration = PlotDuration(timeline);
@@ -523,6 +523,12 @@ void CollectMarks(const Timeline& timeline, std::vector<Mark>& aboveTicks,
             mark.colour = kReloadColour;
             mark.tooltip = "line " + std::to_string(event.line) +
                            ": reload: ModuleDeinit, then ModuleInit (variables kept)" + AtWhen(event);
+            aboveTicks.push_back(mark);
+        } else if (event.kind == EventKind::Fault) {
+            mark.labels = {"the run ended here: " + event.detail, "the run ended here " + update,
+                           "ended " + update};
+            mark.colour = kFailedColour;
+            mark.tooltip = "the run ended here: " + event.detail + AtWhen(event);
             aboveTicks.push_back(mark);
         }
     }

@@ -60,6 +60,7 @@ std::string Describe(const TimelineEvent& event) {
     case EventKind::ScriptWrite:
         return Pad(event.name + " = " + FormatValue(event.after), 28) + " (written by a gauge script)";
     case EventKind::ScriptReport: return event.detail;
+    case EventKind::Fault: return "the run ended here: " + event.detail;
     }
     return "";
 }

@@ -3,13 +3,10 @@
 #include "emulator/run/count_settlement.h"
 
 #include "emulator/text/value_text.h"
+#include "emulator/text/text_encoding.h"
 #include "monitor/state.h"
 
 namespace {
-
-bool StartsWith(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
 
 int CountTableLookups(const std::vector<std::string>& hostLog) {
     const std::string lookup = std::string("LookupVariable(") + kIdNamePrefix;
@@ -21,7 +18,7 @@ int CountTableLookups(const std::vector<std::string>& hostLog) {
 }
 
 bool RegisteredCountVariable(const std::vector<std::string>& hostLog) {
-    const std::string registration = std::string("RegisterVariable(") + kWindowCountVariable + ")";
+    const std::string registration = std::string("RegisterVariable(") + kWindowCountVariableName + ")";
     for (const std::string& entry : hostLog) {
         if (entry == registration) return true;
     }
@@ -30,7 +27,7 @@ bool RegisteredCountVariable(const std::vector<std::string>& hostLog) {
 
 std::string SourceOfUpdate(const ObservedCall& settling) {
     if (RegisteredCountVariable(settling.hostLog)) {
-        const std::string variable = std::string(kWindowCountVariable) + " = " +
+        const std::string variable = std::string(kWindowCountVariableName) + " = " +
                                      FormatValue(settling.countVariable);
         if (settling.countVariable > 0.0) {
             return variable + ", read after five updates with an empty parameter text";
@@ -58,8 +55,8 @@ CountSettlement FindCountSettlement(const ObservedCall& call, const ObservedCall
     settlement.update = settling.update;
     settlement.tick = settling.tick;
     if (call.source == CallSource::Tick) {
-        settlement.source = std::string(kWindowCountVariable) + " = " + FormatValue(call.countVariable) +
-                            ", read by the bootstrap timer";
+        settlement.source = std::string(kWindowCountVariableName) + " = " +
+                            FormatValue(call.countVariable) + ", read by the bootstrap timer";
     } else if (settledBefore) {
         settlement.source = SourceOfUpdate(settling);
     } else {

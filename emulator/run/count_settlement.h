@@ -36,8 +36,6 @@ struct CountSettlement {
     std::string source;  // where the count came from, in words
 };
 
-constexpr char kWindowCountVariable[] = "TesselQuorinWindowCount";
-
 // Whether `call` built the tables and, if so, when the count was settled and
 // from what. `previousUpdate` is the gauge update before `call`, or null.
 CountSettlement FindCountSettlement(const ObservedCall& call, const ObservedCall* previousUpdate);

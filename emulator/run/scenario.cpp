@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "emulator/text/text_encoding.h"
 #include "emulator/text/user_text.h"
 
 namespace {
@@ -28,8 +29,6 @@ struct ParseContext {
 };
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
-
-bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
 bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
@@ -96,7 +95,7 @@ bool IsVariableName(const Token& token) {
     const char first = token.text[0];
     if (!IsLetter(first) && first != '_') return false;
     for (const char c : token.text) {
-        if (!IsLetter(c) && !IsDigit(c) && c != '_' && c != ':' && c != '.') return false;
+        if (!IsLetter(c) && !IsAsciiDigit(c) && c != '_' && c != ':' && c != '.') return false;
     }
     return true;
 }
@@ -121,7 +120,7 @@ bool IsQuotedOtherKind(CommandKind kind, const Token& token) {
 bool AllDigits(const std::string& text) {
     if (text.empty()) return false;
     for (const char c : text) {
-        if (!IsDigit(c)) return false;
+        if (!IsAsciiDigit(c)) return false;
     }
     return true;
 }
@@ -166,7 +165,7 @@ void SplitNumberAndUnit(const std::string& text, std::string& number, std::strin
     while (i < text.size()) {
         const char c = text[i];
         const bool exponent = (c == 'e' || c == 'E') && i + 1 < text.size() &&
-                              (IsDigit(text[i + 1]) || text[i + 1] == '+' || text[i + 1] == '-');
+                              (IsAsciiDigit(text[i + 1]) || text[i + 1] == '+' || text[i + 1] == '-');
         if (IsLetter(c) && !exponent) break;
         ++i;
     }
@@ -498,7 +497,7 @@ bool ParseScenarioNumber(const std::string& token, double& value) {
     if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
     const auto skipDigits = [&token, &i]() {
         const std::size_t first = i;
-        while (i < token.size() && IsDigit(token[i])) ++i;
+        while (i < token.size() && IsAsciiDigit(token[i])) ++i;
         return i - first;
     };
     std::size_t digits = skipDigits();

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "emulator/run/count_settlement.h"
+#include "monitor/state.h"
 #include "emulator/run/panel_gauges.h"
 #include "emulator/run/panel_setup.h"
 #include "emulator/run/published_values.h"
@@ -23,12 +24,18 @@ constexpr double kCatchUpSeconds = 0.05;
 
 struct Run {
     Run(const ModuleDriver& moduleDriver, const RunSettings& runSettings, const EventListener& listener)
-        : driver(moduleDriver), settings(runSettings), onEvent(listener) {}
+        : driver(moduleDriver),
+          settings(runSettings),
+          onEvent(listener),
+          timeline(runSettings.record != nullptr ? *runSettings.record : ownTimeline) {
+        timeline = Timeline{};
+    }
 
     const ModuleDriver& driver;
     const RunSettings& settings;
     const EventListener& onEvent;
-    Timeline timeline;
+    Timeline ownTimeline;
+    Timeline& timeline;  // ownTimeline, or the settings' record
     bool started = false;
     // Until the first update after ModuleInit, the module's timer polls.
     bool awaitingTakeOver = true;
@@ -108,7 +115,7 @@ void ObserveCall(Run& run, CallSource source, int line = 0) {
     const char* parameterText = EmulatorGauge()->parameterText;
     call.hasParameterText = parameterText != nullptr;
     if (parameterText != nullptr) call.parameterText = parameterText;
-    call.countVariable = EmulatorVariable(kWindowCountVariable);
+    call.countVariable = EmulatorVariable(kWindowCountVariableName);
 
     if (!run.countFound) {
         const CountSettlement settlement = FindCountSettlement(call, run.haveUpdate ? &run.previousUpdate

@@ -37,6 +37,9 @@ struct RunSettings {
     std::string moduleName;
     std::string scenarioName;
     bool traceHostCalls = false;  // a HostCall event for each service the module calls
+    // When set, the run records its timeline here as it goes, so that a fault
+    // that ends the program in the middle of the run leaves what came before.
+    Timeline* record = nullptr;
 };
 
 using EventListener = std::function<void(const TimelineEvent&)>;

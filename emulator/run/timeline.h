@@ -21,6 +21,7 @@ enum class EventKind {
     ElementHidden,  // ... became false
     ScriptWrite,    // a gauge script wrote a variable of another kind than L:
     ScriptReport,   // a panel note, a script not run, or a run that faulted
+    Fault,          // the DLL crashed, hung or ended the process: the run's last event
 };
 
 // Who was running when something changed.
@@ -49,7 +50,8 @@ struct TimelineEvent {
     int count = 0;        // CountSettled
     std::string detail;   // Action: the line's text; CountSettled: where the count came
                           // from; HostCall: the call as the host logged it;
-                          // ScriptReport: the report; Element*: the element's label
+                          // ScriptReport: the report; Element*: the element's label;
+                          // Fault: what happened and during which call
 };
 
 // A panel window added, shown or hidden by the scenario.

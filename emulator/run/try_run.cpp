@@ -17,13 +17,6 @@ namespace {
 // can be told apart.
 constexpr int kFirstLine = 1;
 
-struct Step {
-    int line = 0;
-    std::size_t row = 0;
-    bool opens = false;
-    bool measured = false;
-};
-
 ScenarioCommand Command(CommandKind kind, int line, const std::string& text) {
     ScenarioCommand command;
     command.kind = kind;
@@ -46,14 +39,14 @@ std::vector<ScenarioCommand> Settling(const std::shared_ptr<const PanelSetup>& p
     return commands;
 }
 
-void AddWindowStep(std::vector<ScenarioCommand>& commands, std::vector<Step>& steps, int& line,
+void AddWindowStep(std::vector<ScenarioCommand>& commands, std::vector<TryStep>& steps, int& line,
                    std::size_t row, std::uint32_t identifier, bool open, bool measured,
                    const std::string& windowText) {
     const CommandKind kind = open ? CommandKind::ShowWindow : CommandKind::HideWindow;
     ScenarioCommand command = Command(kind, line, std::string(open ? "open " : "close ") + windowText);
     command.window = identifier;
     commands.push_back(command);
-    steps.push_back(Step{line, row, open, measured});
+    steps.push_back(TryStep{line, row, open, measured});
     ++line;
     ScenarioCommand wait = Command(CommandKind::WaitUpdates, line++, "");
     wait.updates = kTrySettleUpdates;
@@ -62,7 +55,7 @@ void AddWindowStep(std::vector<ScenarioCommand>& commands, std::vector<Step>& st
 
 // Updates from a step's action until its tessel_quorin_NN took the value
 // the step asks for, before the next action; -1 when it never did.
-int UpdatesToFollow(const Timeline& timeline, const Step& step, int window) {
+int UpdatesToFollow(const Timeline& timeline, const TryStep& step, int window) {
     const std::string status = StatusName(window);
     const double wanted = step.opens ? 1.0 : 0.0;
     bool started = false;
@@ -175,8 +168,9 @@ std::vector<TryReader> ReadersOf(const PanelSetup& panel, int window) {
 }
 
 // Whether `label` was shown just before the action after `step` (1, 0, or
-// -1 when the run showed no state of it by then).
-int ShownAtEndOf(const Timeline& timeline, const Step& step, const std::string& label) {
+// -1 when the run showed no state of it by then; kLampStepNotRun when the
+// run ended before the step's action).
+int ShownAtEndOf(const Timeline& timeline, const TryStep& step, const std::string& label) {
     int shown = -1;
     bool started = false;
     for (const TimelineEvent& event : timeline.events) {
@@ -189,7 +183,7 @@ int ShownAtEndOf(const Timeline& timeline, const Step& step, const std::string& 
             event.detail == label)
             shown = event.kind == EventKind::ElementShown ? 1 : 0;
     }
-    return shown;
+    return started ? shown : kLampStepNotRun;
 }
 
 // The write of window_id_NN in force: the last one that a run executes and
@@ -243,8 +237,12 @@ std::string LampState(int shown) { return shown < 0 ? "never drawn" : shown == 1
 std::string ReaderText(const TryReader& reader) {
     std::string text = "read at " + FormatLocation(reader.where);
     if (reader.valueScript) return text + ": a Value script, whose value the run does not draw";
-    text += " (" + reader.label + "): " + LampState(reader.shownWhileOpen) + " while open, " +
-            LampState(reader.shownWhileClosed) + " while closed";
+    text += " (" + reader.label + "): ";
+    if (reader.shownWhileOpen == kLampStepNotRun) return text + "the run ended before the window opened";
+    text += LampState(reader.shownWhileOpen) + " while open";
+    if (reader.shownWhileClosed == kLampStepNotRun)
+        return text + "; the run ended before the window closed";
+    text += ", " + LampState(reader.shownWhileClosed) + " while closed";
     const bool followed = reader.shownWhileOpen == 1 && reader.shownWhileClosed == 0;
     return text + (followed ? ": followed" : ": did not follow");
 }
@@ -255,6 +253,7 @@ const char* VerdictText(TryVerdict verdict) {
     case TryVerdict::NotFollowed: return "NOT FOLLOWED";
     case TryVerdict::NoSuchWindow: return "no window of the panel has this ident";
     case TryVerdict::NotSet: return "not set";
+    case TryVerdict::Interrupted: return "not tried through: the run ended first";
     case TryVerdict::Unknown: break;
     }
     return "unknown";
@@ -264,25 +263,68 @@ const char* VerdictText(TryVerdict verdict) {
 
 bool TryResult::Passes() const { return CountFindings(findings).errors == 0; }
 
+void JudgeTriedWindows(const PanelModel& model, TryResult& result, const Timeline& timeline,
+                       bool ended) {
+    for (const TryStep& step : result.steps) {
+        if (!step.measured) continue;
+        TryRow& row = result.rows[step.row];
+        const int updates = UpdatesToFollow(timeline, step, row.window);
+        (step.opens ? row.openedAfter : row.closedAfter) = updates;
+        for (TryReader& reader : row.readers) {
+            if (reader.valueScript) continue;
+            (step.opens ? reader.shownWhileOpen : reader.shownWhileClosed) = ShownAtEndOf(timeline, step,
+                                                                                          reader.label);
+        }
+    }
+    for (TryRow& row : result.rows) {
+        if (!row.panelHasWindow) continue;
+        const bool followed = row.openedAfter >= 0 && row.closedAfter >= 0;
+        row.verdict = followed ? TryVerdict::Followed
+                      : ended  ? TryVerdict::Interrupted
+                               : TryVerdict::NotFollowed;
+    }
+    AddRunFindings(model, result);
+    SortFindings(result.findings, {model.path});
+    for (const TimelineEvent& event : timeline.events) {
+        // The load's notes are the findings' matter, said once above.
+        if (event.kind == EventKind::ScriptReport && event.line != kFirstLine)
+            result.runNotes.push_back(event.detail);
+    }
+}
+
+void TitleAsTry(const TryResult& result, Timeline& timeline) {
+    timeline.kind = RunKind::Try;
+    // The windows that the panel's scripts use but did not write count as
+    // named: their rows tell why.
+    for (const TryRow& row : result.rows) {
+        if (!row.written) timeline.windowsNamed.push_back(row.window);
+    }
+    std::sort(timeline.windowsNamed.begin(), timeline.windowsNamed.end());
+}
+
 TryResult RunTry(const std::shared_ptr<const PanelSetup>& panel, const RunSettings& settings,
-                 const ModuleDriver& driver) {
-    TryResult result;
+                 const ModuleDriver& driver, TryResult* progress) {
+    // Built in `progress` until the second run starts; judged in a copy, so
+    // that a fault reported later judges the progress afresh.
+    TryResult own;
+    TryResult& result = progress != nullptr ? *progress : own;
+    result = TryResult{};
     const PanelModel& model = *panel->model;
     result.settleUpdates = SettleUpdates(model);
+    result.findings = ModuleFindings(model);
     int line = kFirstLine;
     const Timeline settled = RunScenario(Settling(panel, result.settleUpdates, line), settings, driver,
                                          nullptr);
     result.windowCount = settled.windowCount;
-    result.findings = ModuleFindings(model);
 
     line = kFirstLine;
     std::vector<ScenarioCommand> commands = Settling(panel, result.settleUpdates, line);
-    std::vector<Step> steps;
+    std::vector<TryStep>& steps = result.steps;
     for (int window = 0; window < settled.windowCount; ++window) {
         const auto at = static_cast<std::size_t>(window);
         const bool written = at < settled.windowIdentifiersWritten.size() &&
                              settled.windowIdentifiersWritten[at];
-        if (!written && model.WritesOf(window).empty() && !model.StatusRead(window)) continue;
+        if (!written && !model.Written(window) && !model.StatusRead(window)) continue;
         TryRow row;
         row.window = window;
         row.written = written;
@@ -303,6 +345,7 @@ TryResult RunTry(const std::shared_ptr<const PanelSetup>& panel, const RunSettin
         if (found != nullptr) {
             row.panelHasWindow = true;
             row.windowText = DescribePanelWindow(*found);
+            row.readers = ReadersOf(*panel, window);
             const std::uint32_t id = found->identifier;
             if (found->visible)
                 AddWindowStep(commands, steps, line, index, id, false, false, row.windowText);
@@ -313,41 +356,12 @@ TryResult RunTry(const std::shared_ptr<const PanelSetup>& panel, const RunSettin
         }
         result.rows.push_back(row);
     }
-    result.timeline = RunScenario(commands, settings, driver, nullptr);
-    result.timeline.kind = RunKind::Try;
-    // The windows that the panel's scripts use but did not write count as
-    // named: their rows tell why.
-    for (const TryRow& row : result.rows) {
-        if (!row.written) result.timeline.windowsNamed.push_back(row.window);
-    }
-    std::sort(result.timeline.windowsNamed.begin(), result.timeline.windowsNamed.end());
-    for (TryRow& row : result.rows) {
-        if (row.panelHasWindow) row.readers = ReadersOf(*panel, row.window);
-    }
-    for (const Step& step : steps) {
-        if (!step.measured) continue;
-        TryRow& row = result.rows[step.row];
-        const int updates = UpdatesToFollow(result.timeline, step, row.window);
-        (step.opens ? row.openedAfter : row.closedAfter) = updates;
-        for (TryReader& reader : row.readers) {
-            if (reader.valueScript) continue;
-            (step.opens ? reader.shownWhileOpen
-                        : reader.shownWhileClosed) = ShownAtEndOf(result.timeline, step, reader.label);
-        }
-    }
-    for (TryRow& row : result.rows) {
-        if (row.panelHasWindow)
-            row.verdict = row.openedAfter >= 0 && row.closedAfter >= 0 ? TryVerdict::Followed
-                                                                       : TryVerdict::NotFollowed;
-    }
-    AddRunFindings(model, result);
-    SortFindings(result.findings, {model.path});
-    for (const TimelineEvent& event : result.timeline.events) {
-        // The load's notes are the findings' matter, said once above.
-        if (event.kind == EventKind::ScriptReport && event.line != kFirstLine)
-            result.runNotes.push_back(event.detail);
-    }
-    return result;
+    result.settled = true;
+    TryResult judged = result;
+    judged.timeline = RunScenario(commands, settings, driver, nullptr);
+    JudgeTriedWindows(model, judged, judged.timeline, false);
+    TitleAsTry(judged, judged.timeline);
+    return judged;
 }
 
 std::string FormatTryTable(const TryResult& result) {
@@ -383,6 +397,7 @@ std::string FormatTryTable(const TryResult& result) {
         case TryVerdict::NoSuchWindow:
             line += std::string(VerdictText(row.verdict)) + ": not followed";
             break;
+        case TryVerdict::Interrupted: line += VerdictText(row.verdict); break;
         case TryVerdict::NotSet:
         case TryVerdict::Unknown:
             line += std::string(VerdictText(row.verdict)) + ": " + row.reason;

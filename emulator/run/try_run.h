@@ -35,11 +35,22 @@ enum class TryVerdict {
     NoSuchWindow,  // written with an ident no window of the panel has
     NotSet,        // no gauge wrote it: the module watches window 0 in its place
     Unknown,       // the script that would write it cannot run
+    Interrupted,   // a fault of the DLL ended the run before the window was tried through
+};
+
+// One opening or closing of a window in the second run, on its scenario line.
+struct TryStep {
+    int line = 0;
+    std::size_t row = 0;
+    bool opens = false;
+    bool measured = false;
 };
 
 // A lamp that reads tessel_quorin_NN (a Visible script): whether it was
 // shown at the end of the window's opening and of its closing; -1 when the
-// run showed no state of it.
+// run showed no state of it, kLampStepNotRun when a fault ended the run
+// before that opening or closing.
+constexpr int kLampStepNotRun = -2;
 struct TryReader {
     SourceLocation where;  // the read
     std::string label;     // the element, as the timeline names it
@@ -70,13 +81,29 @@ struct TryResult {
     std::vector<Finding> findings;
     // What the run's scripts reported (a script stopped, say), one a line.
     std::vector<std::string> runNotes;
-    Timeline timeline;  // the second run
+    Timeline timeline;           // the second run
+    std::vector<TryStep> steps;  // the second run's openings and closings
+    bool settled = false;        // the first run is done: the rows are known
     // No finding is an error.
     bool Passes() const;
 };
 
+// Runs both runs. With `settings.record` set, each run records its timeline
+// there as it goes, and `progress`, when given, holds the result as far as
+// it is known (check's findings at once, the rows once the first run settled
+// them), not yet judged, for a fault that ends the program in the middle.
 TryResult RunTry(const std::shared_ptr<const PanelSetup>& panel, const RunSettings& settings,
-                 const ModuleDriver& driver);
+                 const ModuleDriver& driver, TryResult* progress = nullptr);
+
+// The verdicts of the windows the panel has and the lamps' states, from
+// `timeline`, the second run's, then the findings and notes only the run
+// gives. When the run `ended` early through a fault, a window not followed
+// both ways is Interrupted rather than NotFollowed.
+void JudgeTriedWindows(const PanelModel& model, TryResult& result, const Timeline& timeline, bool ended);
+
+// Makes `timeline` one of try's: titled so, with the windows that the
+// panel's scripts use but did not write among those named.
+void TitleAsTry(const TryResult& result, Timeline& timeline);
 
 // The findings, the run's notes, the table (one line per watched window)
 // and a closing line.

@@ -5,10 +5,8 @@
 #include "emulator/text/text_encoding.h"
 
 std::string HostSpellingOf(const std::string& name) {
-    for (const auto& [existing, value] : EmulatorVariables()) {
-        if (EqualsIgnoringCase(existing, name)) return existing;
-    }
-    return name;
+    std::string existing = EmulatorVariableSpelling(name.c_str());
+    return existing.empty() ? name : existing;
 }
 
 ScriptSlot HostScriptVariables::SlotFor(const std::string& kind, const std::string& name) {

@@ -16,8 +16,6 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -129,7 +127,7 @@ bool ReadNumber(std::string_view text, double& value) {
         double result = 0.0;
         for (const char c : hex) {
             if (!IsHexDigit(c)) return false;
-            const int digit = IsDigit(c) ? c - '0' : UpperAsciiChar(c) - 'A' + 10;
+            const int digit = IsAsciiDigit(c) ? c - '0' : UpperAsciiChar(c) - 'A' + 10;
             result = result * 16.0 + static_cast<double>(digit);
         }
         value = negative ? -result : result;
@@ -138,7 +136,7 @@ bool ReadNumber(std::string_view text, double& value) {
     std::size_t i = 0;
     std::size_t mantissaDigits = 0;
     const auto skipDigits = [&] {
-        while (i < digits.size() && IsDigit(digits[i])) {
+        while (i < digits.size() && IsAsciiDigit(digits[i])) {
             ++i;
             ++mantissaDigits;
         }
@@ -153,7 +151,7 @@ bool ReadNumber(std::string_view text, double& value) {
         ++i;
         if (i < digits.size() && (digits[i] == '-' || digits[i] == '+')) ++i;
         const std::size_t exponentStart = i;
-        while (i < digits.size() && IsDigit(digits[i])) ++i;
+        while (i < digits.size() && IsAsciiDigit(digits[i])) ++i;
         if (i == exponentStart) return false;
     }
     if (i != digits.size()) return false;

@@ -18,8 +18,6 @@ WindowVariableNames NamesOf(int index) {
     return names;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
 
 std::string WindowIdName(int index) { return NamesOf(index).idName; }
@@ -45,13 +43,13 @@ ModuleVariableName ReadModuleVariableName(const std::string& name) {
     } else {
         return reading;
     }
-    if (suffix.empty() || !IsDigit(suffix[0])) {
+    if (suffix.empty() || !IsAsciiDigit(suffix[0])) {
         reading.family = ModuleVariableFamily::None;
         return reading;
     }
     std::size_t digits = 0;
     long value = 0;
-    while (digits < suffix.size() && IsDigit(suffix[digits])) {
+    while (digits < suffix.size() && IsAsciiDigit(suffix[digits])) {
         if (value < kMaxWindowCount) value = value * 10 + (suffix[digits] - '0');
         ++digits;
     }
@@ -80,7 +78,7 @@ std::string MeantModuleVariableName(const std::string& name) {
     if (reading.family != ModuleVariableFamily::None) return reading.publishedName;
     // A near miss of a prefix, followed by the window's number.
     std::size_t digitsAt = name.size();
-    while (digitsAt > 0 && IsDigit(name[digitsAt - 1])) --digitsAt;
+    while (digitsAt > 0 && IsAsciiDigit(name[digitsAt - 1])) --digitsAt;
     const std::size_t digits = name.size() - digitsAt;
     if (digits == 0 || digits > 3 || digitsAt < 6) return "";
     const int index = std::stoi(name.substr(digitsAt));

@@ -10,8 +10,6 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 bool IsSurrogate(std::uint32_t codePoint) { return codePoint >= 0xD800 && codePoint <= 0xDFFF; }
 
 // Unicode code points of bytes 0x80-0x9F in Windows-1252; 0 where the code
@@ -25,7 +23,13 @@ constexpr std::array<std::uint16_t, 32> kHighControls = {0x20AC, 0,      0x201A,
 
 }  // namespace
 
+bool IsBlankOrLineEnd(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
 
 void AppendUtf8(std::string& out, std::uint32_t codePoint) {
     if (codePoint < 0x80) {
@@ -48,8 +52,8 @@ void AppendUtf8(std::string& out, std::uint32_t codePoint) {
 std::string_view TrimBlanks(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
-    while (begin < end && IsBlank(text[begin])) ++begin;
-    while (end > begin && IsBlank(text[end - 1])) --end;
+    while (begin < end && IsBlankOrLineEnd(text[begin])) ++begin;
+    while (end > begin && IsBlankOrLineEnd(text[end - 1])) --end;
     return text.substr(begin, end - begin);
 }
 

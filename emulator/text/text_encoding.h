@@ -8,11 +8,16 @@
 #include <string>
 #include <string_view>
 
+// Blanks, tabs, CR and LF removed at both ends.
+std::string_view TrimBlanks(std::string_view text);
+// One of the bytes TrimBlanks removes: blank, tab, CR or LF.
+bool IsBlankOrLineEnd(char c);
+
 // '0' to '9', whatever the locale.
 bool IsAsciiDigit(char c);
 
-// Blanks, tabs, CR and LF removed at both ends.
-std::string_view TrimBlanks(std::string_view text);
+// `text` starts with `prefix`, byte for byte.
+bool StartsWith(std::string_view text, std::string_view prefix);
 
 // ASCII letters lowered (or raised); other bytes kept, whatever the locale.
 char LowerAsciiChar(char c);

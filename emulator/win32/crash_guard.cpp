@@ -35,6 +35,10 @@ constexpr std::size_t kReportLength = 3 * kWhereLength + 256;
 // C++ exceptions as Visual C++ and GCC raise them.
 constexpr DWORD kVisualCppException = 0xE06D7363;
 constexpr DWORD kGccException = 0x20474343;
+// STATUS_STACK_BUFFER_OVERRUN: what __fastfail raises (Visual C++'s abort()
+// uses it). Windows ends the process at once, before any handler runs: not
+// seen there. Wine dispatches it as an exception, and the guard names it.
+constexpr DWORD kFastFail = 0xC0000409;
 // NtQueryInformationThread's class for a thread's start address.
 constexpr ULONG kThreadStartAddress = 9;
 
@@ -82,6 +86,7 @@ const char* ExceptionName(DWORD code) {
     case EXCEPTION_DATATYPE_MISALIGNMENT: return "misaligned data";
     case EXCEPTION_IN_PAGE_ERROR: return "page error";
     case EXCEPTION_NONCONTINUABLE_EXCEPTION: return "non-continuable exception";
+    case kFastFail: return "fast fail, as a runtime's abort() or a failed security check raises it";
     case kVisualCppException:
     case kGccException: return "C++ exception";
     default: return "unhandled exception";
@@ -133,8 +138,49 @@ void DescribeAddress(const void* address, char* text, std::size_t size) {
     }
 }
 
+FaultListener faultListener = nullptr;
+constexpr SIZE_T kListenerStack = SIZE_T{1} << 20;
+std::atomic<bool> faultTold{false};
+
+DWORD WINAPI RunFaultListener(void* fault) {
+    faultListener(static_cast<const char*>(fault));
+    return 0;
+}
+
+// Gives the listener what the report says, without the program's name and
+// the line end. The host's thread is held first when another thread met
+// the fault (a thread of the DLL, the watchdog), so that what the run
+// recorded stays still while it is read. A listener that does not end in
+// time (a lock held by the thread that crashed) is left behind.
+void TellFaultListener(const char* report) {
+    if (faultListener == nullptr || faultTold.exchange(true)) return;
+    constexpr char kPrefix[] = "tessel-emulator: ";
+    if (std::strncmp(report, kPrefix, sizeof kPrefix - 1) == 0) report += sizeof kPrefix - 1;
+    static char fault[kReportLength + kWhereLength];
+    if (std::snprintf(fault, sizeof fault, "%s", report) < 0) return;
+    const std::size_t length = std::strlen(fault);
+    if (length > 0 && fault[length - 1] == '\n') fault[length - 1] = '\0';
+    const char* call = guard.currentCall.load();
+    if (call == kCallLoad || call == kCallUnload) {
+        faultListener(fault);
+        return;
+    }
+    HANDLE hostThread = nullptr;
+    if (GetCurrentThreadId() != guard.hostThread) {
+        hostThread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, guard.hostThread);
+        if (hostThread != nullptr) SuspendThread(hostThread);
+    }
+    const HANDLE listener = CreateThread(nullptr, kListenerStack, RunFaultListener, fault, 0, nullptr);
+    if (listener != nullptr) {
+        WaitForSingleObject(listener, kFaultListenerMilliseconds);
+        CloseHandle(listener);
+    }
+    if (hostThread != nullptr) CloseHandle(hostThread);
+}
+
 [[noreturn]] void EndRun(const char* report) {
     WriteError(report);
+    TellFaultListener(report);
     TerminateProcess(GetCurrentProcess(), kExitCode);
     ExitProcess(kExitCode);
 }
@@ -431,4 +477,31 @@ void DispatchUnderWatch(const char* what, const MSG& message) {
     DispatchMessageW(&message);
     guard.watchingDispatch = false;
     guard.currentCall.store(nullptr);
+}
+
+void SetFaultListener(FaultListener listener) { faultListener = listener; }
+
+void ReportProcessEndedByDll(const char* call) {
+    char report[kReportLength];
+    int length = 0;
+    if (GetCurrentThreadId() != guard.hostThread) {
+        char thread[kWhereLength + 48] = "";
+        DescribeThread(thread, sizeof thread);
+        length = std::snprintf(report, sizeof report,
+                               "tessel-emulator: the DLL ended the process: %s on a thread the DLL "
+                               "started (%s)\n",
+                               call, thread);
+    } else {
+        const char* during = guard.currentCall.load();
+        length = during != nullptr
+                     ? std::snprintf(report, sizeof report,
+                                     "tessel-emulator: the DLL ended the process: %s during %s\n", call,
+                                     during)
+                     : std::snprintf(report, sizeof report,
+                                     "tessel-emulator: the DLL ended the process: %s outside any call "
+                                     "into the DLL\n",
+                                     call);
+    }
+    if (length < 0) EndRun("tessel-emulator: the DLL ended the process\n");
+    EndRun(report);
 }

@@ -46,6 +46,23 @@ std::uintptr_t CallIntoDll(const char* what, const void* routine, const DllCallA
 // crash it was and ends the program; otherwise returns.
 void ReportFaultThatFailedTheLoad(DWORD loadError);
 
+// The DLL (or its runtime) called `call`, a routine that ends the process
+// ("ExitProcess(7)", "abort()"): reports it with the call of the host it
+// came during, or the DLL's thread it came on, and ends the program with
+// exit 3, never with the DLL's own exit code.
+[[noreturn]] void ReportProcessEndedByDll(const char* call);
+
+// Heard once when a fault of the DLL ends the program (a crash, a hang, the
+// DLL ending the process), with what happened, after the report is printed
+// and before the process ends. It runs on a thread of its own while the
+// thread that met the fault waits and the host's thread is held, for at
+// most kFaultListenerMilliseconds; while the loader runs DllMain (at load
+// and unload) it runs on the thread that met the fault, as a new thread
+// would wait for the loader's lock held there.
+using FaultListener = void (*)(const char* fault);
+inline constexpr unsigned long kFaultListenerMilliseconds = 10000;
+void SetFaultListener(FaultListener listener);
+
 // Dispatches `message` as DispatchMessage does, which calls a procedure of
 // Windows' choosing and swallows a crash in a timer's: under watch, a fault
 // in the DLL's code during it is reported as a crash of `what` at once,

@@ -9,6 +9,7 @@
 #include "emulator/files/file_system.h"
 #include "emulator/files/file_text.h"
 #include "emulator/win32/crash_guard.h"
+#include "emulator/win32/process_end_guard.h"
 #include "emulator/pe/dependency_search.h"
 #include "emulator/pe/module_records.h"
 #include "emulator/pe/pe_image.h"
@@ -185,6 +186,8 @@ bool LoadGauge(const std::string& path, LoadedGauge& gauge, std::string& problem
     DllCallArguments arguments;
     arguments.values[0] = reinterpret_cast<std::uintptr_t>(widePath.c_str());
     arguments.values[2] = LOAD_WITH_ALTERED_SEARCH_PATH;
+    // Its ways to end the process are taken over as the loader maps it.
+    GuardProcessEnd();
     SetLastError(0);
     gauge.module = reinterpret_cast<HMODULE>(
         CallIntoDll(kCallLoad, reinterpret_cast<const void*>(&LoadLibraryExW), arguments));
@@ -196,6 +199,13 @@ bool LoadGauge(const std::string& path, LoadedGauge& gauge, std::string& problem
     }
     // DllMain at unload runs through the guarded frame, which sees its crash.
     GuardDllMain(gauge.module);
+    if (!GuardProcessEndIn(gauge.module)) {
+        problem =
+            "its imports of the routines that end the process cannot be taken over (its import "
+            "table cannot be written)";
+        UnloadGauge(gauge);
+        return false;
+    }
     if (!CheckRecords(gauge, problem)) {
         UnloadGauge(gauge);
         return false;

@@ -45,6 +45,9 @@ std::string DefaultModulePath() {
     return FolderPrefixOf(Utf8FromWide(program)) + kDefaultModule;
 }
 
+// A fault of the DLL ends the program: the run's files and last lines first.
+void ReportFaultOfTheRun(const char* fault) { ReportFaultedRun(fault, std::cout, std::cerr); }
+
 void CallRoutine(const char* what, const void* routine) {
     CallIntoDll(what, routine, DllCallArguments{});
 }
@@ -75,6 +78,7 @@ bool DriverFor(const LoadedGauge& gauge, bool virtualClock, ModuleDriver& driver
 bool LoadModule(const std::string& dllOption, double callTimeoutSeconds, bool virtualClock,
                 LoadedGauge& gauge, ModuleDriver& driver, std::string& moduleName) {
     InstallCrashGuard(callTimeoutSeconds);
+    SetFaultListener(ReportFaultOfTheRun);
     const std::string dllPath = dllOption.empty() ? DefaultModulePath() : dllOption;
     std::string problem;
     if (!LoadGauge(dllPath, gauge, problem) || !DriverFor(gauge, virtualClock, driver, problem)) {

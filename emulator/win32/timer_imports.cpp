@@ -4,10 +4,14 @@
 // GetProcAddress, or when the loader resolved it to the address of those
 // routines (an import by ordinal, or through another name). A delay-load
 // slot holds the loader stub until its first call, so only its name counts.
+// The routines that end the process are found the same way, by their name
+// from a module of Windows or of a C runtime, or by their address.
 #include "emulator/win32/timer_imports.h"
 
 #include <cstring>
 #include <set>
+
+#include "emulator/files/file_text.h"
 
 namespace {
 
@@ -17,7 +21,15 @@ constexpr const char* kUndrivenTimers[] = {
     "SetWaitableTimerEx",  "CreateThreadpoolTimer", "SetThreadpoolTimer",    "SetThreadpoolTimerEx",
 };
 
+// A routine taken over and the address the loader gives for it (null when
+// its module is not loaded: then only its name finds it).
+struct StandIn {
+    RoutineStandIn routine;
+    std::vector<FARPROC> real;
+};
+
 struct Redirection {
+    std::vector<StandIn> standIns;
     const void* setTimer = nullptr;
     const void* killTimer = nullptr;
     FARPROC realSetTimer = nullptr;
@@ -40,7 +52,43 @@ bool PatchSlot(ULONGLONG* slot, const void* routine) {
 }
 
 bool IsUser32(const char* name) {
-    return _stricmp(name, "user32.dll") == 0 || _stricmp(name, "user32") == 0;
+    return name != nullptr && (_stricmp(name, "user32.dll") == 0 || _stricmp(name, "user32") == 0);
+}
+
+bool StartsWithNoCase(const char* text, const char* start) {
+    return _strnicmp(text, start, std::strlen(start)) == 0;
+}
+
+// Modules whose routines of the stand-ins' names end the process.
+bool IsSystemOrRuntime(const char* module) {
+    if (module == nullptr) return false;
+    for (const char* start :
+         {"kernel32", "kernelbase", "ntdll", "msvcrt", "msvcr", "ucrtbase", "api-ms-win-"}) {
+        if (StartsWithNoCase(module, start)) return true;
+    }
+    return false;
+}
+
+// The stand-in for a slot imported as `name` from `module` (either may be
+// null) or resolved to `address` (0 when not resolved); null for none.
+const void* StandInFor(const char* module, const char* name, ULONGLONG address) {
+    for (const StandIn& standIn : redirection.standIns) {
+        if (name != nullptr && IsSystemOrRuntime(module) && std::strcmp(name, standIn.routine.name) == 0)
+            return standIn.routine.standIn;
+        for (const FARPROC real : standIn.real) {
+            if (address != 0 && address == reinterpret_cast<ULONGLONG>(real))
+                return standIn.routine.standIn;
+        }
+    }
+    return nullptr;
+}
+
+// The file name of a loaded module, "" when unknown.
+std::string ModuleBaseName(HMODULE module) {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return "";
+    return FileNameOf(std::string(path, length));
 }
 
 bool IsUndrivenTimer(const char* name) {
@@ -61,6 +109,10 @@ FARPROC AsFarProc(const void* routine) { return reinterpret_cast<FARPROC>(const_
 FARPROC WINAPI TimerAwareGetProcAddress(HMODULE module, LPCSTR name) {
     const FARPROC found = GetProcAddress(module, name);
     if (found == nullptr) return found;
+    const void* standIn = StandInFor(IS_INTRESOURCE(name) ? nullptr : ModuleBaseName(module).c_str(),
+                                     IS_INTRESOURCE(name) ? nullptr : name,
+                                     reinterpret_cast<ULONGLONG>(found));
+    if (standIn != nullptr) return AsFarProc(standIn);
     if (found == redirection.realSetTimer) return AsFarProc(redirection.setTimer);
     if (found == redirection.realKillTimer) return AsFarProc(redirection.killTimer);
     if (found == redirection.realGetProcAddress)
@@ -75,8 +127,9 @@ FARPROC WINAPI TimerAwareGetProcAddress(HMODULE module, LPCSTR name) {
 
 // One table of slots with the names beside them: `names` null, or the list
 // of import-by-name RVAs (or ordinals) matching `slots`.
-void RedirectSlots(unsigned char* base, bool fromUser32, IMAGE_THUNK_DATA64* slots,
+void RedirectSlots(unsigned char* base, const char* module, IMAGE_THUNK_DATA64* slots,
                    const IMAGE_THUNK_DATA64* names, bool resolved, TimerImportsRedirected& redirected) {
+    const bool fromUser32 = IsUser32(module);
     for (std::size_t i = 0; slots[i].u1.Function != 0; ++i) {
         const char* name = nullptr;
         if (names != nullptr && !IMAGE_SNAP_BY_ORDINAL64(names[i].u1.Ordinal)) {
@@ -86,19 +139,25 @@ void RedirectSlots(unsigned char* base, bool fromUser32, IMAGE_THUNK_DATA64* slo
         const auto leadsTo = [address](FARPROC routine) {
             return routine != nullptr && address == reinterpret_cast<ULONGLONG>(routine);
         };
-        const void* routine = nullptr;
-        int* count = nullptr;
-        if ((fromUser32 && NameIs(name, "SetTimer")) || leadsTo(redirection.realSetTimer)) {
+        // The timers only once a clock took them over.
+        const bool timers = redirection.setTimer != nullptr;
+        const void* routine = StandInFor(module, name, address);
+        int* count = &redirected.standIns;
+        if (routine == nullptr && timers &&
+            ((fromUser32 && NameIs(name, "SetTimer")) || leadsTo(redirection.realSetTimer))) {
             routine = redirection.setTimer;
             count = &redirected.setTimer;
-        } else if ((fromUser32 && NameIs(name, "KillTimer")) || leadsTo(redirection.realKillTimer)) {
+        } else if (routine == nullptr && timers &&
+                   ((fromUser32 && NameIs(name, "KillTimer")) || leadsTo(redirection.realKillTimer))) {
             routine = redirection.killTimer;
             count = &redirected.killTimer;
-        } else if (NameIs(name, "GetProcAddress") || leadsTo(redirection.realGetProcAddress)) {
+        } else if (routine == nullptr &&
+                   (NameIs(name, "GetProcAddress") || leadsTo(redirection.realGetProcAddress))) {
             routine = reinterpret_cast<const void*>(&TimerAwareGetProcAddress);
             count = &redirected.getProcAddress;
-        } else {
-            if (name != nullptr && IsUndrivenTimer(name)) redirected.undriven.push_back(name);
+        }
+        if (routine == nullptr) {
+            if (timers && name != nullptr && IsUndrivenTimer(name)) redirected.undriven.push_back(name);
             continue;
         }
         if (PatchSlot(&slots[i].u1.Function, routine)) {
@@ -116,15 +175,15 @@ void RedirectImports(unsigned char* base, const IMAGE_DATA_DIRECTORY& directory,
              reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
          descriptor->Name != 0 || descriptor->FirstThunk != 0; ++descriptor) {
         if (descriptor->FirstThunk == 0) continue;
-        const bool fromUser32 = descriptor->Name != 0 &&
-                                IsUser32(reinterpret_cast<const char*>(base + descriptor->Name));
+        const char* module = descriptor->Name != 0
+                                 ? reinterpret_cast<const char*>(base + descriptor->Name)
+                                 : nullptr;
         const auto* names = descriptor->OriginalFirstThunk != 0
                                 ? reinterpret_cast<const IMAGE_THUNK_DATA64*>(
                                       base + descriptor->OriginalFirstThunk)
                                 : nullptr;
-        RedirectSlots(base, fromUser32,
-                      reinterpret_cast<IMAGE_THUNK_DATA64*>(base + descriptor->FirstThunk), names, true,
-                      redirected);
+        RedirectSlots(base, module, reinterpret_cast<IMAGE_THUNK_DATA64*>(base + descriptor->FirstThunk),
+                      names, true, redirected);
     }
 }
 
@@ -139,8 +198,7 @@ void RedirectDelayImports(unsigned char* base, const IMAGE_DATA_DIRECTORY& direc
             descriptor->ImportNameTableRVA == 0) {
             continue;
         }
-        const bool fromUser32 = IsUser32(reinterpret_cast<const char*>(base + descriptor->DllNameRVA));
-        RedirectSlots(base, fromUser32,
+        RedirectSlots(base, reinterpret_cast<const char*>(base + descriptor->DllNameRVA),
                       reinterpret_cast<IMAGE_THUNK_DATA64*>(base + descriptor->ImportAddressTableRVA),
                       reinterpret_cast<const IMAGE_THUNK_DATA64*>(base + descriptor->ImportNameTableRVA),
                       false, redirected);
@@ -150,6 +208,17 @@ void RedirectDelayImports(unsigned char* base, const IMAGE_DATA_DIRECTORY& direc
 FARPROC RoutineOf(const wchar_t* module, const char* name) {
     const HMODULE loaded = GetModuleHandleW(module);
     return loaded != nullptr ? GetProcAddress(loaded, name) : nullptr;
+}
+
+TimerImportsRedirected RedirectAll(HMODULE module) {
+    TimerImportsRedirected redirected;
+    auto* base = reinterpret_cast<unsigned char*>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
+    RedirectImports(base, nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT], redirected);
+    RedirectDelayImports(base, nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT],
+                         redirected);
+    return redirected;
 }
 
 }  // namespace
@@ -162,16 +231,25 @@ TimerImportsRedirected RedirectTimerImports(HMODULE module, const void* setTimer
     redirection.realSetTimer = RoutineOf(L"user32.dll", "SetTimer");
     redirection.realKillTimer = RoutineOf(L"user32.dll", "KillTimer");
     redirection.realGetProcAddress = RoutineOf(L"kernel32.dll", "GetProcAddress");
-
-    TimerImportsRedirected redirected;
-    auto* base = reinterpret_cast<unsigned char*>(module);
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
-    RedirectImports(base, nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT], redirected);
-    RedirectDelayImports(base, nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT],
-                         redirected);
+    TimerImportsRedirected redirected = RedirectAll(module);
     for (const std::string& name : redirected.undriven) redirection.named.insert(name);
     return redirected;
 }
 
 void SetUndrivenTimerListener(UndrivenTimerListener listener) { redirection.listener = listener; }
+
+void SetRoutineStandIns(const std::vector<RoutineStandIn>& standIns) {
+    redirection.realGetProcAddress = RoutineOf(L"kernel32.dll", "GetProcAddress");
+    redirection.standIns.clear();
+    for (const RoutineStandIn& routine : standIns) {
+        StandIn standIn{routine, {}};
+        for (const wchar_t* module :
+             {L"kernel32.dll", L"kernelbase.dll", L"ntdll.dll", L"msvcrt.dll", L"ucrtbase.dll"}) {
+            const FARPROC real = RoutineOf(module, routine.name);
+            if (real != nullptr) standIn.real.push_back(real);
+        }
+        redirection.standIns.push_back(standIn);
+    }
+}
+
+int RedirectStandInImports(HMODULE module) { return RedirectAll(module).failed; }

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "emulator/check/panel_check.h"
 #include "emulator/commands/check_command.h"
 #include "pe_builder.h"
 
@@ -384,5 +385,52 @@ INSTANTIATE_TEST_SUITE_P(Table, CheckCaseTest, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<CheckCase>& caseInfo) {
                              return std::string(caseInfo.param.name);
                          });
+
+// check run on kPanel with the gauge Cases!g made of `update`.
+CheckReport CheckGaugeOnPanel(const std::string& update, const std::string& tag) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("tq-check-" + std::to_string(::getpid()) + "-" + tag);
+    std::filesystem::create_directories(folder / "Cases");
+    std::ofstream(folder / "panel.cfg", std::ios::binary) << kPanel;
+    std::ofstream(folder / "Cases" / "g.xml", std::ios::binary) << Gauge(update);
+    CheckRequest request;
+    request.panelPath = (folder / "panel.cfg").string();
+    CheckReport report;
+    std::string fatal;
+    const bool checked = CheckPanel(
+        request, [](const std::string&, std::string&) { return std::string(); }, report, fatal);
+    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(checked) << fatal;
+    return report;
+}
+
+// The table lists every value a window's id is given by the scripts (each
+// script's last write), each once, though one is part of another (1 and
+// 100 inside 10002).
+TEST(CheckTable, ListsEachValueWrittenOnceWhenOneHoldsAnother) {
+    const CheckReport report = CheckGaugeOnPanel(
+        "10002 (>L:window_id_00)\n</Update>\n<Update>\n1 (>L:window_id_00)\n</Update>\n"
+        "<Update>\n100 (>L:window_id_00)\n</Update>\n<Update>\n1 (>L:window_id_00)",
+        "values");
+    ASSERT_EQ(report.rows.size(), 1u);
+    EXPECT_EQ(report.rows[0].identWritten, "10002, 1, 100");
+}
+
+// Within one script the last write of a name is in force, whatever the
+// case of the name: the earlier write is neither listed nor judged. A
+// write of the same name by another script is.
+TEST(CheckTable, AWriteALaterOneOfItsScriptReplacesIsLeftOut) {
+    const CheckReport report = CheckGaugeOnPanel(
+        "10009 (>L:window_id_00) 10002 (>L:Window_ID_00)\n</Update>\n<Update>\n"
+        "10003 (>L:window_id_01) 225 (>L:window_id_02) 10002 (>L:window_id_01)",
+        "superseded");
+    ASSERT_EQ(report.rows.size(), 3u);
+    EXPECT_EQ(report.rows[0].identWritten, "10002");
+    EXPECT_EQ(report.rows[1].identWritten, "10002");
+    for (const Finding& finding : report.findings) {
+        EXPECT_EQ(finding.message.find("10009"), std::string::npos) << finding.message;
+        EXPECT_EQ(finding.message.find("10003"), std::string::npos) << finding.message;
+    }
+}
 
 }  // namespace

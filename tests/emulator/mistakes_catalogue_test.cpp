@@ -419,9 +419,10 @@ TEST_P(MistakesCatalogue, BothToolsGiveTheEntrysVerdict) {
     // try prints the lint's findings as check does, and fails on their errors.
     const std::vector<Finding> lintForTry = LintFindingsForTry(options, *panel);
     tried.findings.insert(tried.findings.begin(), lintForTry.begin(), lintForTry.end());
-    const bool lintErrors = std::any_of(lintForTry.begin(), lintForTry.end(), [](const Finding& finding) {
-        return finding.severity == FindingSeverity::Error;
-    });
+    const bool lintErrors = std::any_of(lintForTry.begin(), lintForTry.end(),
+                                        [](const Finding& finding) {
+                                            return finding.severity == FindingSeverity::Error;
+                                        });
     std::filesystem::remove_all(folder);
 
     std::ostringstream checkOutput;

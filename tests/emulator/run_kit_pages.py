@@ -135,6 +135,8 @@ def main(arguments):
     print("kit pages: %d commands run from %d pages, %d as the pages show them%s" %
           (len(commands), pages_shown, len(commands) - failed,
            "; not run: " + ", ".join(not_run) if not_run else ""))
+    # A command each, as make test counts its stages' checks.
+    print("checks: %d passed, %d failed" % (len(commands) - failed, failed if commands else 1))
     return 1 if problems else 0
 
 

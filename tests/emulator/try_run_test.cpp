@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "emulator/commands/console_app.h"
 #include "emulator/text/printable_text.h"
 #include "emulator/commands/try_app.h"
+#include "emulator/host/emulated_host.h"
 #include "emulator/run/try_run.h"
 #include "in_process_module.h"
 #include "support/source_paths.h"
@@ -127,6 +129,70 @@ TEST(TryPanel, ARealisticPanelFollowsInEveryWindow) {
     EXPECT_NE(outcome.out.find("5 of 5 windows followed; the module watches 5"), std::string::npos)
         << outcome.out;
 }
+
+// A fault that ends the program in the middle of try's second run: the
+// program reports it from the run's thread held, then ends. Here the driver
+// reports it at a chosen update and stops the run with an exception.
+struct FaultAt {
+    const char* name;
+    bool afterClosing;  // the window opened and closed first; else only opened
+    const char* verdict;
+    const char* lamp;  // the first lamp of window 00, as far as the run showed it
+};
+
+class TryEndedByAFault : public ::testing::TestWithParam<FaultAt> {};
+
+TEST_P(TryEndedByAFault, PrintsTheTableSoFarAndTheFault) {
+    const FaultAt& at = GetParam();
+    TryOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseTryOptions({ExamplesDir() + "/panel.cfg"}, options, error)) << error;
+    std::ostringstream out;
+    std::ostringstream err;
+    const auto panel = LoadTryPanel(options, err);
+    ASSERT_NE(panel, nullptr) << err.str();
+    ResetInProcessModule();
+    ModuleDriver driver = InProcessModule();
+    int starts = 0;
+    bool opened = false;
+    const ModuleDriver inner = driver;
+    driver.moduleInit = [&]() {
+        ++starts;
+        inner.moduleInit();
+    };
+    driver.gaugeUpdate = [&]() {
+        const bool shown = EmulatorVariable("tessel_quorin_00") == 1.0;
+        if (starts == 2 && shown) opened = true;
+        if (starts == 2 && (at.afterClosing ? opened && !shown : shown)) {
+            ReportFaultedRun("crash inside the DLL during the gauge's service callback (an update)", out,
+                             err);
+            throw std::runtime_error("the run ends here");
+        }
+        inner.gaugeUpdate();
+    };
+    RunTryAndReport(options, panel, panel->filesRead, "module", driver, out, err);
+    EXPECT_NE(out.str().find(std::string("00   10002 \"GPS\"")), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(at.verdict), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(at.lamp), std::string::npos) << out.str();
+    // check's findings about the module come with the table so far.
+    EXPECT_NE(out.str().find("panel.cfg:26: note: 1 gauge is not read"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(
+                  "the run ended before try was done: crash inside the DLL during the gauge's "
+                  "service callback (an update)"),
+              std::string::npos)
+        << out.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fault, TryEndedByAFault,
+    ::testing::Values(FaultAt{"WhileTheWindowIsOpen", false, "not tried through: the run ended first",
+                              "(window_lamps Gauge/Element[2]): shown while open; the run ended before "
+                              "the window closed"},
+                      FaultAt{"AfterTheWindowClosed", true,
+                              "after 1 update        after 1 update        followed",
+                              "(window_lamps Gauge/Element[2]): shown while open, hidden while closed: "
+                              "followed"}),
+    [](const ::testing::TestParamInfo<FaultAt>& fault) { return std::string(fault.param.name); });
 
 // Named and numbered idents, Windows-1252 titles, old- and new-schema gauges
 // with macros, Frequency, if{ } els{ }, comments and raw or escaped `>`.

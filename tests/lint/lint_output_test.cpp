@@ -165,7 +165,7 @@ TEST(LintRulesDocs, EveryRuleIsListedInTheGuide) {
     std::stringstream text;
     text << page.rdbuf();
     const std::string guide = text.str();
-    const std::size_t section = guide.find("## Lint rules");
+    const std::size_t section = guide.find("## Rules");
     ASSERT_NE(section, std::string::npos);
     std::size_t count = 0;
     const FindingRule* rules = AllRules(count);

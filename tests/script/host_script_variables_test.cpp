@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 #include "emulator/host/emulated_host.h"
 #include "emulator/script/host_script_variables.h"
 #include "emulator/script/script_machine.h"
+#include "support/allocation_probe.h"
 
 namespace {
 
@@ -100,3 +103,35 @@ TEST_F(HostScriptTest, EventsTakeTheTopValueOrAreSentWithZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// Heap allocations made by compiling `text` against fresh bindings.
+std::uint64_t AllocationsToCompile(const char* text) {
+    HostScriptVariables variables;
+    CompiledScript script;
+    ScriptRefusal refusal;
+    const std::uint64_t before = AllocationCount();
+    EXPECT_TRUE(CompileScript(text, 1, variables, script, refusal)) << DescribeRefusal(refusal);
+    return AllocationCount() - before;
+}
+
+}  // namespace
+
+// A new L: name is matched to the host's spelling through the host's index:
+// binding it costs the same whether the host holds one variable or
+// thousands (a copy of every variable for each new name made a gauge of
+// 20,000 names take seconds).
+TEST(HostScriptBinding, ANewNameCostsTheSameHoweverManyVariablesTheHostHolds) {
+    constexpr const char* kScript = "(L:A variable that no gauge has written yet, number)";
+    EmulatorReset();
+    EmulatorSetVariable("the first variable of the host, long enough", 1);
+    const std::uint64_t withOne = AllocationsToCompile(kScript);
+    EmulatorReset();
+    for (int i = 0; i < 2000; ++i)
+        EmulatorSetVariable(("a variable of another gauge, number " + std::to_string(i)).c_str(), i);
+    const std::uint64_t withMany = AllocationsToCompile(kScript);
+    // Room for the host's own tables growing at a different moment.
+    EXPECT_LE(withMany, withOne + 4) << "with one variable: " << withOne;
+    EmulatorReset();
+}

@@ -231,6 +231,56 @@ std::vector<CliCase> BadDllCases() {
          "--call-timeout 1 " + run + Quoted(Fixture("tq_fixture_hang_on_init.dll")),
          3,
          {"the DLL hangs: ModuleInit did not return within 1 s"}},
+        // The DLL ends the process: exit 3 and the call named, never its own code.
+        {"ExitProcessInAnUpdate",
+         updates + Quoted(Fixture("tq_fixture_exit_process_in_update.dll")),
+         3,
+         {"tessel-emulator: the DLL ended the process: ExitProcess(7) during the gauge's service "
+          "callback (an update)"}},
+        {"AbortInModuleInit",
+         run + Quoted(Fixture("tq_fixture_abort_on_init.dll")),
+         3,
+         {"the DLL ended the process: abort() during ModuleInit"}},
+        {"ExitInATimerTick",
+         run + Quoted(Fixture("tq_fixture_exit_in_tick.dll")),
+         3,
+         {"the DLL ended the process: exit(5) during a tick of the module's timer"}},
+        {"ExitInATimerTickRealClock",
+         "--clock real " + run + Quoted(Fixture("tq_fixture_exit_in_tick.dll")),
+         3,
+         {"the DLL ended the process: exit(5) during a tick of the module's timer"}},
+        {"UnderscoreExitInModuleDeinit",
+         run + Quoted(Fixture("tq_fixture_underscore_exit_on_deinit.dll")),
+         3,
+         {"the DLL ended the process: _exit(4) during ModuleDeinit"}},
+        {"TerminateProcessAtUnload",
+         run + Quoted(Fixture("tq_fixture_terminate_process_at_unload.dll")),
+         3,
+         {"the DLL ended the process: TerminateProcess(its own process, 9) during DllMain "
+          "(DLL_PROCESS_DETACH, as FreeLibrary unloads the DLL)"}},
+        {"ExitProcessInDllMainAtLoad",
+         run + Quoted(Fixture("tq_fixture_exit_process_in_dll_main.dll")),
+         3,
+         {"the DLL ended the process: ExitProcess(6) during DllMain (DLL_PROCESS_ATTACH, as "
+          "LoadLibrary loads the DLL)"}},
+        {"AbortOnAThreadOfTheDll",
+         run + Quoted(Fixture("tq_fixture_abort_on_own_thread.dll")),
+         3,
+         {"the DLL ended the process: abort() on a thread the DLL started (thread ",
+          ", started at tq_fixture_abort_on_own_thread.dll+0x"}},
+        {"ExitProcessThroughGetProcAddress",
+         run + Quoted(Fixture("tq_fixture_exit_process_through_get_proc_address.dll")),
+         3,
+         {"the DLL ended the process: ExitProcess(8) during ModuleInit"}},
+        // The C++ runtime linked into the DLL ends it: std::terminate calls abort.
+        {"StdTerminateInAnUpdate",
+         updates + Quoted(Fixture("tq_fixture_terminate_in_update.dll")),
+         3,
+         {"the DLL ended the process: abort() during the gauge's service callback (an update)"}},
+        {"HangInAnUpdate",
+         "--call-timeout 1 " + updates + Quoted(Fixture("tq_fixture_hang_in_update.dll")),
+         3,
+         {"the DLL hangs: the gauge's service callback (an update) did not return within 1 s"}},
     };
 }
 
@@ -405,8 +455,8 @@ std::vector<CliCase> TryCases() {
           "[module-dll-unusable]"}},
         // --dll runs the file given, whatever is installed, and says so.
         {"TryTheDllGivenInPlaceOfTheInstalledOne",
-         "try " + Quoted(Fixture("panel.cfg")) + " --gauges " + Quoted(cutShort) + " --dll " +
-             Quoted(Beside("kvr_p3d_tessel_quorin_x64.dll")),
+         "try " + Quoted(Fixture("panel.cfg")) + " --gauges " + Quoted(cutShort) + OurGauges() +
+             " --dll " + Quoted(Beside("kvr_p3d_tessel_quorin_x64.dll")),
          0,
          {"kvr_p3d_tessel_quorin_x64.dll (given with --dll), panel ",
           "note: given with --dll, in place of the DLL the simulator would load for this panel: " +
@@ -470,7 +520,7 @@ std::vector<CliCase> CheckCases() {
           "kvr_p3d_tessel_quorin_x64.dll: note: given with --dll, in place of the DLL the simulator would "
           "load for this panel: none is found [module-dll-given]",
           "kvr_p3d_tessel_quorin_x64.dll: error: not a 64-bit gauge module of this kind: not a PE file",
-          "check: 7 errors, 5 warnings, 5 notes"}},
+          "check: 6 errors, 5 warnings, 7 notes"}},
         {"DllWithoutTheModulesRecords",
          "check " + Quoted(examples + "panel.cfg") + " --dll " +
              Quoted(Fixture("tq_fixture_no_exports.dll")),
@@ -628,6 +678,145 @@ TEST(EmulatorCrashes, FaultsTheDllOrWindowsHandleAreNoCrash) {
     EXPECT_NE(result.output.find("ModuleInit returned"), std::string::npos) << result.output;
     // Every crash report names its exception (the path may hold any word).
     EXPECT_EQ(result.output.find("exception 0x"), std::string::npos) << result.output;
+}
+
+// The crash guard's own decisions, each case one that a wrong decision
+// fails: which faults are crashes (only those in the DLL's code while a
+// message is dispatched under watch; only those of the host's thread are in
+// its call), and a DllMain that answers FALSE after a fault that was
+// handled refused the load rather than crashed.
+struct GuardDecision {
+    const char* name;
+    std::string arguments;
+    unsigned long exitCode;
+    std::string said;
+    std::string neverSaid;
+};
+
+void PrintTo(const GuardDecision& c, std::ostream* os) { *os << c.name << ": " << c.arguments; }
+
+class CrashGuardDecides : public ::testing::TestWithParam<GuardDecision> {};
+
+TEST_P(CrashGuardDecides, AsTheFaultDeserves) {
+    const GuardDecision& c = GetParam();
+    const ChildResult result = Emulate(c.arguments);
+    ASSERT_TRUE(result.finished) << result.output;
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
+    EXPECT_NE(result.output.find(c.said), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find(c.neverSaid), std::string::npos) << result.output;
+}
+
+std::vector<GuardDecision> GuardDecisions() {
+    const std::string run = "--clock real " + Quoted(ShortScenario()) + " --dll ";
+    return {
+        // Windows' pointer probes fault in KERNELBASE, outside the DLL, and
+        // catch it themselves, in a tick that DispatchMessage calls.
+        {"AFaultOutsideTheDllInAWatchedTickIsNoCrash",
+         run + Quoted(Fixture("tq_fixture_handled_faults_in_watched_tick.dll")), 0,
+         "ModuleInit returned", "exception 0x"},
+        // A thread of the DLL faults in the DLL's code while the host's thread
+        // dispatches a tick under watch: the fault is not the tick's.
+        {"AThreadsFaultIsNotTheHostsCall",
+         run + Quoted(Fixture("tq_fixture_handled_fault_on_own_thread_in_watched_tick.dll")), 0,
+         "ModuleInit returned", "exception 0x"},
+        {"ADllMainThatRefusesAfterAHandledFaultRefused",
+         Quoted(ShortScenario()) + " --dll " +
+             Quoted(Fixture("tq_fixture_handled_fault_then_refuse_to_load.dll")),
+         3, "its DllMain refused to load it", "crash"},
+    };
+}
+
+std::string DecisionName(const ::testing::TestParamInfo<GuardDecision>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Guard, CrashGuardDecides, ::testing::ValuesIn(GuardDecisions()), DecisionName);
+
+// A fault that ends the run leaves the timeline up to it, the fault its last
+// event, in the --csv and --svg it was asked for, replacing older files.
+struct FaultedRun {
+    const char* name;
+    std::string options;
+    std::string dll;
+    std::string fault;
+};
+
+void PrintTo(const FaultedRun& c, std::ostream* os) { *os << c.name << ": " << c.dll; }
+
+class RunEndedByAFault : public ::testing::TestWithParam<FaultedRun> {};
+
+// The last line of a CSV file, its line end left out.
+std::string LastCsvRow(const std::string& csv) {
+    const std::size_t end = csv.find_last_not_of("\r\n");
+    if (end == std::string::npos) return "";
+    const std::size_t begin = csv.rfind('\n', end);
+    return csv.substr(begin == std::string::npos ? 0 : begin + 1, end + 1 - (begin + 1));
+}
+
+TEST_P(RunEndedByAFault, KeepsItsTimelineUpToTheFault) {
+    const FaultedRun& c = GetParam();
+    const std::string csv = std::string("faulted-") + c.name + ".csv";
+    const std::string svg = std::string("faulted-") + c.name + ".svg";
+    WriteWorkFile(csv, "an earlier run\n");
+    WriteWorkFile(svg, "<svg/>\n");
+    const std::string scenario =
+        WriteWorkFile("faulted.scenario",
+                      "parameter \"1\"\nwindow 5 shown\nwindow 6 hidden\nset window_id_00 = 5\n"
+                      "updates start\n"
+                      "wait 3 updates\nshow 6\nwait 0.2s\n");
+    const ChildResult result = Emulate(c.options + " --csv " + csv + " --svg " + svg + " --dll " +
+                                       Quoted(Fixture(c.dll)) + " " + Quoted(scenario));
+    ASSERT_TRUE(result.finished) << result.output;
+    EXPECT_EQ(result.exitCode, 3u) << result.output;
+    const std::string table = ReadWorkFile(csv);
+    EXPECT_EQ(table.rfind("time_s,update,tick,event,", 0), 0u) << table;
+    EXPECT_NE(table.find(",start,"), std::string::npos) << table;
+    const std::string last = LastCsvRow(table);
+    EXPECT_NE(last.find(",fault,"), std::string::npos) << table;
+    EXPECT_NE(last.find(c.fault), std::string::npos) << table;
+    const std::string picture = ReadWorkFile(svg);
+    EXPECT_EQ(picture.rfind("<?xml", 0), 0u) << picture.substr(0, 200);
+    EXPECT_NE(picture.find("the run ended here: "), std::string::npos);
+    EXPECT_NE(result.output.find("the run ended here: " + c.fault), std::string::npos) << result.output;
+    EXPECT_EQ(GetFileAttributesA((WorkFolder() + csv + ".partial").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+std::vector<FaultedRun> FaultedRuns() {
+    return {
+        {"CrashInAnUpdate", "", "tq_fixture_crash_in_update.dll",
+         "crash inside the DLL during the gauge's service callback (an update)"},
+        {"HangInAnUpdate", "--call-timeout 1", "tq_fixture_hang_in_update.dll",
+         "the DLL hangs: the gauge's service callback (an update) did not return within 1 s"},
+        {"ExitProcessInAnUpdate", "", "tq_fixture_exit_process_in_update.dll",
+         "the DLL ended the process: ExitProcess(7) during the gauge's service callback (an update)"},
+        {"ExitInATick", "", "tq_fixture_exit_in_tick.dll",
+         "the DLL ended the process: exit(5) during a tick of the module's timer"},
+        // After the run wrote its files: written again, the fault added.
+        {"TerminateProcessAtUnload", "", "tq_fixture_terminate_process_at_unload.dll",
+         "the DLL ended the process: TerminateProcess(its own process, 9) during DllMain "
+         "(DLL_PROCESS_DETACH"},
+    };
+}
+
+std::string FaultedRunName(const ::testing::TestParamInfo<FaultedRun>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Faults, RunEndedByAFault, ::testing::ValuesIn(FaultedRuns()), FaultedRunName);
+
+// try prints what it knows and the fault, and draws the run so far.
+TEST(EmulatorFiles, TryEndedByAFaultSaysSoAndDrawsTheRunSoFar) {
+    WriteWorkFile("try-faulted.svg", "<svg/>\n");
+    const ChildResult result = Emulate("try --svg try-faulted.svg --dll " +
+                                       Quoted(Fixture("tq_fixture_crash_in_update.dll")) + " " +
+                                       Quoted(Fixture("panel.cfg")));
+    EXPECT_EQ(result.exitCode, 3u) << result.output;
+    EXPECT_NE(result.output.find("no window was tried: the run ended while the panel settled"),
+              std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("the run ended before try was done: crash inside the DLL during the "
+                                 "gauge's service callback (an update)"),
+              std::string::npos)
+        << result.output;
+    const std::string picture = ReadWorkFile("try-faulted.svg");
+    EXPECT_EQ(picture.rfind("<?xml", 0), 0u) << picture;
+    EXPECT_NE(picture.find("the run ended here: crash inside the DLL"), std::string::npos);
 }
 
 TEST(EmulatorCrashes, AThreadsCrashIsNotPutInTheHostsCall) {
