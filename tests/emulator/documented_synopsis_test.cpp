@@ -178,7 +178,9 @@ TEST(DocumentedSynopsis, EveryCommandLineAPageShowsIsReadWithoutAUsageError) {
                 command.pop_back();
                 command += line;
             }
-            command = command.substr(0, command.find(" #"));
+            // A comment after the command is no part of it.
+            const std::size_t comment = command.find(" #");
+            if (comment != std::string::npos) command.resize(comment);
             std::vector<std::string> words;
             std::istringstream split(command);
             for (std::string word; split >> word;) words.push_back(word);
