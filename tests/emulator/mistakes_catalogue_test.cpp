@@ -325,6 +325,17 @@ std::vector<Mistake> Catalogue() {
          {"computed-ident", "not-followed"},
          0,
          1},
+        // A vendor's guide sets an ident past 16 bits: the module asks for
+        // 77733330's low 16 bits, 7634, which no window has, so the window
+        // never reads as open and its row does not follow.
+        {"IdentPastSixteenBitsNeverOpens",
+         Replaced(panel, "ident=10002\r\n", "ident=77733330\r\n"),
+         Gauge("225 (>L:window_id_00) 77733330 (>L:window_id_01)"),
+         {"ident-out-of-range", "ident-no-window"},
+         1,
+         1,
+         HiddenWindowView::Strict,
+         1},
         {"WriteUnderAConditionThatDoesNotHold",
          panel,
          Gauge("(L:Avionics, bool) if{ 225 (>L:window_id_00) } 10002 (>L:window_id_01)"),
