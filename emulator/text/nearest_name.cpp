@@ -9,7 +9,12 @@
 std::size_t EditDistanceIgnoringCase(std::string_view a, std::string_view b, std::size_t limit) {
     const std::size_t gap = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
     if (gap >= limit) return limit;
-    std::vector<std::size_t> row(b.size() + 1);
+    // One row of the table, on the stack for the short names nearly all are.
+    constexpr std::size_t kStackRow = 64;
+    std::size_t stackRow[kStackRow + 1];
+    std::vector<std::size_t> heapRow;
+    if (b.size() > kStackRow) heapRow.resize(b.size() + 1);
+    std::size_t* const row = b.size() > kStackRow ? heapRow.data() : stackRow;
     for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
     for (std::size_t i = 1; i <= a.size(); ++i) {
         std::size_t diagonal = row[0];
