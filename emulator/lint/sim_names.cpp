@@ -96,6 +96,11 @@ bool IsKeyEvent(std::string_view name) {
 }
 
 bool IsKnownUnit(std::string_view unit) {
+    // Nearly every unit has no run of blanks and no tab to collapse: it is
+    // looked up as it is, without a copy.
+    const std::string_view trimmed = TrimBlanks(unit);
+    if (trimmed.find('\t') == std::string_view::npos && trimmed.find("  ") == std::string_view::npos)
+        return InSortedList(kUnitNames, kUnitNameCount, trimmed);
     return InSortedList(kUnitNames, kUnitNameCount, CollapsedBlanks(unit));
 }
 
