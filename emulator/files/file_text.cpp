@@ -5,6 +5,7 @@
 #include "emulator/files/file_text.h"
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "emulator/files/file_system.h"
@@ -25,16 +26,19 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& pro
     bytes.clear();
     const OpenedFile file = OpenFile(path, FileAccess::Read, problem);
     if (file == nullptr) return false;
-    std::vector<char> buffer(std::size_t{64} * 1024);
+    // Left uninitialised: fread fills what is used, and zeroing 64 KiB for
+    // every file read was a measurable part of reading an aircraft.
+    constexpr std::size_t kChunk = std::size_t{64} * 1024;
+    const std::unique_ptr<char[]> buffer(new char[kChunk]);
     for (;;) {
-        const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), file.get());
+        const std::size_t read = std::fread(buffer.get(), 1, kChunk, file.get());
         if (read > limit - bytes.size()) {
             bytes.clear();
             problem = "it is larger than " + SizeText(limit) + "; it is not read";
             return false;
         }
-        bytes.append(buffer.data(), read);
-        if (read < buffer.size()) break;
+        bytes.append(buffer.get(), read);
+        if (read < kChunk) break;
     }
     if (std::ferror(file.get()) != 0) {
         bytes.clear();

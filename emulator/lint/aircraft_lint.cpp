@@ -83,11 +83,8 @@ LintResult LintAircraft(const PanelModel& model, const LintOptions& options) {
             continue;
         }
         LintScripts(file, sink, luaTexts);
-        std::string content;
-        std::string problem;
-        if (!ReadFileText(file.path, content, problem)) continue;
-        const XmlDocument doc = ParseXml(content);
-        result.silenced[file.path] = LintGaugeFile(file.path, content, doc, folders, sink);
+        result.silenced[file.path] = LintGaugeFile(file.path, file.content, file.document, folders,
+                                                   sink);
     }
     LintVariableNames(uses, luaTexts, sink);
     std::string panelText;

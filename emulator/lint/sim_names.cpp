@@ -9,14 +9,17 @@
 
 namespace {
 
-int CompareIgnoringCase(std::string_view a, std::string_view b) {
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        const char x = UpperAsciiChar(a[i]);
-        const char y = UpperAsciiChar(b[i]);
+// A table's entry against a name, ASCII letters compared without case, a
+// prefix first. The entry is walked to its end rather than measured first:
+// a binary search compares a few characters of most entries it meets.
+int CompareIgnoringCase(const char* entry, std::string_view key) {
+    for (std::size_t i = 0;; ++i) {
+        if (entry[i] == '\0') return i == key.size() ? 0 : -1;
+        if (i == key.size()) return 1;
+        const char x = UpperAsciiChar(entry[i]);
+        const char y = UpperAsciiChar(key[i]);
         if (x != y) return x < y ? -1 : 1;
     }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 const AircraftVariableName* FindVariable(std::string_view name) {
@@ -96,6 +99,11 @@ bool IsKeyEvent(std::string_view name) {
 }
 
 bool IsKnownUnit(std::string_view unit) {
+    // Nearly every unit has no run of blanks and no tab to collapse: it is
+    // looked up as it is, without a copy.
+    const std::string_view trimmed = TrimBlanks(unit);
+    if (trimmed.find('\t') == std::string_view::npos && trimmed.find("  ") == std::string_view::npos)
+        return InSortedList(kUnitNames, kUnitNameCount, trimmed);
     return InSortedList(kUnitNames, kUnitNameCount, CollapsedBlanks(unit));
 }
 

@@ -336,9 +336,12 @@ const char* ScriptKindName(ScriptKind kind) {
 }
 
 XmlGauge ReadXmlGauge(const std::string& content, const std::string& path) {
+    return ReadXmlGauge(content, ParseXml(content), path);
+}
+
+XmlGauge ReadXmlGauge(const std::string& content, const XmlDocument& doc, const std::string& path) {
     XmlGauge gauge;
     gauge.path = path;
-    const XmlDocument doc = ParseXml(content);
     for (const XmlProblem& problem : doc.problems)
         gauge.problems.push_back({{path, problem.line}, problem.message});
     Extractor(doc, gauge, content.size()).Run();

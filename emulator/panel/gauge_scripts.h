@@ -10,6 +10,8 @@
 
 #include "emulator/panel/source_location.h"
 
+struct XmlDocument;
+
 enum class GaugeSchema { Unknown, Old, New };
 
 enum class ScriptKind { Update, Visible, Value, Click, Other };
@@ -44,3 +46,5 @@ struct XmlGauge {
 
 // Reads an XML gauge's content; `path` is used in locations only.
 XmlGauge ReadXmlGauge(const std::string& content, const std::string& path);
+// The same from `content` already parsed into `doc`.
+XmlGauge ReadXmlGauge(const std::string& content, const XmlDocument& doc, const std::string& path);

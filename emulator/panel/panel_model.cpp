@@ -124,9 +124,10 @@ private:
         }
         ModelGaugeFile file;
         file.path = path;
-        file.gauge = ReadXmlGauge(content, path);
-        file.uses = FindLocalVariableUses(file.gauge);
-        file.otherKindUses = FindOtherKindVariableUses(file.gauge);
+        file.content = std::move(content);
+        file.document = ParseXml(file.content);
+        file.gauge = ReadXmlGauge(file.content, file.document, path);
+        FindAllVariableUses(file.gauge, file.uses, file.otherKindUses);
         const std::vector<bool> touches = ScriptsTouchingModule(file.uses, file.gauge.scripts.size());
         for (std::size_t i = 0; i < file.gauge.scripts.size(); ++i) {
             const GaugeScript& text = file.gauge.scripts[i];

@@ -52,6 +52,7 @@
 #include "emulator/text/module_variable_names.h"
 #include "emulator/panel/panel_config.h"
 #include "emulator/panel/variable_uses.h"
+#include "emulator/panel/xml_document.h"
 #include "emulator/script/script_analysis.h"
 #include "emulator/script/script_program.h"
 
@@ -116,6 +117,10 @@ struct ModelScript {
 
 struct ModelGaugeFile {
     std::string path;
+    // The file's decoded text and its parse, kept so that the lint reads
+    // neither the file nor its XML a second time.
+    std::string content;
+    XmlDocument document;
     XmlGauge gauge;
     std::vector<std::size_t> lines;    // the gauge lines that place it (model.lines)
     std::vector<ModelScript> scripts;  // parallel to gauge.scripts

@@ -8,8 +8,10 @@
 
 namespace {
 
-std::vector<VariableUse> FindVariableUses(const XmlGauge& gauge, bool local) {
-    std::vector<VariableUse> uses;
+// One pass over each script's tokens fills both lists, so that each script
+// is tokenized once for both.
+void FindVariableUses(const XmlGauge& gauge, std::vector<VariableUse>* localUses,
+                      std::vector<VariableUse>* otherKindUses) {
     for (std::size_t index = 0; index < gauge.scripts.size(); ++index) {
         const GaugeScript& script = gauge.scripts[index];
         const std::vector<ScriptToken> tokens = TokenizeScript(script.text, script.where.line);
@@ -22,7 +24,9 @@ std::vector<VariableUse> FindVariableUses(const XmlGauge& gauge, bool local) {
             }
             const bool read = token.kind == ScriptTokenKind::Read;
             const bool write = token.kind == ScriptTokenKind::Write;
-            if ((!read && !write) || (token.variableKind == "L") != local) continue;
+            if (!read && !write) continue;
+            std::vector<VariableUse>* uses = token.variableKind == "L" ? localUses : otherKindUses;
+            if (uses == nullptr) continue;
             VariableUse use;
             use.variableKind = token.variableKind;
             use.where = {gauge.path, token.line};
@@ -41,18 +45,26 @@ std::vector<VariableUse> FindVariableUses(const XmlGauge& gauge, bool local) {
                     use.identWordValue = ident.value;
                 }
             }
-            uses.push_back(std::move(use));
+            uses->push_back(std::move(use));
         }
     }
-    return uses;
 }
 
 }  // namespace
 
 std::vector<VariableUse> FindLocalVariableUses(const XmlGauge& gauge) {
-    return FindVariableUses(gauge, true);
+    std::vector<VariableUse> uses;
+    FindVariableUses(gauge, &uses, nullptr);
+    return uses;
 }
 
 std::vector<VariableUse> FindOtherKindVariableUses(const XmlGauge& gauge) {
-    return FindVariableUses(gauge, false);
+    std::vector<VariableUse> uses;
+    FindVariableUses(gauge, nullptr, &uses);
+    return uses;
+}
+
+void FindAllVariableUses(const XmlGauge& gauge, std::vector<VariableUse>& localUses,
+                         std::vector<VariableUse>& otherKindUses) {
+    FindVariableUses(gauge, &localUses, &otherKindUses);
 }

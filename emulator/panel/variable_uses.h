@@ -34,3 +34,8 @@ std::vector<VariableUse> FindLocalVariableUses(const XmlGauge& gauge);
 // The same for the variables of every other kind (A:, K:, G:...), so that
 // one of the module's names written with another prefix can be told.
 std::vector<VariableUse> FindOtherKindVariableUses(const XmlGauge& gauge);
+// Both lists at once, each script tokenized once: what FindLocalVariableUses
+// and FindOtherKindVariableUses give, appended to `localUses` and
+// `otherKindUses`.
+void FindAllVariableUses(const XmlGauge& gauge, std::vector<VariableUse>& localUses,
+                         std::vector<VariableUse>& otherKindUses);

@@ -37,9 +37,6 @@ public:
     char Peek(std::size_t ahead = 0) const {
         return position_ + ahead < text_.size() ? text_[position_ + ahead] : '\0';
     }
-    bool StartsWith(std::string_view prefix) const {
-        return text_.substr(position_, prefix.size()) == prefix;
-    }
     void Advance(std::size_t count = 1) {
         for (std::size_t i = 0; i < count && position_ < text_.size(); ++i) {
             if (text_[position_] == '\n') ++line_;
@@ -89,7 +86,8 @@ bool ReferenceEnd(Cursor& cursor, std::size_t& close) {
     return true;
 }
 
-bool CommentStarts(const Cursor& cursor) { return cursor.StartsWith("(*"); }
+// Two characters compared, not a slice: asked at every character of a word.
+bool CommentStarts(const Cursor& cursor) { return cursor.Peek() == '(' && cursor.Peek(1) == '*'; }
 
 // Fills kind letters, module, name and unit from the text between the
 // parentheses (the `>` already removed).

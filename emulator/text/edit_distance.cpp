@@ -1,8 +1,9 @@
-// The edit distance (see edit_distance.h): one row of the table kept.
+// The edit distance (see edit_distance.h): one row of the table kept, on
+// the stack, since both names are cut to kEditDistanceLength bytes.
 #include "emulator/text/edit_distance.h"
 
 #include <algorithm>
-#include <vector>
+#include <array>
 
 #include "emulator/text/text_encoding.h"
 
@@ -11,7 +12,7 @@ std::size_t EditDistance(std::string_view a, std::string_view b, std::size_t lim
     b = b.substr(0, kEditDistanceLength);
     const std::size_t gap = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
     if (gap >= limit) return limit;
-    std::vector<std::size_t> row(b.size() + 1);
+    std::array<std::size_t, kEditDistanceLength + 1> row{};
     for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
     for (std::size_t i = 1; i <= a.size(); ++i) {
         std::size_t diagonal = row[0];

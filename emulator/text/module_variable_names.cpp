@@ -3,6 +3,7 @@
 #include "emulator/text/module_variable_names.h"
 
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "emulator/text/edit_distance.h"
@@ -32,14 +33,20 @@ ModuleVariableName ReadModuleVariableName(const std::string& name) {
         reading.publishedName = kWindowCountVariableName;
         return reading;
     }
-    const std::string lowered = LowerAscii(name);
-    std::string suffix;
-    if (lowered.rfind(kIdNamePrefix, 0) == 0) {
+    // The prefixes are lower-case; the name is compared without a copy, as
+    // most names read are none of the module's.
+    const auto startsWith = [&name](const char* prefix) {
+        const std::size_t length = std::strlen(prefix);
+        return name.size() >= length &&
+               EqualsIgnoringCase(std::string_view(name).substr(0, length), prefix);
+    };
+    std::string_view suffix;
+    if (startsWith(kIdNamePrefix)) {
         reading.family = ModuleVariableFamily::WindowId;
-        suffix = lowered.substr(std::strlen(kIdNamePrefix));
-    } else if (lowered.rfind(kStatusNamePrefix, 0) == 0) {
+        suffix = std::string_view(name).substr(std::strlen(kIdNamePrefix));
+    } else if (startsWith(kStatusNamePrefix)) {
         reading.family = ModuleVariableFamily::Status;
-        suffix = lowered.substr(std::strlen(kStatusNamePrefix));
+        suffix = std::string_view(name).substr(std::strlen(kStatusNamePrefix));
     } else {
         return reading;
     }
@@ -82,13 +89,14 @@ std::string MeantModuleVariableName(const std::string& name) {
     const std::size_t digits = name.size() - digitsAt;
     if (digits == 0 || digits > 3 || digitsAt < 6) return "";
     const int index = std::stoi(name.substr(digitsAt));
-    std::string prefix = LowerAscii(name.substr(0, digitsAt));
+    const std::string_view prefix = std::string_view(name).substr(0, digitsAt);
     constexpr std::size_t kMostEdits = 2;
     for (const auto& [family, published] :
-         {std::make_pair(ModuleVariableFamily::WindowId, std::string(kIdNamePrefix)),
-          std::make_pair(ModuleVariableFamily::Status, std::string(kStatusNamePrefix))}) {
-        // The separator before the number left out counts as one edit.
-        if (EditDistance(prefix, published) <= kMostEdits)
+         {std::make_pair(ModuleVariableFamily::WindowId, kIdNamePrefix),
+          std::make_pair(ModuleVariableFamily::Status, kStatusNamePrefix)}) {
+        // The separator before the number left out counts as one edit. The
+        // count stops past the most edits allowed: most names end there.
+        if (EditDistance(prefix, published, kMostEdits + 1) <= kMostEdits)
             return family == ModuleVariableFamily::WindowId ? WindowIdName(index) : StatusName(index);
     }
     return "";

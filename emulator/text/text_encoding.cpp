@@ -25,8 +25,6 @@ constexpr std::array<std::uint16_t, 32> kHighControls = {0x20AC, 0,      0x201A,
 
 bool IsBlankOrLineEnd(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
@@ -56,10 +54,6 @@ std::string_view TrimBlanks(std::string_view text) {
     while (end > begin && IsBlankOrLineEnd(text[end - 1])) --end;
     return text.substr(begin, end - begin);
 }
-
-char LowerAsciiChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-char UpperAsciiChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string LowerAscii(std::string_view text) {
     std::string lowered(text);

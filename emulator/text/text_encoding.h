@@ -14,14 +14,19 @@ std::string_view TrimBlanks(std::string_view text);
 bool IsBlankOrLineEnd(char c);
 
 // '0' to '9', whatever the locale.
-bool IsAsciiDigit(char c);
+// Inline: called for every character of every file and script read.
+inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 // `text` starts with `prefix`, byte for byte.
 bool StartsWith(std::string_view text, std::string_view prefix);
 
 // ASCII letters lowered (or raised); other bytes kept, whatever the locale.
-char LowerAsciiChar(char c);
-char UpperAsciiChar(char c);
+inline char LowerAsciiChar(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+inline char UpperAsciiChar(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 std::string LowerAscii(std::string_view text);
 std::string UpperAscii(std::string_view text);
 
