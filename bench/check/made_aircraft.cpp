@@ -222,7 +222,8 @@ std::string LintGauge(int index, std::size_t bytes) {
         const std::string lamp = std::to_string(element % 50);
         gauge += "<Element>\n<Visible>@Lamp (L:Switch " + n + ", bool) and</Visible>\n";
         gauge += "<Update>\n(A:GENERAL ENG RPM:1, rpm) 1000 &gt; if{ 1 (&gt;L:Switch " + n;
-        gauge += ", bool) } els{ 0 (&gt;L:Switch " + n + ", bool) }\n(L:Switch_" + n;
+        gauge += ", bool) } els{ 0 (&gt;L:Switch " + n;
+        gauge += ", bool) }\n(L:Switch_" + n;
         gauge += ", bool) s1 l1 (&gt;L:Lamp" + lamp +
                  ", bool) (&gt;K:TOGGLE_MASTER_BATTERY)\n</Update>\n";
         gauge += "<Text><String>%((L:Switch " + n;
@@ -239,7 +240,9 @@ MadeAircraft WriteLintAircraft(const std::string& folder, int gauges, double mib
     std::string panel = "[Window Titles]\r\nWindow00=Main\r\n[Window00]\r\nvisible=1\r\n";
     for (int g = 0; g < gauges; ++g) {
         const std::string name = "g" + std::to_string(g);
-        made.bytes += WriteFile(folder + "/Made/" + name + ".xml", LintGauge(g, each));
+        std::string path = folder;
+        path += "/Made/" + name + ".xml";
+        made.bytes += WriteFile(path, LintGauge(g, each));
         panel += "gauge" + std::to_string(g) + "=Made!" + name + ", 0,0,10,10\r\n";
     }
     made.panelPath = folder + "/panel.cfg";
