@@ -5,6 +5,7 @@
 #include <map>
 
 #include "emulator/lint/aircraft_lint.h"
+#include "emulator/panel/panel_findings.h"
 #include "emulator/text/json_text.h"
 #include "emulator/text/text_encoding.h"
 
@@ -48,13 +49,8 @@ void AddLintFindings(const PanelModel& model, const CheckRequest& request, Check
                               !UsesModuleVariables(model) && !NamesTheModule(model);
     std::vector<Finding> findings;
     for (const LintFinding& found : lint.findings) {
-        Finding finding;
-        finding.rule = &RuleOf(found.rule);
-        finding.severity = finding.rule->severity;
-        finding.where = found.where;
-        finding.message = found.message;
+        Finding finding = MakeFinding(found.rule, found.where, found.message, found.suggestion);
         finding.column = found.column;
-        finding.suggestion = found.suggestion;
         findings.push_back(std::move(finding));
     }
     for (Finding& finding : report.findings) {
@@ -74,14 +70,13 @@ void AddLintFindings(const PanelModel& model, const CheckRequest& request, Check
         findings.push_back(std::move(finding));
     }
     report.findings.clear();
-    report.errors = report.warnings = report.notes = 0;
     for (Finding& finding : findings) {
-        if (Silenced(finding, request, lint)) continue;
-        (finding.severity == FindingSeverity::Error     ? report.errors
-         : finding.severity == FindingSeverity::Warning ? report.warnings
-                                                        : report.notes) += 1;
-        report.findings.push_back(std::move(finding));
+        if (!Silenced(finding, request, lint)) report.findings.push_back(std::move(finding));
     }
+    const FindingCounts counts = CountFindings(report.findings);
+    report.errors = counts.errors;
+    report.warnings = counts.warnings;
+    report.notes = counts.notes;
 }
 
 void PrintRuleCounts(const CheckReport& report, std::ostream& out) {
