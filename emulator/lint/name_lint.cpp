@@ -67,7 +67,8 @@ std::string_view WithoutGluedUnit(std::string_view read) {
 }
 
 struct NameUses {
-    std::string shown;  // as first written
+    std::string lowered;  // the name's key: names compare without case
+    std::string shown;    // as first written
     std::vector<const NamedUse*> reads;
     std::vector<const NamedUse*> writes;
     bool module = false;  // one of the module's variables: judged elsewhere
@@ -87,6 +88,82 @@ bool InLua(const std::vector<std::string>& luaTexts, const std::string& lowered)
     return false;
 }
 
+// Hashes of `text` with each byte left out in turn (at i, the byte at i
+// left out; at text.size(), the whole text): names with one letter taken
+// out are indexed by these, so that the index holds numbers, not copies of
+// the names. A polynomial hash, so that each comes from the hashes of what
+// lies before and after the byte left out: linear in the name's length,
+// not quadratic. The buffers are kept from name to name.
+class HashesWithout {
+public:
+    const std::vector<std::uint64_t>& Of(std::string_view text) {
+        constexpr std::uint64_t kBase = 1099511628211ull;
+        const std::size_t size = text.size();
+        before_.assign(size + 1, 0);  // the hash of text[0, i)
+        for (std::size_t i = 0; i < size; ++i)
+            before_[i + 1] = before_[i] * kBase + static_cast<unsigned char>(text[i]) + 1;
+        hashes_.resize(size + 1);
+        hashes_[size] = before_[size];
+        std::uint64_t after = 0;  // the hash of text[i + 1, size)
+        std::uint64_t power = 1;  // kBase to the length of text[i + 1, size)
+        for (std::size_t i = size; i-- > 0;) {
+            hashes_[i] = before_[i] * power + after;
+            after += (static_cast<unsigned char>(text[i]) + 1ull) * power;
+            power *= kBase;
+        }
+        return hashes_;
+    }
+
+private:
+    std::vector<std::uint64_t> before_;
+    std::vector<std::uint64_t> hashes_;
+};
+
+// Names by a hash: a sorted table with a filter of bits in front. Nearly
+// every lookup is of a hash that no written name has (a read name with a
+// letter taken out), and the filter, small enough to stay in the cache,
+// answers most of those without touching the table.
+class NameHashIndex {
+public:
+    void Add(std::uint64_t hash, const NameUses* name) { entries_.push_back({hash, name}); }
+
+    // After the last Add, before the first lookup.
+    void Seal() {
+        std::sort(entries_.begin(), entries_.end(),
+                  [](const Entry& a, const Entry& b) { return a.hash < b.hash; });
+        filterBits_ = 10;  // about eight bits an entry
+        while ((std::size_t{1} << filterBits_) < entries_.size() * 8 && filterBits_ < 30) ++filterBits_;
+        filter_.assign((std::size_t{1} << filterBits_) / 64, 0);
+        for (const Entry& entry : entries_) {
+            const std::size_t bit = FilterBit(entry.hash);
+            filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+        }
+    }
+
+    template <typename Visit>
+    void ForEach(std::uint64_t hash, Visit visit) const {
+        const std::size_t bit = FilterBit(hash);
+        if ((filter_[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0) return;
+        auto it = std::lower_bound(entries_.begin(), entries_.end(), hash,
+                                   [](const Entry& entry, std::uint64_t h) { return entry.hash < h; });
+        for (; it != entries_.end() && it->hash == hash; ++it) visit(it->name);
+    }
+
+private:
+    struct Entry {
+        std::uint64_t hash;
+        const NameUses* name;
+    };
+
+    std::size_t FilterBit(std::uint64_t hash) const {
+        return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> (64 - filterBits_));
+    }
+
+    std::vector<Entry> entries_;
+    std::vector<std::uint64_t> filter_;
+    unsigned filterBits_ = 10;
+};
+
 }  // namespace
 
 bool IsNearMissName(std::string_view read, std::string_view written) {
@@ -101,65 +178,56 @@ bool IsNearMissName(std::string_view read, std::string_view written) {
     return OneLetterAdded(a, b) || OneLetterAdded(b, a) || TwoLettersSwapped(a, b);
 }
 
-// Hashes of `text` with each byte left out in turn (at i, the byte at i
-// left out; at text.size(), the whole text): names with one letter taken
-// out are indexed by these, so that the index holds numbers, not copies of
-// the names. A polynomial hash, so that each comes from the hashes of what
-// lies before and after the byte left out: linear in the name's length,
-// not quadratic.
-std::vector<std::uint64_t> HashesWithout(std::string_view text) {
-    constexpr std::uint64_t kBase = 1099511628211ull;
-    const std::size_t size = text.size();
-    std::vector<std::uint64_t> before(size + 1, 0);  // the hash of text[0, i)
-    for (std::size_t i = 0; i < size; ++i)
-        before[i + 1] = before[i] * kBase + static_cast<unsigned char>(text[i]) + 1;
-    std::vector<std::uint64_t> hashes(size + 1);
-    hashes[size] = before[size];
-    std::uint64_t after = 0;  // the hash of text[i + 1, size)
-    std::uint64_t power = 1;  // kBase to the length of text[i + 1, size)
-    for (std::size_t i = size; i-- > 0;) {
-        hashes[i] = before[i] * power + after;
-        after += (static_cast<unsigned char>(text[i]) + 1ull) * power;
-        power *= kBase;
-    }
-    return hashes;
-}
-
 void LintVariableNames(const std::vector<NamedUse>& uses, const std::vector<std::string>& luaTexts,
                        LintSink& sink) {
-    std::unordered_map<std::string, NameUses> names;  // by lower-cased name
+    // Each name once, in a vector (walked in order below), found by its
+    // lower-cased spelling.
+    std::vector<NameUses> names;
+    std::unordered_map<std::string, std::size_t> indexOf;
+    indexOf.reserve(uses.size());
+    std::string folded;
     for (const NamedUse& named : uses) {
         const VariableUse& use = *named.use;
-        NameUses& entry = names[LowerAscii(use.name)];
-        if (entry.shown.empty()) {
+        folded = use.name;
+        for (char& c : folded) c = LowerAsciiChar(c);
+        const auto [found, added] = indexOf.emplace(folded, names.size());
+        if (added) {
+            NameUses entry;
+            entry.lowered = folded;
             entry.shown = use.name;
             // A near miss of the module's names is judged with the module's
             // variables, naming the name meant.
             entry.module = ReadModuleVariableName(use.name).family != ModuleVariableFamily::None ||
                            !MeantModuleVariableName(use.name).empty();
+            names.push_back(std::move(entry));
         }
+        NameUses& entry = names[found->second];
         (use.isWrite ? entry.writes : entry.reads).push_back(&named);
     }
-    // The written names: without separators, whole and with each letter taken out.
-    std::unordered_map<std::string, const std::string*> bySpelling;
-    std::unordered_multimap<std::uint64_t, const std::string*> byHash;
-    std::unordered_multimap<std::uint64_t, const std::string*> byDeletion;
-    for (const auto& [lowered, entry] : names) {
+    // The written names: without separators, whole and with each letter
+    // taken out. Only letters, never digits: a slip never changes a number.
+    std::unordered_map<std::string, const NameUses*> bySpelling;
+    NameHashIndex byHash;
+    NameHashIndex byDeletion;
+    HashesWithout hashesWithout;
+    for (const NameUses& entry : names) {
         if (entry.writes.empty() || entry.module) continue;
-        bySpelling.emplace(WithoutSeparators(lowered), &lowered);
+        const std::string& lowered = entry.lowered;
+        bySpelling.emplace(WithoutSeparators(lowered), &entry);
         if (lowered.size() > kMaxNearMissLength) continue;
-        const std::vector<std::uint64_t> hashes = HashesWithout(lowered);
-        byHash.emplace(hashes[lowered.size()], &lowered);
-        for (std::size_t i = 0; i < lowered.size(); ++i) byDeletion.emplace(hashes[i], &lowered);
+        const std::vector<std::uint64_t>& hashes = hashesWithout.Of(lowered);
+        byHash.Add(hashes[lowered.size()], &entry);
+        for (std::size_t i = 0; i < lowered.size(); ++i) {
+            if (!IsAsciiDigit(lowered[i])) byDeletion.Add(hashes[i], &entry);
+        }
     }
-    const auto nearMiss = [&](const std::string& read) -> const std::string* {
-        std::vector<const std::string*> candidates;
-        const auto consider = [&](const std::string* written) {
-            if (written != nullptr && IsNearMissName(read, *written)) candidates.push_back(written);
-        };
-        const auto considerAll = [&](const auto& index, std::uint64_t hash) {
-            const auto found = index.equal_range(hash);
-            for (auto it = found.first; it != found.second; ++it) consider(it->second);
+    byHash.Seal();
+    byDeletion.Seal();
+    std::vector<const NameUses*> candidates;
+    const auto nearMiss = [&](const std::string& read) -> const NameUses* {
+        candidates.clear();
+        const auto consider = [&](const NameUses* written) {
+            if (IsNearMissName(read, written->lowered)) candidates.push_back(written);
         };
         const std::string_view base = WithoutGluedUnit(read);
         for (const std::string& key : {WithoutSeparators(read), WithoutSeparators(base)}) {
@@ -167,34 +235,33 @@ void LintVariableNames(const std::vector<NamedUse>& uses, const std::vector<std:
             if (!key.empty() && found != bySpelling.end()) consider(found->second);
         }
         if (read.size() <= kMaxNearMissLength) {
-            const std::vector<std::uint64_t> hashes = HashesWithout(read);
-            considerAll(byDeletion, hashes[read.size()]);  // the read lacks a letter
+            const std::vector<std::uint64_t>& hashes = hashesWithout.Of(read);
+            byDeletion.ForEach(hashes[read.size()], consider);  // the read lacks a letter
             for (std::size_t i = 0; i < read.size(); ++i) {
-                const std::uint64_t shorter = hashes[i];
-                considerAll(byHash, shorter);      // the read has a letter too many
-                considerAll(byDeletion, shorter);  // two letters swapped
+                if (IsAsciiDigit(read[i])) continue;
+                byHash.ForEach(hashes[i], consider);      // the read has a letter too many
+                byDeletion.ForEach(hashes[i], consider);  // two letters swapped
             }
         }
-        const std::string* best = nullptr;
-        for (const std::string* candidate : candidates) {
-            if (best == nullptr || *candidate < *best) best = candidate;
+        const NameUses* best = nullptr;
+        for (const NameUses* candidate : candidates) {
+            if (best == nullptr || candidate->lowered < best->lowered) best = candidate;
         }
         return best;
     };
     // In the order of the names, so that the findings come alike at every run.
-    std::vector<const std::string*> order;
+    std::vector<const NameUses*> order;
     order.reserve(names.size());
-    for (const auto& entry : names) order.push_back(&entry.first);
+    for (const NameUses& entry : names) order.push_back(&entry);
     std::sort(order.begin(), order.end(),
-              [](const std::string* a, const std::string* b) { return *a < *b; });
-    for (const std::string* name : order) {
-        const std::string& lowered = *name;
-        const NameUses& entry = names.at(lowered);
+              [](const NameUses* a, const NameUses* b) { return a->lowered < b->lowered; });
+    for (const NameUses* name : order) {
+        const NameUses& entry = *name;
+        const std::string& lowered = entry.lowered;
         if (entry.module) continue;
         if (!entry.reads.empty() && entry.writes.empty() && !InLua(luaTexts, lowered)) {
-            const std::string* meant = nearMiss(lowered);
-            if (meant != nullptr) {
-                const NameUses& written = names.at(*meant);
+            if (const NameUses* meant = nearMiss(lowered)) {
+                const NameUses& written = *meant;
                 const VariableUse& writer = *written.writes.front()->use;
                 for (const NamedUse* read : entry.reads) {
                     if (!read->linted) continue;
