@@ -84,13 +84,13 @@ private:
     }
 
     void Word(const ScriptToken& token, bool structure) {
-        const std::string& word = token.text;
+        const std::string_view word = token.text;
         if (structure) {
             if (word == "if{" || word == "els{") {
                 if (word == "els{" && !previousClosedIf_)
                     Add(FindingRuleId::UnbalancedBlock, token.line, "els{ follows no if{ ... } block",
                         "write els{ right after the } that closes the if{");
-                open_.push_back({word, token.line});
+                open_.push_back({std::string(word), token.line});
                 return;
             }
             if (word == "}") {
@@ -127,8 +127,8 @@ private:
         if (!ReadRegisterWord(word, kind, index)) return;
         if (index >= kScriptRegisterCount) {
             Add(FindingRuleId::RegisterOutOfRange, token.line,
-                word + ": there are 50 registers, " + std::string(kind) + "0 to " + std::string(kind) +
-                    "49");
+                std::string(word) + ": there are 50 registers, " + std::string(kind) + "0 to " +
+                    std::string(kind) + "49");
             return;
         }
         if (kind == "l") {
@@ -144,7 +144,8 @@ private:
         const std::string& kind = token.variableKind;
         const bool write = token.kind == ScriptTokenKind::Write;
         // "(L:x, bool (>L:y, bool)": the first reference runs to the second's ).
-        if (token.unit.find('(') != std::string::npos || token.name.find('(') != std::string::npos) {
+        if (token.unit.find('(') != std::string_view::npos ||
+            token.name.find('(') != std::string_view::npos) {
             Add(FindingRuleId::UnbalancedParenthesis, token.line,
                 Quoted(token.text) + ": a ( inside a reference: the one before it is not closed");
             return;
@@ -158,8 +159,9 @@ private:
         if (kind == "K") {
             if (!token.unit.empty())
                 Add(FindingRuleId::UnitOnEvent, token.line,
-                    Quoted(token.text) + ": a K: event takes no unit", "write (>K:" + token.name + ")");
-            if (token.name.find(':') == std::string::npos && !IsKeyEvent(token.name)) {
+                    Quoted(token.text) + ": a K: event takes no unit",
+                    "write (>K:" + std::string(token.name) + ")");
+            if (token.name.find(':') == std::string_view::npos && !IsKeyEvent(token.name)) {
                 const std::vector<std::string> near = NearestKeyEvents(token.name);
                 Add(FindingRuleId::UnknownKeyEvent, token.line,
                     "K:" + PrintableExcerpt(token.name, 60) +

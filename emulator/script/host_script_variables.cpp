@@ -32,7 +32,7 @@ bool HostScriptVariables::Bind(const ScriptToken& reference, ScriptSlot& slot, s
         refusal = "a variable without a name";
         return false;
     }
-    slot = SlotFor(reference.variableKind, reference.name);
+    slot = SlotFor(reference.variableKind, std::string(reference.name));
     return true;
 }
 

@@ -60,7 +60,7 @@ private:
         case ScriptTokenKind::Number: Emit(ScriptOp::Push).number = token.number; return true;
         case ScriptTokenKind::String:
             Emit(ScriptOp::PushText).operand = static_cast<std::uint32_t>(script_.texts.size());
-            script_.texts.push_back(token.content);
+            script_.texts.emplace_back(token.content);
             return true;
         case ScriptTokenKind::Read:
         case ScriptTokenKind::Write: {
@@ -79,7 +79,7 @@ private:
         return Refuse(index_, "unknown token");
     }
 
-    bool CompileWord(const std::string& word) {
+    bool CompileWord(std::string_view word) {
         std::uint32_t number = 0;
         const ScriptWord* entry = FindScriptWord(word, &number);
         if (entry == nullptr) return RefuseUnknown(word);
@@ -110,10 +110,10 @@ private:
         }
     }
 
-    bool RefuseUnknown(const std::string& word) {
-        if (word.rfind("%(", 0) == 0 || word.rfind(")%", 0) == 0)
+    bool RefuseUnknown(std::string_view word) {
+        if (StartsWith(word, "%(") || StartsWith(word, ")%"))
             return Refuse(index_, "formatting blocks %( )% are not evaluated");
-        if (word.rfind('@', 0) == 0) return Refuse(index_, "a macro that was not expanded");
+        if (StartsWith(word, "@")) return Refuse(index_, "a macro that was not expanded");
         refusal_.unknownWord = true;
         refusal_.nearest = NearestScriptWord(word);
         if (!refusal_.nearest.empty())
@@ -189,7 +189,7 @@ bool CompileScript(std::string_view text, int firstLine, ScriptVariables& variab
     const std::vector<ScriptToken> tokens = TokenizeScript(text, firstLine);
     if (!tokens.empty() && tokens.front().text == "!lua") {
         refusal.line = tokens.front().line;
-        refusal.token = tokens.front().text;
+        refusal.token = std::string(tokens.front().text);
         refusal.reason = "a Lua script, not a reverse-Polish one: it is not run here";
         refusal.notEvaluable = true;
         return false;
@@ -198,8 +198,8 @@ bool CompileScript(std::string_view text, int firstLine, ScriptVariables& variab
     script.tokens.reserve(tokens.size());
     script.code.reserve(tokens.size());
     for (const ScriptToken& token : tokens) {
-        script.tokens.push_back(
-            {token.text, token.line, token.variableKind, token.kind == ScriptTokenKind::Write});
+        script.tokens.push_back({std::string(token.text), token.line, token.variableKind,
+                                 token.kind == ScriptTokenKind::Write});
     }
     Compiler compiler(tokens, script, refusal);
     if (!compiler.Compile() || !compiler.Bind(variables)) {

@@ -107,8 +107,8 @@ void ReadReference(std::string_view inside, ScriptToken& token) {
     }
     const std::size_t comma = rest.find(',');
     token.variableKind = kind;
-    token.name = std::string(Trim(rest.substr(0, comma)));
-    if (comma != std::string_view::npos) token.unit = std::string(Trim(rest.substr(comma + 1)));
+    token.name = Trim(rest.substr(0, comma));
+    if (comma != std::string_view::npos) token.unit = Trim(rest.substr(comma + 1));
 }
 
 // A decimal number with an optional sign, fraction and exponent, or a
@@ -210,20 +210,20 @@ std::vector<ScriptToken> TokenizeScript(std::string_view script, int firstLine) 
         } else if (ReferenceEnd(cursor, close)) {
             const bool write = cursor.Peek(1) == '>';
             token.kind = write ? ScriptTokenKind::Write : ScriptTokenKind::Read;
-            token.text = std::string(cursor.Slice(start, close + 1));
+            token.text = cursor.Slice(start, close + 1);
             ReadReference(cursor.Slice(start + (write ? 2 : 1), close), token);
             cursor.Advance(close + 1 - start);
         } else if (cursor.Peek() == '\'') {
             const std::size_t end = script.find('\'', start + 1);
             if (end != std::string_view::npos) {
                 token.kind = ScriptTokenKind::String;
-                token.content = std::string(cursor.Slice(start + 1, end));
-                token.text = std::string(cursor.Slice(start, end + 1));
+                token.content = cursor.Slice(start + 1, end);
+                token.text = cursor.Slice(start, end + 1);
                 cursor.Advance(end + 1 - start);
             } else {
                 // An unclosed quote: the rest of the word, as a word.
                 while (!cursor.AtEnd() && !IsBlank(cursor.Peek())) cursor.Advance();
-                token.text = std::string(cursor.Slice(start, cursor.Position()));
+                token.text = cursor.Slice(start, cursor.Position());
             }
         } else {
             // A word or number runs to a blank, or to a reference or comment
@@ -233,7 +233,7 @@ std::vector<ScriptToken> TokenizeScript(std::string_view script, int firstLine) 
                    !ReferenceEnd(cursor, close)) {
                 cursor.Advance();
             }
-            token.text = std::string(cursor.Slice(start, cursor.Position()));
+            token.text = cursor.Slice(start, cursor.Position());
             if (ReadNumber(token.text, token.number)) token.kind = ScriptTokenKind::Number;
         }
         tokens.push_back(std::move(token));

@@ -13,7 +13,7 @@ bool ScriptTestVariables::Bind(const ScriptToken& reference, ScriptSlot& slot, s
         return false;
     }
     ++bindings;
-    const std::string key = Key(reference.variableKind + ":" + reference.name);
+    const std::string key = Key(reference.variableKind + ":" + std::string(reference.name));
     const auto found = slots_.find(key);
     if (found != slots_.end()) {
         slot = found->second;

@@ -23,13 +23,13 @@ std::string Describe(const ScriptToken& token, int firstLine) {
         text = length > 0 ? std::string(buffer) : std::string("number ?");
         break;
     }
-    case ScriptTokenKind::String: text = "string [" + token.content + "]"; break;
+    case ScriptTokenKind::String: text = "string [" + std::string(token.content) + "]"; break;
     case ScriptTokenKind::Read:
     case ScriptTokenKind::Write:
         text = std::string(ScriptTokenKindName(token.kind)) + " " + token.variableKind + " [" +
-               token.name + "] [" + token.unit + "]";
+               std::string(token.name) + "] [" + std::string(token.unit) + "]";
         break;
-    case ScriptTokenKind::Word: text = "word " + token.text; break;
+    case ScriptTokenKind::Word: text = "word " + std::string(token.text); break;
     }
     if (token.line != firstLine) text += " @" + std::to_string(token.line);
     return text;
