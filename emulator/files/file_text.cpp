@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "emulator/files/file_system.h"
+#include "emulator/files/folder_listings.h"
 #include "emulator/text/text_encoding.h"
 #include "emulator/text/user_text.h"
 
@@ -53,39 +54,9 @@ bool ReadFileText(const std::string& path, std::string& text, std::string& probl
     return ReadFileBytes(path, bytes, problem) && DecodeUserText(bytes, text, problem);
 }
 
-namespace {
-
-// The entry of `folder` named `name` in any case; "" when there is none.
-std::string EntryIgnoringCase(const std::string& folder, const std::string& name) {
-    std::string exact = JoinPath(folder, name);
-    if (KindOfPath(exact) != PathKind::Missing) return exact;
-#ifdef _WIN32
-    return "";  // the file system already ignores case
-#else
-    std::vector<std::string> names;
-    if (!ListFolder(folder, names)) return "";
-    for (const std::string& onDisk : names) {
-        if (EqualsIgnoringCase(onDisk, name)) return JoinPath(folder, onDisk);
-    }
-    return "";
-#endif
-}
-
-}  // namespace
-
 std::string FindFileIgnoringCase(const std::string& folder, const std::string& relative) {
-    std::string path = folder;
-    std::size_t start = 0;
-    while (start <= relative.size()) {
-        std::size_t slash = relative.find('/', start);
-        if (slash == std::string::npos) slash = relative.size();
-        const std::string name = relative.substr(start, slash - start);
-        start = slash + 1;
-        if (name.empty()) continue;
-        path = EntryIgnoringCase(path, name);
-        if (path.empty()) return "";
-    }
-    return FileExists(path) ? path : "";
+    FolderListings folders;
+    return folders.FindFile(folder, relative);
 }
 
 std::string FolderOf(const std::string& path) {

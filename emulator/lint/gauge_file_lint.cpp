@@ -157,20 +157,6 @@ std::size_t ScriptBlockEnd(std::string_view text, std::size_t open) {
 
 }  // namespace
 
-bool FolderListings::Holds(const std::string& folder, std::string_view name) {
-    auto listed = std::find_if(listed_.begin(), listed_.end(),
-                               [&](const auto& entry) { return entry.first == folder; });
-    if (listed == listed_.end()) {
-        std::vector<std::string> names;
-        ListFolder(folder, names);
-        for (std::string& entry : names) entry = LowerAscii(entry);
-        std::sort(names.begin(), names.end());
-        listed_.emplace_back(folder, std::move(names));
-        listed = listed_.end() - 1;
-    }
-    return std::binary_search(listed->second.begin(), listed->second.end(), LowerAscii(name));
-}
-
 std::vector<SilencedRange> LintGaugeFile(const std::string& path, std::string_view content,
                                          const XmlDocument& doc, FolderListings& folders,
                                          LintSink& sink) {

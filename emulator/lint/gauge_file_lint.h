@@ -9,19 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "emulator/files/folder_listings.h"
 #include "emulator/lint/disable_comments.h"
 #include "emulator/lint/lint_finding.h"
 #include "emulator/panel/xml_document.h"
-
-// Finds the names of a folder's files whatever their case; each folder is
-// listed once.
-class FolderListings {
-public:
-    bool Holds(const std::string& folder, std::string_view name);
-
-private:
-    std::vector<std::pair<std::string, std::vector<std::string>>> listed_;  // folder, lower-cased names
-};
 
 // Lints the gauge at `path` (its `content` parsed as `doc`); returns the
 // ranges its disable comments silence.

@@ -17,10 +17,10 @@ std::string WithSlashes(std::string path) {
 
 namespace {
 
-bool Try(GaugeFileLookup& lookup, const std::string& folder, const std::string& relative,
-         GaugeFileKind kind) {
+bool Try(GaugeFileLookup& lookup, FolderListings& folders, const std::string& folder,
+         const std::string& relative, GaugeFileKind kind) {
     lookup.tried.push_back(JoinPath(folder, relative));
-    std::string found = FindFileIgnoringCase(folder, relative);
+    std::string found = folders.FindFile(folder, relative);
     if (found.empty()) return false;
     lookup.kind = kind;
     lookup.path = std::move(found);
@@ -31,7 +31,8 @@ bool Try(GaugeFileLookup& lookup, const std::string& folder, const std::string& 
 
 GaugeFileLookup LocateGaugeFile(const std::string& module, const std::string& gauge,
                                 const std::string& panelFolder,
-                                const std::vector<std::string>& gaugeFolders) {
+                                const std::vector<std::string>& gaugeFolders,
+                                FolderListings& folderListings) {
     GaugeFileLookup lookup;
     const std::string base = WithSlashes(module);
     // Newer panels name the file itself: FOLDER!name.xml.
@@ -42,12 +43,19 @@ GaugeFileLookup LocateGaugeFile(const std::string& module, const std::string& ga
     std::vector<std::string> folders{panelFolder};
     folders.insert(folders.end(), gaugeFolders.begin(), gaugeFolders.end());
     for (const std::string& folder : folders) {
-        if (Try(lookup, folder, base + ".gau", GaugeFileKind::Module)) return lookup;
-        if (Try(lookup, folder, base + ".dll", GaugeFileKind::Module)) return lookup;
-        if (Try(lookup, folder, base + ".cab", GaugeFileKind::Cabinet)) return lookup;
-        if (!gauge.empty() && Try(lookup, folder, xml, GaugeFileKind::XmlFile)) {
+        if (Try(lookup, folderListings, folder, base + ".gau", GaugeFileKind::Module)) return lookup;
+        if (Try(lookup, folderListings, folder, base + ".dll", GaugeFileKind::Module)) return lookup;
+        if (Try(lookup, folderListings, folder, base + ".cab", GaugeFileKind::Cabinet)) return lookup;
+        if (!gauge.empty() && Try(lookup, folderListings, folder, xml, GaugeFileKind::XmlFile)) {
             return lookup;
         }
     }
     return lookup;
+}
+
+GaugeFileLookup LocateGaugeFile(const std::string& module, const std::string& gauge,
+                                const std::string& panelFolder,
+                                const std::vector<std::string>& gaugeFolders) {
+    FolderListings folders;
+    return LocateGaugeFile(module, gauge, panelFolder, gaugeFolders, folders);
 }

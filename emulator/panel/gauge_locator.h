@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "emulator/files/folder_listings.h"
+
 enum class GaugeFileKind { NotFound, Module, Cabinet, XmlFile };
 
 struct GaugeFileLookup {
@@ -19,7 +21,12 @@ struct GaugeFileLookup {
 std::string WithSlashes(std::string path);
 
 // `module` may hold a backslash sub-path ("LVLD\\B767oh"); `gauge` is empty
-// for a line without '!'.
+// for a line without '!'. `folders` keeps the folders' listings from one
+// lookup to the next.
+GaugeFileLookup LocateGaugeFile(const std::string& module, const std::string& gauge,
+                                const std::string& panelFolder,
+                                const std::vector<std::string>& gaugeFolders, FolderListings& folders);
+// The same, for one lookup.
 GaugeFileLookup LocateGaugeFile(const std::string& module, const std::string& gauge,
                                 const std::string& panelFolder,
                                 const std::vector<std::string>& gaugeFolders);

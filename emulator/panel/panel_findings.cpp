@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <utility>
 
 #include "emulator/panel/window_idents.h"
 #include "emulator/text/edit_distance.h"
@@ -676,14 +678,20 @@ Finding MakeFinding(FindingRuleId rule, const SourceLocation& where, std::string
 std::vector<Finding> ModuleFindings(const PanelModel& model) { return FindingsBuilder(model).Run(); }
 
 void SortFindings(std::vector<Finding>& findings, const std::vector<std::string>& firstFiles) {
-    std::map<std::string, std::size_t> fileRank;
+    // Each finding's file ranked once, not at each comparison.
+    std::unordered_map<std::string, std::size_t> fileRank;
     for (const std::string& file : firstFiles) fileRank.emplace(file, fileRank.size());
-    for (const Finding& finding : findings) fileRank.emplace(finding.where.file, fileRank.size());
-    std::stable_sort(findings.begin(), findings.end(), [&](const Finding& a, const Finding& b) {
-        const std::size_t rankA = fileRank[a.where.file];
-        const std::size_t rankB = fileRank[b.where.file];
-        return rankA != rankB ? rankA < rankB : a.where.line < b.where.line;
+    std::vector<std::pair<std::size_t, Finding>> ranked;
+    ranked.reserve(findings.size());
+    for (Finding& finding : findings) {
+        const std::size_t rank = fileRank.emplace(finding.where.file, fileRank.size()).first->second;
+        ranked.emplace_back(rank, std::move(finding));
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second.where.line < b.second.where.line;
     });
+    findings.clear();
+    for (auto& entry : ranked) findings.push_back(std::move(entry.second));
 }
 
 std::string FormatFinding(const Finding& finding) {

@@ -106,7 +106,7 @@ private:
         if (found == lookups_.end()) {
             found = lookups_
                         .emplace(key, LocateGaugeFile(gauge.module, gauge.hasBang ? gauge.gauge : "",
-                                                      model_.folder, model_.gaugeFolders))
+                                                      model_.folder, model_.gaugeFolders, folders_))
                         .first;
         }
         return found->second;
@@ -418,6 +418,7 @@ private:
 
     PanelModel& model_;
     std::map<std::string, GaugeFileLookup> lookups_;
+    FolderListings folders_;  // the folders' listings, kept from one gauge line to the next
 };
 
 }  // namespace

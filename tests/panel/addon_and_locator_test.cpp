@@ -61,11 +61,19 @@ TEST(GaugeLocator, LooksInThePanelFolderThenEachGaugeFolder) {
         {"Nowhere", "gauge", GaugeFileKind::NotFound, "", 8},
         {"Old.Gauge", "", GaugeFileKind::NotFound, "", 6},
     };
-    for (const Case& c : cases) {
-        const GaugeFileLookup lookup = LocateGaugeFile(c.module, c.gauge, panel, {addon});
-        EXPECT_EQ(lookup.kind, c.kind) << c.module;
-        EXPECT_EQ(lookup.path, c.path) << c.module;
-        EXPECT_EQ(lookup.tried.size(), c.tried) << c.module;
+    // Each case alone, then all through one set of listings kept from one
+    // lookup to the next, as a panel's gauge lines are looked up: a folder
+    // listed for one name must answer the next as well.
+    FolderListings shared;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Case& c : cases) {
+            const GaugeFileLookup lookup = pass == 0 ? LocateGaugeFile(c.module, c.gauge, panel, {addon})
+                                                     : LocateGaugeFile(c.module, c.gauge, panel, {addon},
+                                                                       shared);
+            EXPECT_EQ(lookup.kind, c.kind) << c.module << " pass " << pass;
+            EXPECT_EQ(lookup.path, c.path) << c.module << " pass " << pass;
+            EXPECT_EQ(lookup.tried.size(), c.tried) << c.module << " pass " << pass;
+        }
     }
     // A backslash sub-path is a folder.
     const GaugeFileLookup sub = LocateGaugeFile("gauges\\Cockpit", "radio", kFixtures, {});
