@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "emulator/panel/module_line.h"
 #include "emulator/panel/window_idents.h"
 #include "emulator/text/edit_distance.h"
 #include "emulator/text/printable_text.h"
@@ -30,6 +31,9 @@ std::string NearMissReason(const PanelGaugeLine& line) {
         return "the module's name holds a folder; the simulator then looks for the DLL in that folder";
     if (!line.hasBang)
         return "it has no \"!" + std::string(kModuleGaugeName) + "\" after the module's name";
+    if (!EqualsIgnoringCase(line.module, kModuleFileName) &&
+        ModuleFileNameOf(line.module) == kModuleFileName)
+        return "the module's name ends in the file's extension, which the simulator adds itself";
     if (!EqualsIgnoringCase(line.module, kModuleFileName)) return "the module's name is misspelt";
     return "the gauge's name is misspelt";
 }
@@ -237,6 +241,7 @@ private:
         std::size_t best = 0;
         for (const PanelWindow& window : Panel().windows) {
             for (const PanelGaugeLine& line : window.gauges) {
+                if (!MeansTheModule(line)) continue;
                 const std::size_t distance = std::min(EditDistance(line.name, kModuleGaugeLine),
                                                       EditDistance(line.module, kModuleFileName) + 1);
                 if (nearest == nullptr || distance < best) {
@@ -249,7 +254,7 @@ private:
         if (!noneAnywhere) {
             Add(FindingRuleId::ModuleNotPlaced, {Panel().path, 1},
                 wanted + " in a window the simulator creates");
-        } else if (nearest != nullptr && best <= 8) {
+        } else if (nearest != nullptr) {
             Add(FindingRuleId::ModuleNotPlaced, nearest->where,
                 wanted + "; this line comes nearest, " + Quoted(nearest->name) + ", but " +
                     NearMissReason(*nearest));
