@@ -178,10 +178,9 @@ private:
                 "the module's gauge is in [" + WindowOfLine(index).section +
                     "], which has no title in [Window Titles], so is never created");
         }
-        if (model_.placements.empty()) {
-            ReportMissingPlacement(model_.placementsNotCreated.empty());
-            return;
-        }
+        if (model_.placements.empty()) ReportMissingPlacement(model_.placementsNotCreated.empty());
+        ReportNearMissLines();
+        if (model_.placements.empty()) return;
         const PanelGaugeLine& first = LineOf(model_.placements.front());
         std::set<std::size_t> windowsSeen;
         for (const std::size_t index : model_.placements) {
@@ -255,6 +254,7 @@ private:
             Add(FindingRuleId::ModuleNotPlaced, {Panel().path, 1},
                 wanted + " in a window the simulator creates");
         } else if (nearest != nullptr) {
+            namedNearMiss_ = nearest;
             Add(FindingRuleId::ModuleNotPlaced, nearest->where,
                 wanted + "; this line comes nearest, " + Quoted(nearest->name) + ", but " +
                     NearMissReason(*nearest));
@@ -262,6 +262,29 @@ private:
             Add(FindingRuleId::ModuleNotPlaced, {Panel().path, 1},
                 wanted + ": add gaugeNN=" + kModuleGaugeLine +
                     ", 0,0,1,1, N to a window that is always loaded");
+        }
+    }
+
+    // Every line meant for the module whose gauge is found nowhere, but the
+    // one module-not-placed names: neither the lint nor the note on gauges
+    // not read speaks of it. (A file found under that name may be the DLL
+    // renamed: what it is is not known, so nothing is said.)
+    void ReportNearMissLines() {
+        for (const ModelGaugeLine& placed : model_.lines) {
+            const PanelGaugeLine& line = model_.GaugeOf(placed);
+            if (placed.isModule || &line == namedNearMiss_ ||
+                placed.lookup.kind != GaugeFileKind::NotFound || !MeansTheModule(line))
+                continue;
+            std::string placedAt;
+            if (!model_.placements.empty())
+                placedAt = "; the module is placed at " +
+                           FormatLocation(LineOf(model_.placements.front()).where);
+            Add(FindingRuleId::ModuleLineNearMiss, line.where,
+                "this line comes near the module's, " + Quoted(line.name) + ", but " +
+                    NearMissReason(line) +
+                    ", and no gauge of that name is found: it places nothing in [" +
+                    model_.WindowOf(placed).section + "]" + placedAt,
+                "write " + std::string(kModuleGaugeLine));
         }
     }
 
@@ -661,6 +684,7 @@ private:
     }
 
     const PanelModel& model_;
+    const PanelGaugeLine* namedNearMiss_ = nullptr;  // the line module-not-placed names
     std::vector<Finding> findings_;
     std::set<std::uint16_t> watchedIdents_;
 };

@@ -72,6 +72,12 @@ std::vector<CheckCase> Cases() {
          "error: no gauge line places kvr_p3d_tessel_quorin_x64!tessel_quorin; this line comes nearest, "
          "\"kvr_p3d_tessel_quorin_x64.dll!tessel_quorin\", but the module's name ends in the file's "
          "extension, which the simulator adds itself"},
+        // The line module-not-placed names gets no second finding.
+        {"ModuleWithTheDllOnItsNameNamedOnce",
+         replaced("kvr_p3d_tessel_quorin_x64!tessel_quorin",
+                  "kvr_p3d_tessel_quorin_x64.dll!tessel_quorin"),
+         Gauge("1 (>L:window_id_00)"), "panel.cfg", 7, "warning: this line comes near the module's",
+         false},
         {"ModuleGaugeUnderAnotherName",
          replaced("kvr_p3d_tessel_quorin_x64!tessel_quorin", "TesselQuorin!tessel_quorin"),
          Gauge("1 (>L:window_id_00)"), "panel.cfg", 7,
