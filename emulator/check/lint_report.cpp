@@ -5,9 +5,9 @@
 #include <map>
 
 #include "emulator/lint/aircraft_lint.h"
+#include "emulator/panel/module_line.h"
 #include "emulator/panel/panel_findings.h"
 #include "emulator/text/json_text.h"
-#include "emulator/text/text_encoding.h"
 
 namespace {
 
@@ -16,14 +16,12 @@ bool IsMissingPlacement(const Finding& finding) {
     return finding.rule == &RuleOf(FindingRuleId::ModuleNotPlaced);
 }
 
-// A gauge line that names the module, however misspelt, says the panel means
-// to use it: its absence stays an error.
+// A gauge line that means the module, spelt right or as a near miss, says
+// the panel means to use it: its absence stays an error.
 bool NamesTheModule(const PanelModel& model) {
     for (const PanelWindow& window : model.config.windows) {
         for (const PanelGaugeLine& line : window.gauges) {
-            const std::string name = LowerAscii(line.name);
-            if (name.find("tessel") != std::string::npos || name.find("quorin") != std::string::npos)
-                return true;
+            if (MeansTheModule(line)) return true;
         }
     }
     return false;

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "emulator/panel/module_line.h"
 #include "emulator/text/text_encoding.h"
 
 namespace {
@@ -60,7 +61,7 @@ void LintPanelConfig(const PanelModel& model, std::string_view content, bool gau
         if (!line.hasBang) continue;
         // A line near the module's is judged by the module's own findings,
         // which name what is wrong with it.
-        if (LowerAscii(line.name).find(kModuleGaugeName) != std::string::npos) continue;
+        if (MeansTheModule(line)) continue;
         sink.Add(FindingRuleId::GaugeFileMissing, line.where,
                  PrintableExcerpt(line.name, 80) +
                      ": no such gauge in the panel's folder nor in the Gauges folders (" +

@@ -24,6 +24,8 @@ constexpr FindingRule kRules[] = {
      "a Gauges folder that the add-on.xml names does not exist"},
     {FindingRuleId::ModuleNotPlaced, "module-not-placed", FindingSeverity::Error,
      "no gauge line places the module in a window the simulator creates"},
+    {FindingRuleId::ModuleLineNearMiss, "module-line-near-miss", FindingSeverity::Warning,
+     "a gauge line that comes near the module's places nothing, and module-not-placed does not name it"},
     {FindingRuleId::ModuleInWindowNeverCreated, "module-in-window-never-created", FindingSeverity::Note,
      "a placement of the module in a window that has no title, so is never created"},
     {FindingRuleId::ModulePlacedTwiceInWindow, "module-placed-twice-in-window", FindingSeverity::Note,

@@ -31,6 +31,7 @@ enum class FindingRuleId : std::uint16_t {
     // The module's placement, count, variables and windows (panel_findings).
     AddonFolderMissing,
     ModuleNotPlaced,
+    ModuleLineNearMiss,  // a line meant for the module that places nothing, beside the one named
     ModuleInWindowNeverCreated,
     ModulePlacedTwiceInWindow,
     ConflictingParameterTexts,

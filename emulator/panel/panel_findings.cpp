@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "emulator/panel/module_line.h"
 #include "emulator/panel/window_idents.h"
 #include "emulator/text/edit_distance.h"
 #include "emulator/text/printable_text.h"
@@ -32,6 +33,9 @@ std::string NearMissReason(const PanelGaugeLine& line) {
         return "the module's name holds a folder; the simulator then looks for the DLL in that folder";
     if (!line.hasBang)
         return "it has no \"!" + std::string(kModuleGaugeName) + "\" after the module's name";
+    if (!EqualsIgnoringCase(line.module, kModuleFileName) &&
+        ModuleFileNameOf(line.module) == kModuleFileName)
+        return "the module's name ends in the file's extension, which the simulator adds itself";
     if (!EqualsIgnoringCase(line.module, kModuleFileName)) return "the module's name is misspelt";
     return "the gauge's name is misspelt";
 }
@@ -176,10 +180,9 @@ private:
                 "the module's gauge is in [" + WindowOfLine(index).section +
                     "], which has no title in [Window Titles], so is never created");
         }
-        if (model_.placements.empty()) {
-            ReportMissingPlacement(model_.placementsNotCreated.empty());
-            return;
-        }
+        if (model_.placements.empty()) ReportMissingPlacement(model_.placementsNotCreated.empty());
+        ReportNearMissLines();
+        if (model_.placements.empty()) return;
         const PanelGaugeLine& first = LineOf(model_.placements.front());
         std::set<std::size_t> windowsSeen;
         for (const std::size_t index : model_.placements) {
@@ -239,6 +242,7 @@ private:
         std::size_t best = 0;
         for (const PanelWindow& window : Panel().windows) {
             for (const PanelGaugeLine& line : window.gauges) {
+                if (!MeansTheModule(line)) continue;
                 const std::size_t distance = std::min(EditDistance(line.name, kModuleGaugeLine),
                                                       EditDistance(line.module, kModuleFileName) + 1);
                 if (nearest == nullptr || distance < best) {
@@ -251,7 +255,8 @@ private:
         if (!noneAnywhere) {
             Add(FindingRuleId::ModuleNotPlaced, {Panel().path, 1},
                 wanted + " in a window the simulator creates");
-        } else if (nearest != nullptr && best <= 8) {
+        } else if (nearest != nullptr) {
+            namedNearMiss_ = nearest;
             Add(FindingRuleId::ModuleNotPlaced, nearest->where,
                 wanted + "; this line comes nearest, " + Quoted(nearest->name) + ", but " +
                     NearMissReason(*nearest));
@@ -259,6 +264,29 @@ private:
             Add(FindingRuleId::ModuleNotPlaced, {Panel().path, 1},
                 wanted + ": add gaugeNN=" + kModuleGaugeLine +
                     ", 0,0,1,1, N to a window that is always loaded");
+        }
+    }
+
+    // Every line meant for the module whose gauge is found nowhere, but the
+    // one module-not-placed names: neither the lint nor the note on gauges
+    // not read speaks of it. (A file found under that name may be the DLL
+    // renamed: what it is is not known, so nothing is said.)
+    void ReportNearMissLines() {
+        for (const ModelGaugeLine& placed : model_.lines) {
+            const PanelGaugeLine& line = model_.GaugeOf(placed);
+            if (placed.isModule || &line == namedNearMiss_ ||
+                placed.lookup.kind != GaugeFileKind::NotFound || !MeansTheModule(line))
+                continue;
+            std::string placedAt;
+            if (!model_.placements.empty())
+                placedAt = "; the module is placed at " +
+                           FormatLocation(LineOf(model_.placements.front()).where);
+            Add(FindingRuleId::ModuleLineNearMiss, line.where,
+                "this line comes near the module's, " + Quoted(line.name) + ", but " +
+                    NearMissReason(line) +
+                    ", and no gauge of that name is found: it places nothing in [" +
+                    model_.WindowOf(placed).section + "]" + placedAt,
+                "write " + std::string(kModuleGaugeLine));
         }
     }
 
@@ -658,6 +686,7 @@ private:
     }
 
     const PanelModel& model_;
+    const PanelGaugeLine* namedNearMiss_ = nullptr;  // the line module-not-placed names
     std::vector<Finding> findings_;
     std::set<std::uint16_t> watchedIdents_;
 };

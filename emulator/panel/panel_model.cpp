@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "emulator/files/file_text.h"
-#include "emulator/panel/module_install.h"
+#include "emulator/panel/module_line.h"
 #include "emulator/text/text_encoding.h"
 #include "emulator/text/value_text.h"
 #include "monitor/conversions.h"
@@ -20,16 +20,6 @@
 #include "monitor/state.h"
 
 namespace {
-
-// A sub-path (`TQ\kvr_p3d_tessel_quorin_x64`) places the module where the
-// DLL lies in that sub-folder of one of `folders`, as for any gauge.
-bool PlacesModule(const PanelGaugeLine& line, const std::vector<std::string>& folders) {
-    if (!line.hasBang || !EqualsIgnoringCase(line.gauge, kModuleGaugeName)) return false;
-    if (EqualsIgnoringCase(line.module, kModuleFileName)) return true;
-    return !FolderOf(line.module).empty() &&
-           EqualsIgnoringCase(FileNameOf(line.module), kModuleFileName) &&
-           !FindModuleFile(line.module, folders).empty();
-}
 
 // Which of `scripts` scripts touch the module's variables, in one pass over
 // the uses (once per script was quadratic in a gauge's size).
@@ -79,7 +69,7 @@ private:
                     line.running = GaugeRunning::Always;
                 else
                     line.running = GaugeRunning::WhileShown;
-                line.isModule = PlacesModule(gauge, moduleFolders);
+                line.isModule = PlacesTheModule(gauge, moduleFolders);
                 const std::size_t index = model_.lines.size();
                 if (line.isModule) {
                     (line.created ? model_.placements : model_.placementsNotCreated).push_back(index);
@@ -389,8 +379,7 @@ private:
         for (std::size_t i = 0; i < model_.lines.size(); ++i) {
             const ModelGaugeLine& line = model_.lines[i];
             // A near miss of the module's own line is judged as such, not as a gauge.
-            const bool nearModule =
-                LowerAscii(model_.GaugeOf(line).module).rfind("kvr_p3d_tessel_quorin", 0) == 0;
+            const bool nearModule = MeansTheModule(model_.GaugeOf(line));
             // An XML file found but unreadable has a finding of its own.
             const bool xmlFound = line.lookup.kind == GaugeFileKind::XmlFile;
             if (!line.isModule && !nearModule && !xmlFound && line.file < 0 && line.created)

@@ -12,7 +12,8 @@
 //   places it where the DLL lies in that sub-folder of the panel's folder or
 //   a gauge folder, as for any gauge. Other spellings (`_x86`, a sub-path
 //   without the DLL, a missing `!tessel_quorin`) name another file or gauge:
-//   they place nothing.
+//   they place nothing, and the tools judge them as near misses of the
+//   module's line, not as gauges (module_line.h recognises both).
 // - Only windows the simulator creates hold gauges that run: every
 //   [VcockpitNN], and every [WindowNN] that [Window Titles] names. The SDK
 //   says windows past a gap in the titles' numbering are not created, but

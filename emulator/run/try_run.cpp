@@ -393,6 +393,9 @@ std::string FormatTryTable(const TryResult& result) {
         case TryVerdict::NotFollowed:
             line += Pad(Updates(row.openedAfter), 22) + Pad(Updates(row.closedAfter), 22) +
                     VerdictText(row.verdict);
+            // The module followed, but no script shows it: a lamp that reads a
+            // misspelt name, say, whose finding above gives the verdict.
+            if (row.Followed() && row.readers.empty()) line += "; no lamp reads it";
             break;
         case TryVerdict::NoSuchWindow:
             line += std::string(VerdictText(row.verdict)) + ": not followed";

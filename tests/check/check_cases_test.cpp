@@ -65,6 +65,29 @@ std::vector<CheckCase> Cases() {
          replaced("kvr_p3d_tessel_quorin_x64!tessel_quorin", "kvr_p3d_tessel_quorin_x64"), Gauge(""),
          "panel.cfg", 7,
          "error: no gauge line places kvr_p3d_tessel_quorin_x64!tessel_quorin; this line comes nearest, \"kvr_p3d_tessel_quorin_x64\", but it has no \"!tessel_quorin\""},
+        {"ModuleWithTheDllOnItsName",
+         replaced("kvr_p3d_tessel_quorin_x64!tessel_quorin",
+                  "kvr_p3d_tessel_quorin_x64.dll!tessel_quorin"),
+         Gauge("1 (>L:window_id_00)"), "panel.cfg", 7,
+         "error: no gauge line places kvr_p3d_tessel_quorin_x64!tessel_quorin; this line comes nearest, "
+         "\"kvr_p3d_tessel_quorin_x64.dll!tessel_quorin\", but the module's name ends in the file's "
+         "extension, which the simulator adds itself"},
+        // The line module-not-placed names gets no second finding.
+        {"ModuleWithTheDllOnItsNameNamedOnce",
+         replaced("kvr_p3d_tessel_quorin_x64!tessel_quorin",
+                  "kvr_p3d_tessel_quorin_x64.dll!tessel_quorin"),
+         Gauge("1 (>L:window_id_00)"), "panel.cfg", 7, "warning: this line comes near the module's",
+         false},
+        {"ModuleGaugeUnderAnotherName",
+         replaced("kvr_p3d_tessel_quorin_x64!tessel_quorin", "TesselQuorin!tessel_quorin"),
+         Gauge("1 (>L:window_id_00)"), "panel.cfg", 7,
+         "error: no gauge line places kvr_p3d_tessel_quorin_x64!tessel_quorin; this line comes nearest, "
+         "\"TesselQuorin!tessel_quorin\", but the module's name is misspelt"},
+        {"ModuleMisspeltTwiceIsNamed",
+         replaced("kvr_p3d_tessel_quorin_x64!tessel_quorin", "kvr_p3d_tesel_quorn_x64!tesel_quorn"),
+         Gauge(""), "panel.cfg", 7,
+         "error: no gauge line places kvr_p3d_tessel_quorin_x64!tessel_quorin; this line comes nearest, "
+         "\"kvr_p3d_tesel_quorn_x64!tesel_quorn\", but the module's name is misspelt"},
         {"ModuleMissing",
          replaced("gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 3",
                   "gauge00=Other!clock, 0,0,10,10"),

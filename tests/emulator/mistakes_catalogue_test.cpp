@@ -85,7 +85,8 @@ struct Mistake {
     int checkExit;
     int tryExit;
     HiddenWindowView view = HiddenWindowView::Strict;
-    int followed = -1;  // rows of try's table that followed, when it matters
+    int followed = -1;               // rows of try's table that followed, when it matters
+    const char* tryTableHolds = "";  // a part of try's table, when it matters
 };
 
 std::vector<Mistake> Catalogue() {
@@ -97,12 +98,16 @@ std::vector<Mistake> Catalogue() {
     return {
         {"PlacedAsTheReadmeSays", panel, gauge, {}, 0, 0},
         // Names the module never publishes, read or written.
+        // The module follows window 0, but no lamp shows it: the row says so.
         {"StatusMissingALetter",
          panel,
          Gauge(kWrites, "(L:tesel_quorin_00, bool)"),
          {"never-published"},
          1,
-         1},
+         1,
+         HiddenWindowView::Strict,
+         2,
+         "after 1 update        followed; no lamp reads it\n01 "},
         {"StatusWithoutSeparator",
          panel,
          Gauge(kWrites, "(L:tessel_quorin00, bool)"),
@@ -190,6 +195,13 @@ std::vector<Mistake> Catalogue() {
          {"module-not-placed"},
          1,
          1},
+        {"ModuleMisspeltInTheVirtualCockpitOnly",
+         Replaced(panel, vcModuleLine,
+                  "texture=$VC01\r\ngauge00=kvr_p3d_tessel_quorin!tessel_quorin, 0,0,1,1, 2\r\n"),
+         gauge,
+         {"module-line-near-miss"},
+         0,
+         0},
         {"TwoTextsThe2DPanelFirst",
          Replaced(panel, vcModuleLine, Replaced(vcModuleLine, ", 2\r\n", ", 3\r\n")),
          gauge,
@@ -460,6 +472,7 @@ TEST_P(MistakesCatalogue, BothToolsGiveTheEntrysVerdict) {
                                 [](const TryRow& row) { return row.Followed(); }),
                   mistake.followed);
     }
+    EXPECT_NE(tryOutput.find(mistake.tryTableHolds), std::string::npos) << mistake.tryTableHolds;
     // Placed right, each lamp followed each window it reads.
     for (const TryRow& row : tried.rows) {
         if (!mistake.rules.empty()) break;

@@ -35,9 +35,11 @@ const char kPanel[] =
     "[Vcockpit01]\r\n"
     "gauge00=kvr_p3d_tessel_quorin_x64!tessel_quorin, 0,0,1,1, 2\r\n";
 
-std::string Gauge(const std::string& update, const std::string& more = "") {
-    return "<Gauge Name=\"g\">\n<Update>\n" + update + "\n</Update>\n" + more +
-           "<Element><Visible>(L:tessel_quorin_00) (L:tessel_quorin_01) +</Visible></Element>\n</Gauge>\n";
+// Cases!g: `update`, then `more`, then a lamp whose Visible script is `lamp`.
+std::string Gauge(const std::string& update, const std::string& more = "",
+                  const std::string& lamp = "(L:tessel_quorin_00) (L:tessel_quorin_01) +") {
+    return "<Gauge Name=\"g\">\n<Update>\n" + update + "\n</Update>\n" + more + "<Element><Visible>" +
+           lamp + "</Visible></Element>\n</Gauge>\n";
 }
 
 // Both watched windows written, as the README says.
@@ -70,6 +72,19 @@ std::vector<TryCase> Cases() {
          {},
          "2 of 2 windows followed; the module watches 2",
          kExitAllFollowed},
+        // A row says whether a lamp shows the window it followed.
+        {"LampReadsTheRightName",
+         withOverhead,
+         Gauge(kBothWritten),
+         {},
+         "after 1 update        after 1 update        followed\n       read at ./Cases/g.xml:5",
+         kExitAllFollowed},
+        {"LampReadsAMisspeltName",
+         withOverhead,
+         Gauge(kBothWritten, "", "(L:tesel_quorin_00) (L:tessel_quorin_01) +"),
+         {},
+         "after 1 update        after 1 update        followed; no lamp reads it\n01 ",
+         kExitNotFollowed},
         {"OneDigitName",
          withOverhead,
          Gauge(std::string(kBothWritten) + " 250 (>L:window_id_1)"),

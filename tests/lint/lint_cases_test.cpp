@@ -60,6 +60,23 @@ struct LintCase {
     bool gaugesFolder = false;             // give --gauges (an empty folder)
 };
 
+// A case of gauge-file-missing: kPanel with `line` as gauge03 (line 8),
+// the simulator's Gauges folder given, empty.
+LintCase MissingGaugeFile(const char* name, const std::string& line, const char* message,
+                          bool present = true) {
+    return {name,
+            Update(""),
+            Other(),
+            "gauge-file-missing",
+            "panel.cfg",
+            8,
+            message,
+            present,
+            std::string(kPanel) + "gauge03=" + line + "\n",
+            {},
+            true};
+}
+
 std::vector<LintCase> Cases() {
     return {
         // Parentheses and quotes.
@@ -311,17 +328,9 @@ std::vector<LintCase> Cases() {
          false,
          std::string(kPanel) + "gauge03=Cases!h, 20,0,10,10\n",
          {}},
-        {"GaugeFileMissing",
-         Update(""),
-         Other(),
-         "gauge-file-missing",
-         "panel.cfg",
-         8,
-         "error: Nowhere!dial: no such gauge in the panel's folder nor in the Gauges folders",
-         true,
-         std::string(kPanel) + "gauge03=Nowhere!dial, 0,0,10,10\n",
-         {},
-         true},
+        MissingGaugeFile(
+            "GaugeFileMissing", "Nowhere!dial, 0,0,10,10",
+            "error: Nowhere!dial: no such gauge in the panel's folder nor in the Gauges folders"),
         {"GaugeFileMissingWithoutTheGaugesFolder",
          Update(""),
          Other(),
@@ -332,6 +341,12 @@ std::vector<LintCase> Cases() {
          false,
          std::string(kPanel) + "gauge03=Nowhere!dial, 0,0,10,10\n",
          {}},
+        // A near miss of the module's line is the module's findings' matter.
+        MissingGaugeFile("GaugeFileMissingNotForANearMissOfTheModule",
+                         "kvr_p3d_tesel_quorin_x64!tessel_qourin, 0,0,1,1", "error:", false),
+        MissingGaugeFile("GaugeFileMissingForAGaugeNamedLikeTheModule",
+                         "Vendor!tessel_quorin_lamps, 0,0,10,10",
+                         "error: Vendor!tessel_quorin_lamps: no such gauge"),
         {"PanelWithoutTheModule",
          Update("(L:Shared, bool) p"),
          "<Gauge Name=\"h\">\n<Update>\n1 (>L:Shared, bool)\n</Update>\n</Gauge>\n",
@@ -345,6 +360,51 @@ std::vector<LintCase> Cases() {
         {"PanelReadingTheModuleWithoutIt", Update("(L:tessel_quorin_00, bool) p"), Other(),
          "module-not-used", "panel.cfg", 0, "note:", false,
          "[Window Titles]\nWindow00=Main\n[Window00]\nvisible=1\ngauge01=Cases!g, 0,0,10,10\n"},
+        // A second line meant for the module, beside its placement.
+        {"NearMissLineBesideThePlacement",
+         Update(""),
+         Other(),
+         "module-line-near-miss",
+         "panel.cfg",
+         9,
+         "warning: this line comes near the module's, \"kvr_p3d_tessel_quorin!tessel_quorin\", but the "
+         "module's name is misspelt, and no gauge of that name is found: it places nothing in "
+         "[Vcockpit01]; the module is placed at ",
+         true,
+         std::string(kPanel) + "[Vcockpit01]\ngauge00=kvr_p3d_tessel_quorin!tessel_quorin, 0,0,1,1, 1\n",
+         {}},
+        {"NearMissLineWhoseGaugeIsFound",
+         Update(""),
+         Other(),
+         "module-line-near-miss",
+         "panel.cfg",
+         9,
+         "warning:",
+         false,
+         std::string(kPanel) + "[Vcockpit01]\ngauge00=Cases!tessel_quorn, 0,0,1,1\n",
+         {"tessel_quorn.xml"}},
+        {"PanelWithAGaugeNamedLikeTheModule",
+         Update("(L:Shared, bool) p"),
+         "<Gauge Name=\"h\">\n<Update>\n1 (>L:Shared, bool)\n</Update>\n</Gauge>\n",
+         "module-not-used",
+         "panel.cfg",
+         0,
+         "note: kvr_p3d_tessel_quorin_x64!tessel_quorin is not placed",
+         true,
+         "[Window Titles]\nWindow00=Main\n[Window00]\nvisible=1\ngauge01=Cases!g, 0,0,10,10\n"
+         "gauge02=Cases!h, 0,0,10,10\ngauge03=Terrain!tessellation, 0,0,10,10\n",
+         {}},
+        {"PanelWithANearMissOfTheModuleOnly",
+         Update("(L:Shared, bool) p"),
+         "<Gauge Name=\"h\">\n<Update>\n1 (>L:Shared, bool)\n</Update>\n</Gauge>\n",
+         "module-not-used",
+         "panel.cfg",
+         0,
+         "note:",
+         false,
+         "[Window Titles]\nWindow00=Main\n[Window00]\nvisible=1\ngauge01=Cases!g, 0,0,10,10\n"
+         "gauge02=Cases!h, 0,0,10,10\ngauge03=kvr_p3d_tesel_quorn_x64!tesel_quorn, 0,0,1,1\n",
+         {}},
         // Disable comments.
         {"DisableTheNextElement",
          "<Gauge Name=\"g\">\n<!-- check: disable register-out-of-range -->\n<Update>\n1 s50 p\n</Update>\n</Gauge>\n",
