@@ -190,7 +190,7 @@ void LintVariableNames(const std::vector<NamedUse>& uses, const std::vector<std:
         const VariableUse& use = *named.use;
         folded = use.name;
         for (char& c : folded) c = LowerAsciiChar(c);
-        const auto [found, added] = indexOf.emplace(folded, names.size());
+        const auto [found, added] = indexOf.try_emplace(folded, names.size());
         if (added) {
             NameUses entry;
             entry.lowered = folded;

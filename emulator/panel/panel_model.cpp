@@ -117,22 +117,24 @@ private:
         file.content = std::move(content);
         file.document = ParseXml(file.content);
         file.gauge = ReadXmlGauge(file.content, file.document, path);
-        FindAllVariableUses(file.gauge, file.uses, file.otherKindUses);
-        const std::vector<bool> touches = ScriptsTouchingModule(file.uses, file.gauge.scripts.size());
+        // Each script cut into tokens once, for its variables and its code.
+        file.scripts.reserve(file.gauge.scripts.size());
         for (std::size_t i = 0; i < file.gauge.scripts.size(); ++i) {
             const GaugeScript& text = file.gauge.scripts[i];
-            ModelScript script;
+            const std::vector<ScriptToken> tokens = TokenizeScript(text.text, text.where.line);
+            FindScriptVariableUses(file.gauge.path, text, i, tokens, &file.uses, &file.otherKindUses);
+            ModelScript& script = file.scripts.emplace_back();
             JudgingVariables variables;
             CompiledScript compiled;
-            script.compiles = CompileScript(text.text, text.where.line, variables, compiled,
-                                            script.refusal);
+            script.compiles = CompileScriptTokens(text.text, text.where.line, tokens, variables,
+                                                  compiled, script.refusal);
             script.kindRuns = text.kind == ScriptKind::Visible || text.kind == ScriptKind::Value ||
                               (text.kind == ScriptKind::Update &&
                                FirstUpdateDue(text.hasFrequency, text.frequency, kGaugeUpdateRate) > 0);
-            script.touchesModule = touches[i];
             if (script.compiles) Analyse(text, compiled, script);
-            file.scripts.push_back(std::move(script));
         }
+        const std::vector<bool> touches = ScriptsTouchingModule(file.uses, file.gauge.scripts.size());
+        for (std::size_t i = 0; i < file.scripts.size(); ++i) file.scripts[i].touchesModule = touches[i];
         const int index = static_cast<int>(model_.files.size());
         model_.files.push_back(std::move(file));
         filesByPath.emplace(path, index);

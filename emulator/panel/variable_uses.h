@@ -10,6 +10,7 @@
 
 #include "emulator/panel/gauge_scripts.h"
 #include "emulator/panel/source_location.h"
+#include "emulator/script/script_tokenizer.h"
 
 struct VariableUse {
     SourceLocation where;
@@ -31,11 +32,12 @@ struct VariableUse {
 
 // Every L: read and write of every script of `gauge`, in file order.
 std::vector<VariableUse> FindLocalVariableUses(const XmlGauge& gauge);
-// The same for the variables of every other kind (A:, K:, G:...), so that
-// one of the module's names written with another prefix can be told.
-std::vector<VariableUse> FindOtherKindVariableUses(const XmlGauge& gauge);
-// Both lists at once, each script tokenized once: what FindLocalVariableUses
-// and FindOtherKindVariableUses give, appended to `localUses` and
-// `otherKindUses`.
-void FindAllVariableUses(const XmlGauge& gauge, std::vector<VariableUse>& localUses,
-                         std::vector<VariableUse>& otherKindUses);
+// The L: uses of one script (the `index`th of the gauge at `path`) added
+// to `localUses`, and those of every other kind (A:, K:, G:..., so that one
+// of the module's names written with another prefix can be told) to
+// `otherKindUses`; either may be null. From the script's tokens
+// (TokenizeScript(script.text, script.where.line)), which the caller cuts
+// once for this and for its code.
+void FindScriptVariableUses(const std::string& path, const GaugeScript& script, std::size_t index,
+                            const std::vector<ScriptToken>& tokens, std::vector<VariableUse>* localUses,
+                            std::vector<VariableUse>* otherKindUses);

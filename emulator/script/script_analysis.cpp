@@ -129,10 +129,17 @@ public:
         std::vector<State> pending(1);
         std::set<std::string> seen;
         std::size_t steps = 0;
+        // A script without if{ or a jump has one path, met once: no state
+        // of it needs remembering (most scripts are such).
+        const bool pathsMeet = std::any_of(script_.code.begin(), script_.code.end(),
+                                           [](const ScriptInstruction& in) {
+                                               return in.op == ScriptOp::If || in.op == ScriptOp::Jump;
+                                           });
+        State branch;
         while (!pending.empty()) {
             State state = std::move(pending.back());
             pending.pop_back();
-            if (!seen.insert(state.Key()).second) continue;
+            if (pathsMeet && !seen.insert(state.Key()).second) continue;
             if (seen.size() > kMaxStates) return Incomplete();
             // One path, as far as it goes without a branch.
             while (true) {
@@ -142,7 +149,6 @@ public:
                     EndPath(state);
                     break;
                 }
-                State branch;
                 bool branches = false;
                 const Next next = Step(state, branch, branches);
                 if (branches) pending.push_back(std::move(branch));

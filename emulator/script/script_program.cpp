@@ -172,21 +172,32 @@ private:
     std::vector<std::pair<std::size_t, std::uint32_t>> gotos_;  // instruction -> label
 };
 
+bool RefuseIfTooLong(std::string_view text, int firstLine, ScriptRefusal& refusal) {
+    if (text.size() <= kMaxScriptLength) return false;
+    refusal.line = firstLine;
+    refusal.token = std::string(text.substr(0, 20)) + "...";
+    refusal.reason = "a script of " + std::to_string(text.size()) + " bytes, longer than any gauge's (" +
+                     std::to_string(kMaxScriptLength / 1024) + " KiB at most)";
+    return true;
+}
+
 }  // namespace
 
 bool CompileScript(std::string_view text, int firstLine, ScriptVariables& variables,
                    CompiledScript& script, ScriptRefusal& refusal) {
     refusal = ScriptRefusal{};
     script = CompiledScript{};
-    if (text.size() > kMaxScriptLength) {
-        refusal.line = firstLine;
-        refusal.token = std::string(text.substr(0, 20)) + "...";
-        refusal.reason = "a script of " + std::to_string(text.size()) +
-                         " bytes, longer than any gauge's (" + std::to_string(kMaxScriptLength / 1024) +
-                         " KiB at most)";
-        return false;
-    }
-    const std::vector<ScriptToken> tokens = TokenizeScript(text, firstLine);
+    // Too long a script is refused before it is cut into tokens.
+    if (RefuseIfTooLong(text, firstLine, refusal)) return false;
+    return CompileScriptTokens(text, firstLine, TokenizeScript(text, firstLine), variables, script,
+                               refusal);
+}
+
+bool CompileScriptTokens(std::string_view text, int firstLine, const std::vector<ScriptToken>& tokens,
+                         ScriptVariables& variables, CompiledScript& script, ScriptRefusal& refusal) {
+    refusal = ScriptRefusal{};
+    script = CompiledScript{};
+    if (RefuseIfTooLong(text, firstLine, refusal)) return false;
     if (!tokens.empty() && tokens.front().text == "!lua") {
         refusal.line = tokens.front().line;
         refusal.token = std::string(tokens.front().text);
@@ -194,7 +205,6 @@ bool CompileScript(std::string_view text, int firstLine, ScriptVariables& variab
         refusal.notEvaluable = true;
         return false;
     }
-    script = CompiledScript{};
     script.tokens.reserve(tokens.size());
     script.code.reserve(tokens.size());
     for (const ScriptToken& token : tokens) {

@@ -70,6 +70,11 @@ struct ScriptRefusal {
 // True on success; false with `refusal` filled.
 bool CompileScript(std::string_view text, int firstLine, ScriptVariables& variables,
                    CompiledScript& script, ScriptRefusal& refusal);
+// The same for a script its caller has already cut into `tokens`
+// (TokenizeScript(text, firstLine)), so that a reader who needs the tokens
+// too cuts each script once.
+bool CompileScriptTokens(std::string_view text, int firstLine, const std::vector<ScriptToken>& tokens,
+                         ScriptVariables& variables, CompiledScript& script, ScriptRefusal& refusal);
 
 // "LINE: TOKEN: reason" without the file, which the caller prefixes.
 std::string DescribeRefusal(const ScriptRefusal& refusal);

@@ -3,6 +3,7 @@
 // literal or a comment, which run to their closing characters.
 #include "emulator/script/script_tokenizer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -38,10 +39,10 @@ public:
         return position_ + ahead < text_.size() ? text_[position_ + ahead] : '\0';
     }
     void Advance(std::size_t count = 1) {
-        for (std::size_t i = 0; i < count && position_ < text_.size(); ++i) {
-            if (text_[position_] == '\n') ++line_;
-            ++position_;
-        }
+        const std::size_t end = std::min(text_.size(), position_ + count);
+        line_ += static_cast<int>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(position_),
+                                             text_.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+        position_ = end;
     }
     std::string_view Slice(std::size_t from, std::size_t to) const {
         return text_.substr(from, to - from);
@@ -93,10 +94,11 @@ bool CommentStarts(const Cursor& cursor) { return cursor.Peek() == '(' && cursor
 // parentheses (the `>` already removed).
 void ReadReference(std::string_view inside, ScriptToken& token) {
     const std::size_t colon = inside.find(':');
-    std::string kind;
-    for (const char c : inside.substr(0, colon)) kind += UpperAsciiChar(c);
+    std::string& kind = token.variableKind;
+    kind.assign(inside.substr(0, colon));
+    for (char& c : kind) c = UpperAsciiChar(c);
     std::string_view rest = inside.substr(colon + 1);
-    if (kind == "C") {
+    if (kind.size() == 1 && kind[0] == 'C') {
         // C:module:name; without a second colon the module is left empty.
         const std::size_t second = rest.find(':');
         if (second != std::string_view::npos) {
@@ -106,7 +108,6 @@ void ReadReference(std::string_view inside, ScriptToken& token) {
         }
     }
     const std::size_t comma = rest.find(',');
-    token.variableKind = kind;
     token.name = Trim(rest.substr(0, comma));
     if (comma != std::string_view::npos) token.unit = Trim(rest.substr(comma + 1));
 }
@@ -229,8 +230,8 @@ std::vector<ScriptToken> TokenizeScript(std::string_view script, int firstLine) 
             // A word or number runs to a blank, or to a reference or comment
             // written against it: "%((L:x))%" reads as "%(", "(L:x)", ")%".
             cursor.Advance();
-            while (!cursor.AtEnd() && !IsBlank(cursor.Peek()) && !CommentStarts(cursor) &&
-                   !ReferenceEnd(cursor, close)) {
+            while (!cursor.AtEnd() && !IsBlank(cursor.Peek()) &&
+                   (cursor.Peek() != '(' || (!CommentStarts(cursor) && !ReferenceEnd(cursor, close)))) {
                 cursor.Advance();
             }
             token.text = cursor.Slice(start, cursor.Position());

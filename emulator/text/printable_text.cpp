@@ -25,6 +25,8 @@ std::string PrintableUtf8(const std::string& bytes, bool keepLineFeeds) {
 }
 
 std::string EscapedUtf8(std::string_view bytes) {
+    // Most texts are plain ASCII, which stays as it is.
+    if (IsPlainPrintableAscii(bytes, true)) return std::string(bytes);
     std::string text;
     text.reserve(bytes.size());
     std::size_t i = 0;

@@ -149,7 +149,17 @@ std::string Windows1252ToUtf8(std::string_view text) {
     return out;
 }
 
+bool IsPlainPrintableAscii(std::string_view text, bool lineFeeds) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 || byte > 0x7E) && !(lineFeeds && byte == '\n')) return false;
+    }
+    return true;
+}
+
 std::string PrintableExcerpt(std::string_view text, std::size_t maxLength) {
+    // Most names are short and plain ASCII, which stays as it is.
+    if (text.size() <= maxLength && IsPlainPrintableAscii(text, false)) return std::string(text);
     // Cut at a character's start, never inside one; then escaped.
     std::size_t cut = 0;
     while (cut < text.size() && cut < maxLength) {

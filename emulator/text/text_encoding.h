@@ -20,6 +20,10 @@ inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 // `text` starts with `prefix`, byte for byte.
 bool StartsWith(std::string_view text, std::string_view prefix);
 
+// Whether every byte of `text` is printable ASCII (0x20 to 0x7E), or a line
+// feed where `lineFeeds`: text that needs no escaping to be shown.
+bool IsPlainPrintableAscii(std::string_view text, bool lineFeeds);
+
 // ASCII letters lowered (or raised); other bytes kept, whatever the locale.
 inline char LowerAsciiChar(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
