@@ -73,6 +73,9 @@ LintResult LintAircraft(const PanelModel& model, const LintOptions& options) {
     FolderListings folders;
     std::vector<std::string> luaTexts;
     std::vector<NamedUse> uses;
+    std::size_t useCount = 0;
+    for (const ModelGaugeFile& file : model.files) useCount += file.uses.size();
+    uses.reserve(useCount);
     for (const ModelGaugeFile& file : model.files) {
         const bool linted = Linted(file.path, options);
         for (const VariableUse& use : file.uses) uses.push_back({&use, linted});

@@ -119,6 +119,9 @@ private:
         file.gauge = ReadXmlGauge(file.content, file.document, path);
         // Each script cut into tokens once, for its variables and its code.
         file.scripts.reserve(file.gauge.scripts.size());
+        const ReferenceCounts references = CountReferences(file.gauge);
+        file.uses.reserve(references.local);
+        file.otherKindUses.reserve(references.otherKind);
         for (std::size_t i = 0; i < file.gauge.scripts.size(); ++i) {
             const GaugeScript& text = file.gauge.scripts[i];
             const std::vector<ScriptToken> tokens = TokenizeScript(text.text, text.where.line);

@@ -50,3 +50,22 @@ std::vector<VariableUse> FindLocalVariableUses(const XmlGauge& gauge) {
     }
     return uses;
 }
+
+ReferenceCounts CountReferences(const XmlGauge& gauge) {
+    ReferenceCounts counts;
+    for (const GaugeScript& script : gauge.scripts) {
+        const std::string& text = script.text;
+        for (std::size_t at = text.find('('); at != std::string::npos; at = text.find('(', at + 1)) {
+            std::size_t i = at + 1;
+            if (i < text.size() && text[i] == '>') ++i;
+            const std::size_t letters = i;
+            while (i < text.size() &&
+                   ((text[i] >= 'a' && text[i] <= 'z') || (text[i] >= 'A' && text[i] <= 'Z')))
+                ++i;
+            if (i == letters || i >= text.size() || text[i] != ':') continue;
+            const bool local = i == letters + 1 && (text[letters] == 'L' || text[letters] == 'l');
+            ++(local ? counts.local : counts.otherKind);
+        }
+    }
+    return counts;
+}

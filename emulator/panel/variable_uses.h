@@ -41,3 +41,12 @@ std::vector<VariableUse> FindLocalVariableUses(const XmlGauge& gauge);
 void FindScriptVariableUses(const std::string& path, const GaugeScript& script, std::size_t index,
                             const std::vector<ScriptToken>& tokens, std::vector<VariableUse>* localUses,
                             std::vector<VariableUse>* otherKindUses);
+
+// How many references the scripts of `gauge` hold at most, L: and other,
+// counted from their texts without cutting them into tokens: what the
+// lists of uses are sized for, so that they are allocated once.
+struct ReferenceCounts {
+    std::size_t local = 0;
+    std::size_t otherKind = 0;
+};
+ReferenceCounts CountReferences(const XmlGauge& gauge);
