@@ -119,7 +119,7 @@ private:
         LintFormattedText(element.text, path_, element.textLine, fonts, images, sink_);
     }
 
-    const std::string& path_;
+    SharedPath path_;  // shared by every finding made here
     std::string_view content_;
     const XmlDocument& doc_;
     FolderListings& folders_;

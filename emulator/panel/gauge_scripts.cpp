@@ -83,7 +83,7 @@ bool IsFormattedText(std::string_view name) {
 class Extractor {
 public:
     Extractor(const XmlDocument& doc, XmlGauge& gauge, std::size_t fileSize)
-        : doc_(doc), gauge_(gauge), expander_(CollectMacros(doc), fileSize) {}
+        : doc_(doc), gauge_(gauge), path_(gauge.path), expander_(CollectMacros(doc), fileSize) {}
 
     void Run() {
         DetectSchema();
@@ -241,14 +241,13 @@ private:
         if (gauge_.scripts.size() >= kMaxGaugeScripts) {
             full_ = true;
             gauge_.problems.push_back(
-                {{gauge_.path, line},
-                 "more scripts than any gauge holds; the rest of the file is not read"});
+                {{path_, line}, "more scripts than any gauge holds; the rest of the file is not read"});
             return;
         }
         const std::string_view body = SkipLeadingBlanks(raw, line);
         const XmlElement& element = doc_.elements[holder];
         GaugeScript script;
-        script.where = {gauge_.path, line};
+        script.where = {path_, line};
         script.kind = kind;
         script.element = element.name;  // one of the few names that hold scripts
         if (kind == ScriptKind::Update) {
@@ -311,6 +310,7 @@ private:
 
     const XmlDocument& doc_;
     XmlGauge& gauge_;
+    SharedPath path_;  // the gauge's path, shared by every script read
     MacroExpander expander_;
     std::vector<bool> hidden_;
     std::vector<std::uint32_t> labelled_;  // 0: no labelled ancestor

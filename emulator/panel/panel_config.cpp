@@ -50,6 +50,7 @@ bool IsCommentLine(std::string_view trimmed) {
 
 struct Reader {
     PanelConfig config;
+    SharedPath path;  // config.path, shared by every line read
     SectionKind section = SectionKind::Other;
     PanelWindow* window = nullptr;
     std::map<std::string, std::size_t> sectionIndex;  // lower-cased name -> index in windows
@@ -61,7 +62,7 @@ struct Reader {
         if (++items <= kMaxItems && config.windows.size() < kMaxWindows) return true;
         if (!full) {
             full = true;
-            config.problems.push_back({{config.path, line},
+            config.problems.push_back({{path, line},
                                        "more windows or gauge lines than any panel holds; the rest "
                                        "of the file is not read"});
         }
@@ -74,10 +75,10 @@ struct Reader {
 
     void Problem(int line, std::string message) {
         if (config.problems.size() < kMaxProblems) {
-            config.problems.push_back({{config.path, line}, std::move(message)});
+            config.problems.push_back({{path, line}, std::move(message)});
         } else if (config.problems.size() == kMaxProblems) {
             config.problems.push_back(
-                {{config.path, line}, "more lines that cannot be read follow; they are not listed"});
+                {{path, line}, "more lines that cannot be read follow; they are not listed"});
         }
     }
 
@@ -114,7 +115,7 @@ struct Reader {
             return;
         }
         PanelWindow fresh;
-        fresh.where = {config.path, line};
+        fresh.where = {path, line};
         fresh.section = std::string(name);
         fresh.number = number;
         fresh.isVirtualCockpit = vcockpit;
@@ -130,7 +131,7 @@ struct Reader {
                 Problem(line, "\"" + PrintableExcerpt(key) + "\" in [Window Titles] is not WindowNN");
             return;
         }
-        config.titles.push_back({{config.path, line}, number, std::string(value)});
+        config.titles.push_back({{path, line}, number, std::string(value)});
     }
 
     void WindowKey(std::string_view key, std::string_view value, int line) {
@@ -149,7 +150,7 @@ struct Reader {
                 }
             }
             PanelGaugeLine gauge = ParseGaugeLineValue(std::string(value));
-            gauge.where = {config.path, line};
+            gauge.where = {path, line};
             gauge.key = std::string(key);
             gauge.number = number;
             window->gauges.push_back(std::move(gauge));
@@ -159,7 +160,7 @@ struct Reader {
             if (WithoutTrailingComment(value).empty()) return;
             window->hasIdent = true;
             window->identText = std::string(WithoutTrailingComment(value));
-            window->identWhere = {config.path, line};
+            window->identWhere = {path, line};
             const IdentReading ident = ReadIdent(window->identText);
             window->identKnown = ident.known;
             window->identIsNumber = ident.isNumber;
@@ -169,7 +170,7 @@ struct Reader {
             const std::string_view flag = WithoutTrailingComment(value);
             window->hasVisible = true;
             window->visible = !flag.empty() && flag != "0";
-            window->visibleWhere = {config.path, line};
+            window->visibleWhere = {path, line};
         }
     }
 
@@ -280,6 +281,7 @@ PanelGaugeLine ParseGaugeLineValue(const std::string& value) {
 PanelConfig ReadPanelConfig(const std::string& content, const std::string& path) {
     Reader reader;
     reader.config.path = path;
+    reader.path = path;
     const std::string_view text(content);
     int line = 0;
     std::size_t start = 0;

@@ -125,7 +125,7 @@ private:
         for (std::size_t i = 0; i < file.gauge.scripts.size(); ++i) {
             const GaugeScript& text = file.gauge.scripts[i];
             const std::vector<ScriptToken> tokens = TokenizeScript(text.text, text.where.line);
-            FindScriptVariableUses(file.gauge.path, text, i, tokens, &file.uses, &file.otherKindUses);
+            FindScriptVariableUses(text, i, tokens, &file.uses, &file.otherKindUses);
             ModelScript& script = file.scripts.emplace_back();
             JudgingVariables variables;
             CompiledScript compiled;

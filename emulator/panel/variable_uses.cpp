@@ -5,7 +5,7 @@
 
 #include "emulator/panel/window_idents.h"
 
-void FindScriptVariableUses(const std::string& path, const GaugeScript& script, std::size_t index,
+void FindScriptVariableUses(const GaugeScript& script, std::size_t index,
                             const std::vector<ScriptToken>& tokens, std::vector<VariableUse>* localUses,
                             std::vector<VariableUse>* otherKindUses) {
     int blockDepth = 0;  // if{ and els{ blocks open at this token
@@ -22,7 +22,7 @@ void FindScriptVariableUses(const std::string& path, const GaugeScript& script, 
         if (uses == nullptr) continue;
         VariableUse& use = uses->emplace_back();
         use.variableKind = token.variableKind;
-        use.where = {path, token.line};
+        use.where = {script.where.file, token.line};
         use.name = token.name;
         use.isWrite = write;
         use.conditional = write && blockDepth > 0;
@@ -45,8 +45,8 @@ std::vector<VariableUse> FindLocalVariableUses(const XmlGauge& gauge) {
     std::vector<VariableUse> uses;
     for (std::size_t index = 0; index < gauge.scripts.size(); ++index) {
         const GaugeScript& script = gauge.scripts[index];
-        FindScriptVariableUses(gauge.path, script, index, TokenizeScript(script.text, script.where.line),
-                               &uses, nullptr);
+        FindScriptVariableUses(script, index, TokenizeScript(script.text, script.where.line), &uses,
+                               nullptr);
     }
     return uses;
 }

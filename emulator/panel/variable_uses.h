@@ -32,13 +32,13 @@ struct VariableUse {
 
 // Every L: read and write of every script of `gauge`, in file order.
 std::vector<VariableUse> FindLocalVariableUses(const XmlGauge& gauge);
-// The L: uses of one script (the `index`th of the gauge at `path`) added
+// The L: uses of one script (the gauge's `index`th) added
 // to `localUses`, and those of every other kind (A:, K:, G:..., so that one
 // of the module's names written with another prefix can be told) to
 // `otherKindUses`; either may be null. From the script's tokens
 // (TokenizeScript(script.text, script.where.line)), which the caller cuts
 // once for this and for its code.
-void FindScriptVariableUses(const std::string& path, const GaugeScript& script, std::size_t index,
+void FindScriptVariableUses(const GaugeScript& script, std::size_t index,
                             const std::vector<ScriptToken>& tokens, std::vector<VariableUse>* localUses,
                             std::vector<VariableUse>* otherKindUses);
 
