@@ -4,6 +4,10 @@
 // its `effect` says which reading the evaluator runs.
 #include "emulator/script/script_language.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "emulator/text/edit_distance.h"
 
 namespace {
@@ -568,14 +572,38 @@ bool NumberAfter(std::string_view word, std::string_view prefix, std::uint32_t& 
 
 }  // namespace
 
-const ScriptWord* FindScriptWord(std::string_view word, std::uint32_t* number) {
-    for (const ScriptWord& entry : kWords) {
-        if (entry.form == WordForm::Spelled) {
+namespace {
+
+// The spelled words by their spellings, sorted once: every word of every
+// script is looked up here. Where two entries share a spelling, the first
+// of the table is found, as a walk through the table would find it.
+using Spelling = std::pair<std::string_view, const ScriptWord*>;
+
+const std::vector<Spelling>& SpelledWords() {
+    static const std::vector<Spelling> spelled = [] {
+        std::vector<Spelling> list;
+        for (const ScriptWord& entry : kWords) {
+            if (entry.form != WordForm::Spelled) continue;
             for (const char* spelling : entry.spellings) {
-                if (spelling != nullptr && word == spelling) return &entry;
+                if (spelling != nullptr) list.emplace_back(spelling, &entry);
             }
         }
-    }
+        std::stable_sort(list.begin(), list.end(),
+                         [](const Spelling& a, const Spelling& b) { return a.first < b.first; });
+        return list;
+    }();
+    return spelled;
+}
+
+}  // namespace
+
+const ScriptWord* FindScriptWord(std::string_view word, std::uint32_t* number) {
+    const std::vector<Spelling>& spelled = SpelledWords();
+    const auto spelledAs = std::lower_bound(spelled.begin(), spelled.end(), word,
+                                            [](const Spelling& entry, std::string_view key) {
+                                                return entry.first < key;
+                                            });
+    if (spelledAs != spelled.end() && spelledAs->first == word) return spelledAs->second;
     // `sp` before `s`: "sp1" is a store-and-drop, not register "p1".
     static constexpr ScriptOp kNumbered[] = {ScriptOp::StoreAndPop, ScriptOp::Store, ScriptOp::Load,
                                              ScriptOp::Jump, ScriptOp::Label};
