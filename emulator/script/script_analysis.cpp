@@ -44,22 +44,23 @@ struct State {
 
     std::int32_t Control() const { return guards.empty() ? kCertain : guards.front().doubt; }
 
+    // The state as bytes, for the set of states seen: its values gathered
+    // first, then copied into the key at once.
     std::string Key() const {
-        std::string key;
-        const auto add = [&key](std::int64_t value) {
-            key.append(reinterpret_cast<const char*>(&value), sizeof value);
-        };
-        add(pc);
-        add(shapeDoubt);
-        add(static_cast<std::int64_t>(stack.size()));
-        for (const Slot& slot : stack) add(slot.doubt * 2 + (slot.text ? 1 : 0));
-        for (const Slot& slot : registers) add(slot.doubt * 2 + (slot.text ? 1 : 0));
+        std::vector<std::int64_t> values;
+        values.reserve(3 + stack.size() + registers.size() + 3 * guards.size());
+        values.push_back(pc);
+        values.push_back(shapeDoubt);
+        values.push_back(static_cast<std::int64_t>(stack.size()));
+        for (const Slot& slot : stack) values.push_back(slot.doubt * 2 + (slot.text ? 1 : 0));
+        for (const Slot& slot : registers) values.push_back(slot.doubt * 2 + (slot.text ? 1 : 0));
         for (const Guard& guard : guards) {
-            add(guard.join);
-            add(guard.doubt);
-            add(static_cast<std::int64_t>(guard.depth));
+            values.push_back(guard.join);
+            values.push_back(guard.doubt);
+            values.push_back(static_cast<std::int64_t>(guard.depth));
         }
-        return key;
+        return std::string(reinterpret_cast<const char*>(values.data()),
+                           values.size() * sizeof(std::int64_t));
     }
 };
 

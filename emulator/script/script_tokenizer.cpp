@@ -38,7 +38,12 @@ public:
     char Peek(std::size_t ahead = 0) const {
         return position_ + ahead < text_.size() ? text_[position_ + ahead] : '\0';
     }
-    void Advance(std::size_t count = 1) {
+    void Advance() {
+        if (position_ >= text_.size()) return;
+        if (text_[position_] == '\n') ++line_;
+        ++position_;
+    }
+    void Advance(std::size_t count) {
         const std::size_t end = std::min(text_.size(), position_ + count);
         line_ += static_cast<int>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(position_),
                                              text_.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
@@ -55,7 +60,17 @@ public:
     }
     // Where the next `)` or line end is, or npos; remembered likewise.
     std::size_t ReferenceStop() {
-        if (Stale(referenceStop_)) referenceStop_ = text_.find_first_of(")\n", position_);
+        if (Stale(referenceStop_)) {
+            // A loop, not find_first_of, which searches its set of two for
+            // every character.
+            referenceStop_ = std::string_view::npos;
+            for (std::size_t i = position_; i < text_.size(); ++i) {
+                if (text_[i] == ')' || text_[i] == '\n') {
+                    referenceStop_ = i;
+                    break;
+                }
+            }
+        }
         return referenceStop_;
     }
 
