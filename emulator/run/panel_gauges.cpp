@@ -13,9 +13,16 @@ bool GateOpen(const PanelGaugeGate& gate) {
                                     : gate.shownAtLoad;
 }
 
+// A gauge placed on several lines runs one copy of each script a line; a
+// fault of the file's script is the same in each, so it is said once.
+void PanelGauges::Report(std::string text) {
+    if (reported_.insert(text).second) reports_.push_back(std::move(text));
+}
+
 void PanelGauges::Load(const PanelSetup& setup) {
     setups_ = setup.scripts;
     scripts_.clear();
+    reported_.clear();
     scripts_.reserve(setups_.size());
     for (const PanelScriptSetup& entry : setups_) {
         Script script;
@@ -24,11 +31,10 @@ void PanelGauges::Load(const PanelSetup& setup) {
         script.usable = CompileScript(entry.text, entry.line, variables_, script.compiled, refusal);
         if (!script.usable) {
             if (entry.reportRefusal)
-                reports_.push_back(entry.file + ":" + DescribeRefusal(refusal) +
-                                   "; the script is not run");
+                Report(entry.file + ":" + DescribeRefusal(refusal) + "; the script is not run");
         } else if (entry.kind == ScriptKind::Update && entry.hasFrequency && !(entry.frequency > 0.0)) {
-            reports_.push_back(entry.file + ":" + std::to_string(entry.line) +
-                               ": Frequency 0 or less: the Update script never runs");
+            Report(entry.file + ":" + std::to_string(entry.line) +
+                   ": Frequency 0 or less: the Update script never runs");
         }
         scripts_.push_back(std::move(script));
     }
@@ -38,13 +44,13 @@ void PanelGauges::RunOne(Script& script, ScriptRunResult& result) {
     result = machine_.Run(script.compiled, variables_);
     if (result.underflows > 0 && !script.underflowReported) {
         script.underflowReported = true;
-        reports_.push_back(script.setup->file + ":" + DescribeUnderflow(script.compiled, result) +
-                           " (reported once)");
+        Report(script.setup->file + ":" + DescribeUnderflow(script.compiled, result) +
+               " (reported once)");
     }
     if (result.fault != ScriptFault::None && !script.faultReported) {
         script.faultReported = true;
-        reports_.push_back(script.setup->file + ":" + DescribeFault(script.compiled, result) +
-                           "; the run stops there (reported once)");
+        Report(script.setup->file + ":" + DescribeFault(script.compiled, result) +
+               "; the run stops there (reported once)");
     }
 }
 

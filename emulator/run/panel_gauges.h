@@ -12,11 +12,13 @@
 // Scripts the evaluator refuses are not run; each that its set-up asks to
 // report is reported once, when loaded. A run that faults, or that takes
 // more values than the stack holds (it goes on with 0 for each), is
-// reported the first time it does.
+// reported the first time it does. A gauge placed on several lines says
+// each of these once, not once a placement.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "emulator/run/panel_setup.h"
@@ -69,10 +71,12 @@ private:
         int shown = -1;  // Visible: -1 before the first evaluation
     };
     void RunOne(Script& script, ScriptRunResult& result);
+    void Report(std::string text);
 
     std::vector<PanelScriptSetup> setups_;
     std::vector<Script> scripts_;
     HostScriptVariables variables_;
     ScriptMachine machine_;
     std::vector<std::string> reports_;
+    std::unordered_set<std::string> reported_;  // every report given since Load
 };

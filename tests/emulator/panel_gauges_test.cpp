@@ -1,4 +1,5 @@
-// When an Update script runs: its Frequency against the cycle's rate.
+// When an Update script runs: its Frequency against the cycle's rate; what
+// the scripts' runs report, and how often.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,5 +43,50 @@ INSTANTIATE_TEST_SUITE_P(Table, UpdateFrequency,
                          [](const testing::TestParamInfo<FrequencyCase>& param) {
                              return std::string(param.param.name);
                          });
+
+// One gauge file placed on three gauge lines: each placement runs its own
+// copy of the file's scripts, but a fault of the file is told once.
+PanelScriptSetup PlacedScript(const std::string& section, int placementLine, const char* text, int line,
+                              bool hasFrequency = false, double frequency = 0.0) {
+    PanelScriptSetup script;
+    script.gauge = "MyGauges!lights";
+    script.label = "lights";
+    script.gaugeNameLength = script.label.size();
+    script.section = section;
+    script.placementLine = placementLine;
+    script.file = "./MyGauges/lights.xml";
+    script.line = line;
+    script.kind = ScriptKind::Update;
+    script.hasFrequency = hasFrequency;
+    script.frequency = frequency;
+    script.text = text;
+    return script;
+}
+
+TEST(PanelGaugeReports, AGaugePlacedOnSeveralLinesIsReportedOnceAFault) {
+    PanelSetup setup;
+    for (const auto& [section, line] :
+         {std::pair<const char*, int>{"Window00", 14}, {"Window00", 15}, {"VCockpit01", 40}}) {
+        setup.scripts.push_back(PlacedScript(section, line, "+ 1 (>L:Sum, number)", 5));
+        setup.scripts.push_back(PlacedScript(section, line, "1 (>L:Never, number)", 9, true, 0.0));
+        setup.scripts.push_back(PlacedScript(section, line, "frobnicate", 12));
+    }
+    PanelGauges gauges;
+    gauges.Load(setup);
+    gauges.RunUpdateScripts(1, 18.0);
+    gauges.RunUpdateScripts(2, 18.0);
+    const std::vector<std::string> reports = gauges.TakeReports();
+    ASSERT_EQ(reports.size(), 3u) << testing::PrintToString(reports);
+    EXPECT_NE(reports[0].find("./MyGauges/lights.xml:9: Frequency 0 or less"), std::string::npos)
+        << reports[0];
+    EXPECT_NE(reports[1].find("./MyGauges/lights.xml:12: frobnicate: unknown word"), std::string::npos)
+        << reports[1];
+    EXPECT_NE(reports[2].find("./MyGauges/lights.xml:5: +: takes more values than the stack holds"),
+              std::string::npos)
+        << reports[2];
+    // Reported, the fault is not told again at later runs.
+    gauges.RunUpdateScripts(3, 18.0);
+    EXPECT_TRUE(gauges.TakeReports().empty());
+}
 
 }  // namespace
