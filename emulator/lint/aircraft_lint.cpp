@@ -12,6 +12,7 @@
 #include "emulator/lint/script_lint.h"
 #include "emulator/panel/xml_document.h"
 #include "emulator/script/script_tokenizer.h"
+#include "emulator/text/nearest_name.h"
 #include "emulator/text/text_encoding.h"
 
 namespace {
@@ -31,7 +32,39 @@ bool Linted(const std::string& path, const LintOptions& options) {
     return true;
 }
 
+// Each macro used that the gauge does not define, with the nearest that it
+// does; the scripts that use one are not linted further (their text is not
+// what their author wrote).
+void LintUndefinedMacros(const XmlGauge& gauge, LintSink& sink) {
+    std::vector<std::string_view> defined(gauge.macroNames.begin(), gauge.macroNames.end());
+    for (const UndefinedMacroUse& use : gauge.undefinedMacros) {
+        const std::string shown = "@" + PrintableExcerpt(use.name, 60);
+        if (!use.definedInOtherCase.empty()) {
+            const std::string meant = "@" + PrintableExcerpt(use.definedInOtherCase, 60);
+            sink.Add(FindingRuleId::MacroCase, use.where,
+                     shown + " is defined in this gauge only as " + meant +
+                         "; whether the simulator takes one for the other is not documented: "
+                         "write it as defined",
+                     meant);
+            continue;
+        }
+        const std::vector<std::string> nearest = NearestNames(use.name, defined, 1);
+        sink.Add(FindingRuleId::MacroUndefined, use.where,
+                 "the macro " + shown +
+                     " is defined nowhere in this gauge: the script keeps it as written and does not "
+                     "run as meant" +
+                     (nearest.empty() ? std::string() : "; nearest: @" + nearest.front()),
+                 nearest.empty() ? std::string() : "@" + nearest.front());
+    }
+    if (gauge.moreUndefinedMacros && !gauge.undefinedMacros.empty()) {
+        sink.Add(FindingRuleId::MacroUndefined, gauge.undefinedMacros.back().where,
+                 "more macros that this gauge defines nowhere are used after this one; they are not "
+                 "listed");
+    }
+}
+
 void LintScripts(const ModelGaugeFile& file, LintSink& sink, std::vector<std::string>& luaTexts) {
+    LintUndefinedMacros(file.gauge, sink);
     GaugeRegisters registers;
     int luaScripts = 0;
     SourceLocation firstLua;
@@ -39,6 +72,14 @@ void LintScripts(const ModelGaugeFile& file, LintSink& sink, std::vector<std::st
         const GaugeScript& script = file.gauge.scripts[i];
         if (IsLuaScript(script.text)) {
             if (luaScripts++ == 0) firstLua = script.where;
+            continue;
+        }
+        if (script.usesUndefinedMacro) {
+            // Its findings would be about a name left as written; its
+            // registers still count for the gauge's other scripts.
+            std::vector<LintFinding> unsaid;
+            LintSink quiet(unsaid);
+            LintScript(script, TokenizeScript(script.text, script.where.line), quiet, registers);
             continue;
         }
         LintScript(script, TokenizeScript(script.text, script.where.line), sink, registers);

@@ -7,13 +7,10 @@
 
 #include "emulator/files/file_system.h"
 #include "emulator/files/file_text.h"
+#include "emulator/panel/macro_expansion.h"
 #include "emulator/text/text_encoding.h"
 
 namespace {
-
-bool IsNameChar(char c) {
-    return IsAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
 
 bool NameIs(const XmlElement& element, const char* name) {
     return EqualsIgnoringCase(element.name, name);
@@ -101,7 +98,7 @@ private:
         for (std::size_t at = content_.find('@'); at != std::string_view::npos;
              at = content_.find('@', at + 1)) {
             std::size_t end = at + 1;
-            while (end < content_.size() && IsNameChar(content_[end])) ++end;
+            while (end < content_.size() && IsMacroNameChar(content_[end])) ++end;
             if (end > at + 1) uses_.insert(LowerAscii(content_.substr(at + 1, end - at - 1)));
         }
     }

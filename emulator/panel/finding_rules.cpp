@@ -163,6 +163,11 @@ constexpr FindingRule kRules[] = {
      "an A: variable that takes an index (:N) written without one"},
     {FindingRuleId::ImageMissing, "image-missing", FindingSeverity::Error,
      "an image that is not in the gauge's folder (nor its 640 or 1024 folder where ImageSizes asks)"},
+    {FindingRuleId::MacroUndefined, "macro-undefined", FindingSeverity::Error,
+     "a @name in a script that no macro of its gauge defines: the script keeps the name as written"},
+    {FindingRuleId::MacroCase, "macro-case", FindingSeverity::Warning,
+     "a @name that a macro of its gauge defines only in letters of another case, which the simulator "
+     "may not take for it"},
     {FindingRuleId::MacroUnused, "macro-unused", FindingSeverity::Note,
      "a macro defined and used nowhere in its gauge"},
     {FindingRuleId::TextEscapeTarget, "text-escape-target", FindingSeverity::Warning,

@@ -97,6 +97,8 @@ enum class FindingRuleId : std::uint16_t {
     NotSettable,
     VariableIndex,
     ImageMissing,
+    MacroUndefined,
+    MacroCase,
     MacroUnused,
     TextEscapeTarget,
     MisspeltGaugeKey,

@@ -7,6 +7,7 @@
 // grows with the file, not with its depth times its breadth.
 #include "emulator/panel/gauge_scripts.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -260,15 +261,9 @@ private:
         }
         script.owner = OwnerOf(holder);
         MacroExpansion expansion = expander_.Expand(body);
-        for (const std::string& name : expansion.undefined) {
-            if (macroProblems_ > kMaxMacroProblems) break;
-            MacroProblem(script.where, "the macro @" + PrintableExcerpt(name, 60) +
-                                           " is defined nowhere in this gauge");
-        }
-        if (expansion.moreUndefined) {
-            MacroProblem(script.where,
-                         "more macros are used here that are defined nowhere in this gauge");
-        }
+        script.usesUndefinedMacro = !expansion.undefined.empty();
+        for (const std::string& name : expansion.undefined) NoteUndefinedMacro(body, line, name);
+        if (expansion.moreUndefined) gauge_.moreUndefinedMacros = true;
         if (expansion.limited) {
             MacroProblem(script.where,
                          "macros expand beyond any real script's size; the expansion is cut short");
@@ -278,6 +273,34 @@ private:
         if (script.text.capacity() > script.text.size() + script.text.size() / 8)
             script.text.shrink_to_fit();
         gauge_.scripts.push_back(std::move(script));
+    }
+
+    // `name`, used in `body` (which begins on `line`) and defined nowhere.
+    void NoteUndefinedMacro(std::string_view body, int line, const std::string& name) {
+        if (gauge_.undefinedMacros.size() >= kMaxMacroProblems) {
+            gauge_.moreUndefinedMacros = true;
+            return;
+        }
+        if (gauge_.macroNames.empty()) {
+            for (const GaugeMacro& macro : expander_.Macros()) gauge_.macroNames.push_back(macro.name);
+        }
+        UndefinedMacroUse use;
+        // Its line: the first `@name` of the body that ends there. A use
+        // made by another macro's text is not in the body: the script's line.
+        use.where = {path_, line};
+        for (std::size_t at = body.find('@'); at != std::string_view::npos;
+             at = body.find('@', at + 1)) {
+            const std::size_t end = at + 1 + name.size();
+            if (body.compare(at + 1, name.size(), name) != 0) continue;
+            if (end < body.size() && IsMacroNameChar(body[end])) continue;
+            use.where.line += static_cast<int>(std::count(body.begin(), body.begin() + at, '\n'));
+            break;
+        }
+        use.name = name;
+        for (const std::string& defined : gauge_.macroNames) {
+            if (EqualsIgnoringCase(defined, name)) use.definedInOtherCase = defined;
+        }
+        gauge_.undefinedMacros.push_back(std::move(use));
     }
 
     void MacroProblem(const SourceLocation& where, std::string message) {

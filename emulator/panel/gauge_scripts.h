@@ -30,10 +30,23 @@ struct GaugeScript {
     // documented.
     bool runsWhileHidden = false;
     std::string owner;  // for display: `Element "lamp"` or a position, `Gauge/Element[3]`
+    // A macro it uses is defined nowhere in the gauge: its text holds the
+    // name as written, so it is not the script its author meant.
+    bool usesUndefinedMacro = false;
     // After macro expansion and entity decoding. Starts at the script's
     // first character; its line ends are the file's, so line k of the text
     // is line where.line + k - 1 of the file.
     std::string text;
+};
+
+// A use of a macro that no <Macro> of the gauge defines.
+struct UndefinedMacroUse {
+    SourceLocation where;  // the line of `@name` in the script, or the script's first line
+    std::string name;
+    // Defined with these letters in another case (`Sw` for a use `@sw`);
+    // empty when none is. Whether the simulator matches macro names without
+    // regard to case is not documented, so such a use is not expanded here.
+    std::string definedInOtherCase;
 };
 
 struct XmlGauge {
@@ -42,6 +55,11 @@ struct XmlGauge {
     std::string name;                  // the gauge's Name attribute, if any
     std::vector<GaugeScript> scripts;  // in document order
     std::vector<ReadProblem> problems;
+    // Undefined macros, the first few of the gauge; `moreUndefinedMacros`
+    // when more are used. The gauge's macro names are kept only then.
+    std::vector<UndefinedMacroUse> undefinedMacros;
+    bool moreUndefinedMacros = false;
+    std::vector<std::string> macroNames;
 };
 
 // Reads an XML gauge's content; `path` is used in locations only.

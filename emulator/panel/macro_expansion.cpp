@@ -9,11 +9,11 @@
 
 #include "emulator/text/text_encoding.h"
 
-namespace {
-
 bool IsMacroNameChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
+
+namespace {
 
 bool IsDigits(std::string_view name) {
     return std::all_of(name.begin(), name.end(), [](char d) { return d >= '0' && d <= '9'; });

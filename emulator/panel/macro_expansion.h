@@ -10,6 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
+// The letters of a macro's name: `@g:var` uses the macro `g`.
+bool IsMacroNameChar(char c);
+
 struct GaugeMacro {
     std::string name;
     std::string body;
@@ -52,6 +55,8 @@ public:
     // arguments become blanks, so that the lines of the script's own text
     // keep their numbers.
     MacroExpansion Expand(std::string_view text);
+
+    const std::vector<GaugeMacro>& Macros() const { return macros_; }
 
 private:
     void ExpandInto(std::string_view text, const std::vector<std::string>& arguments, int depth,

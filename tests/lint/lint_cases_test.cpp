@@ -286,6 +286,30 @@ std::vector<LintCase> Cases() {
          "<Gauge Name=\"g\">\n<Macro Name=\"L\">1</Macro>\n<Macro Name=\"Lamp\">(L:window_id_00)</Macro>\n"
          "<Update>@Lamp p</Update>\n</Gauge>\n",
          Other(), "macro-unused", "g.xml", 2, "note: the macro L is defined but used nowhere"},
+        {"MacroNeverDefined",
+         "<Gauge Name=\"g\">\n<Macro Name=\"Lamp\">(L:window_id_00)</Macro>\n<Update>@Lamp p\n"
+         "@Lamps(2) p</Update>\n</Gauge>\n",
+         Other(), "macro-undefined", "g.xml", 4,
+         "error: the macro @Lamps is defined nowhere in this gauge: the script keeps it as written and "
+         "does not run as meant; nearest: @Lamp"},
+        {"MacroDefined",
+         "<Gauge Name=\"g\">\n<Macro Name=\"Lamp\">(L:window_id_00)</Macro>\n<Update>@Lamp p</Update>\n"
+         "</Gauge>\n",
+         Other(), "macro-undefined", "g.xml", 3, "error:", false},
+        // The name left as written is the one fault told: not the ( after it.
+        {"UndefinedMacrosScriptNotLintedFurther",
+         "<Gauge Name=\"g\">\n<Update>\n@Sw(1) @Swx(2) or p\n</Update>\n</Gauge>\n", Other(),
+         "unbalanced-parenthesis", "g.xml", 3, "error:", false},
+        {"MacroInAnotherCase",
+         "<Gauge Name=\"g\">\n<Macro Name=\"Lamp\">(L:window_id_00)</Macro>\n<Update>@lamp p</Update>\n"
+         "</Gauge>\n",
+         Other(), "macro-case", "g.xml", 3,
+         "warning: @lamp is defined in this gauge only as @Lamp; whether the simulator takes one for the "
+         "other is not documented"},
+        {"MacroInItsOwnCase",
+         "<Gauge Name=\"g\">\n<Macro Name=\"Lamp\">(L:window_id_00)</Macro>\n<Update>@Lamp p</Update>\n"
+         "</Gauge>\n",
+         Other(), "macro-case", "g.xml", 3, "warning:", false},
         // The panel.cfg.
         {"GuageKey",
          Update(""),

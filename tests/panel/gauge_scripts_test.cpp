@@ -106,8 +106,6 @@ TEST(GaugeScriptReader, BrokenFilesGiveProblemsWithTheirLines) {
          "<Element> is not closed before </Gauge> at line 3"},
         {"unopened end tag", "<Gauge>\n</Element>\n</Gauge>", 2, "</Element> closes no open element"},
         {"not a gauge", "<Panel/>", 1, "neither a <Gauge> nor a <SimBase.Document> gauge"},
-        {"undefined macro", "<Gauge>\n<Update>@Missing 1</Update></Gauge>", 2,
-         "the macro @Missing is defined nowhere"},
         {"binary", std::string("\x00\x01<\xff\xfe>", 6), 1, "neither a <Gauge>"},
     };
     for (const Case& c : cases) {
@@ -143,8 +141,29 @@ TEST(GaugeScriptReader, MacrosExpandAsTextAndKeepTheScriptsLines) {
               "3 (L:x) @3\n (>L:b)\n"
               "(L:tessel_quorin_00, number) @Missing @ 5");
     EXPECT_EQ(gauge.scripts[0].where.line, 6);
-    ASSERT_EQ(gauge.problems.size(), 1u);
-    EXPECT_EQ(gauge.problems[0].message, "the macro @Missing is defined nowhere in this gauge");
+    EXPECT_TRUE(gauge.problems.empty());
+    // The unknown macro is noted at the line of its use, with the gauge's
+    // macros for the nearest; the script is marked as not what was meant.
+    EXPECT_TRUE(gauge.scripts[0].usesUndefinedMacro);
+    ASSERT_EQ(gauge.undefinedMacros.size(), 1u);
+    EXPECT_EQ(gauge.undefinedMacros[0].name, "Missing");
+    EXPECT_EQ(gauge.undefinedMacros[0].where.line, 9);
+    EXPECT_EQ(gauge.undefinedMacros[0].definedInOtherCase, "");
+    EXPECT_EQ(gauge.macroNames, (std::vector<std::string>{"Two", "Pair", "Var"}));
+}
+
+TEST(GaugeScriptReader, AMacroUsedInAnotherCaseIsNotExpandedAndSaysWhichIsDefined) {
+    const XmlGauge gauge = ReadXmlGauge(
+        "<Gauge>\n<Macro Name=\"Sw\">(L:s)</Macro>\n<Update>@Sw\n@sw 1 (>L:a)</Update>\n"
+        "<Visible>1</Visible></Gauge>\n",
+        "c.xml");
+    ASSERT_EQ(gauge.scripts.size(), 2u);
+    EXPECT_EQ(gauge.scripts[0].text, "(L:s)\n@sw 1 (>L:a)");
+    EXPECT_TRUE(gauge.scripts[0].usesUndefinedMacro);
+    EXPECT_FALSE(gauge.scripts[1].usesUndefinedMacro);
+    ASSERT_EQ(gauge.undefinedMacros.size(), 1u);
+    EXPECT_EQ(gauge.undefinedMacros[0].where.line, 4);
+    EXPECT_EQ(gauge.undefinedMacros[0].definedInOtherCase, "Sw");
 }
 
 TEST(GaugeScriptReader, AnUpdatesFrequencyIsItsAttributeOrItsChildElement) {
@@ -262,13 +281,15 @@ TEST(GaugeScriptReader, ManyUndefinedMacrosAreListedUpToABound) {
     const XmlGauge gauge = ReadXmlGauge(content, "u.xml");
     ASSERT_EQ(gauge.scripts.size(), 10u);
     EXPECT_EQ(gauge.scripts[0].text, script);
-    // Ten names and a word about more for each script, until fifty
-    // problems and a last word.
-    ASSERT_EQ(gauge.problems.size(), 51u);
-    EXPECT_EQ(gauge.problems[0].message, "the macro @u0 is defined nowhere in this gauge");
-    EXPECT_EQ(gauge.problems[10].message,
-              "more macros are used here that are defined nowhere in this gauge");
-    EXPECT_EQ(gauge.problems[50].message, "more faults with macros follow; they are not listed");
+    // Ten names a script are listed, up to fifty for the gauge; that more
+    // are used is kept, and every script is marked.
+    EXPECT_TRUE(gauge.problems.empty());
+    ASSERT_EQ(gauge.undefinedMacros.size(), 50u);
+    EXPECT_EQ(gauge.undefinedMacros[0].name, "u0");
+    EXPECT_EQ(gauge.undefinedMacros[9].name, "u9");
+    EXPECT_EQ(gauge.undefinedMacros[10].name, "u0");
+    EXPECT_TRUE(gauge.moreUndefinedMacros);
+    for (const GaugeScript& each : gauge.scripts) EXPECT_TRUE(each.usesUndefinedMacro);
 }
 
 TEST(GaugeScriptReader, DeepNestingAndMacroBombsStayBounded) {
