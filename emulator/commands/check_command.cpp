@@ -42,7 +42,7 @@ CommandSyntax CheckSyntax(CheckOptions& options) {
              "the module's DLL, checked in place of the one the simulator\nwould load for the panel"),
          HiddenWindowsEntry(options.request.hiddenWindows, kHiddenWindowsHelp),
          LintStockEntry(options.request.lintStock, "lint the --gauges folders' gauges too"),
-         DisableEntry(options.request.disabledRules, "silence one rule's findings (repeatable)"),
+         DisableEntry(options.request.disabledRules, "silence a rule's findings (repeatable; or a,b)"),
          FormatEntry(options.json, "the findings as text (the default) or JSON lines")},
         kCheckUsageHead,
         kCheckUsageTail};

@@ -155,15 +155,22 @@ OptionEntry HiddenWindowsEntry(HiddenWindowView& view, std::string help) {
 OptionEntry DisableEntry(std::vector<const FindingRule*>& rules, std::string help) {
     OptionEntry entry =
         Entry(kDisableOption, std::move(help), [&rules](const std::string& value, std::string& error) {
-            const FindingRule* rule = FindRuleNamed(value);
-            if (rule != nullptr) {
-                rules.push_back(rule);
-                return true;
+            const std::vector<std::string_view> names = SplitRuleNames(value);
+            if (names.empty()) {
+                error = "--disable takes a rule's name (or several: a,b)";
+                return false;
             }
-            const std::string nearest = NearestRuleName(value);
-            error = "--disable: no rule is named \"" + value + "\"" +
-                    (nearest.empty() ? std::string() : "; did you mean " + nearest + "?");
-            return false;
+            for (const std::string_view name : names) {
+                const FindingRule* rule = FindRuleNamed(name);
+                if (rule == nullptr) {
+                    const std::string nearest = NearestRuleName(name);
+                    error = "--disable: no rule is named \"" + std::string(name) + "\"" +
+                            (nearest.empty() ? std::string() : "; did you mean " + nearest + "?");
+                    return false;
+                }
+                rules.push_back(rule);
+            }
+            return true;
         });
     entry.repeatable = true;
     return entry;

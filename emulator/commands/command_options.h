@@ -51,7 +51,8 @@ OptionEntry CsvEntry(std::string& path, std::string help);
 OptionEntry SvgEntry(std::string& path, std::string help);
 OptionEntry CallTimeoutEntry(double& seconds, std::string help);
 OptionEntry HiddenWindowsEntry(HiddenWindowView& view, std::string help);
-// --disable RULE, repeatable; a name no rule has is refused with the nearest.
+// --disable RULE, repeatable, or RULE,RULE; a name no rule has is refused
+// with the nearest.
 OptionEntry DisableEntry(std::vector<const FindingRule*>& rules, std::string help);
 OptionEntry FormatEntry(bool& json, std::string help);
 OptionEntry LintStockEntry(bool& lintStock, std::string help);

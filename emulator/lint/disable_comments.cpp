@@ -30,6 +30,17 @@ int LastLineOf(const XmlDocument& doc, std::size_t index) {
 
 }  // namespace
 
+std::vector<std::string_view> SplitRuleNames(std::string_view names) {
+    std::vector<std::string_view> split;
+    std::size_t start = 0;
+    while (start < names.size()) {
+        const std::size_t end = std::min(names.find_first_of(" \t\r\n,", start), names.size());
+        if (end > start) split.push_back(names.substr(start, end - start));
+        start = end + 1;
+    }
+    return split;
+}
+
 std::vector<SilencedRange> ReadDisableComments(std::string_view content, const XmlDocument& doc,
                                                const std::string& path, LintSink& sink) {
     std::vector<SilencedRange> ranges;
@@ -61,19 +72,11 @@ std::vector<SilencedRange> ReadDisableComments(std::string_view content, const X
         const bool beforeRoot = target == 0 || doc.elements[target].parent == 0;
         const int first = beforeRoot ? 1 : doc.elements[target].line;
         const int last = beforeRoot ? INT_MAX : LastLineOf(doc, target);
-        std::size_t start = 0;
-        const std::string names(inside);
-        while (start < names.size()) {
-            const std::size_t end = names.find_first_of(" \t\r\n,", start);
-            const std::string name = names.substr(start, end == std::string::npos ? std::string::npos
-                                                                                  : end - start);
-            start = end == std::string::npos ? names.size() : end + 1;
-            if (name.empty()) continue;
+        for (const std::string_view name : SplitRuleNames(inside)) {
             const FindingRule* rule = FindRuleNamed(name);
             if (rule == nullptr) {
                 sink.Add(FindingRuleId::DisableUnknownRule, {path, commentLine},
-                         "\"" + PrintableExcerpt(name, 60) +
-                             "\" names no rule; this comment silences nothing",
+                         "\"" + PrintableExcerpt(name, 60) + "\" names no rule, so silences nothing",
                          NearestRuleName(name));
                 continue;
             }

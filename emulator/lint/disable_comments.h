@@ -22,6 +22,10 @@ struct SilencedRange {
 std::vector<SilencedRange> ReadDisableComments(std::string_view content, const XmlDocument& doc,
                                                const std::string& path, LintSink& sink);
 
+// The rule names of a list, as a comment or --disable writes it: separated
+// by commas, blanks or both (`a, b c`).
+std::vector<std::string_view> SplitRuleNames(std::string_view names);
+
 // The rule whose name comes nearest to `name`; empty when none is near.
 std::string NearestRuleName(std::string_view name);
 

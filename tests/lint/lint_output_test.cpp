@@ -82,6 +82,20 @@ TEST_F(LintOutput, DisableSilencesARuleAndTheExitCodeFollows) {
     EXPECT_NE(run.out.find("check: 0 errors, 0 warnings, 1 note;"), std::string::npos) << run.out;
 }
 
+// As in a gauge's comment, one --disable may name several rules.
+TEST_F(LintOutput, DisableTakesAListOfRules) {
+    const CheckRun run = Check({"--disable", "register-out-of-range, read-never-written"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.out.find("[register-out-of-range]"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("[read-never-written]"), std::string::npos) << run.out;
+    const CheckRun wrong = Check({"--disable", "register-out-of-range,stak-underflow"});
+    EXPECT_EQ(wrong.exitCode, kCheckUnreadable);
+    EXPECT_NE(wrong.err.find("no rule is named \"stak-underflow\"; did you mean stack-underflow?"),
+              std::string::npos)
+        << wrong.err;
+    EXPECT_EQ(Check({"--disable", ","}).exitCode, kCheckUnreadable);
+}
+
 TEST_F(LintOutput, DisableOfNoRuleIsAUsageErrorWithTheNearest) {
     const CheckRun run = Check({"--disable", "register-out-of-rnage"});
     EXPECT_EQ(run.exitCode, kCheckUnreadable);
