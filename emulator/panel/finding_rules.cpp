@@ -180,6 +180,8 @@ constexpr FindingRule kRules[] = {
      "a gauge line whose file is in no folder where the simulator looks, the Gauges folder given"},
     {FindingRuleId::ModuleNotUsed, "module-not-used", FindingSeverity::Note,
      "the module is not placed and no gauge uses its variables: the panel does without it"},
+    {FindingRuleId::ModuleVariablesUnused, "module-variables-unused", FindingSeverity::Note,
+     "the module is placed, but no XML gauge writes a window_id_NN or reads a tessel_quorin_NN"},
     {FindingRuleId::DisableUnknownRule, "disable-unknown-rule", FindingSeverity::Warning,
      "a check: disable comment that names no rule"},
 };

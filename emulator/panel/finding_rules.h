@@ -105,6 +105,7 @@ enum class FindingRuleId : std::uint16_t {
     DuplicateGaugeLine,
     GaugeFileMissing,
     ModuleNotUsed,
+    ModuleVariablesUnused,
     DisableUnknownRule,
     Count  // not a rule: the number of rules
 };

@@ -204,6 +204,39 @@ private:
             }
         }
         CheckPlacementViews();
+        CheckVariablesUsed(first);
+    }
+
+    // The module placed while no gauge read names its variables, as written
+    // or as a near miss (those have findings of their own): it watches
+    // windows for no XML gauge. Said only when XML gauges were read, every
+    // gauge was, and no script names them in a way the model does not read
+    // as a variable (Lua's varget("L:tessel_quorin_00"), say).
+    void CheckVariablesUsed(const PanelGaugeLine& first) {
+        if (model_.files.empty() || !model_.UnreadableLines().empty()) return;
+        if (model_.count.settles && model_.count.count == 0) return;
+        for (const ModelGaugeFile& file : model_.files) {
+            for (const VariableUse& use : file.uses) {
+                if (ReadModuleVariableName(use.name).family != ModuleVariableFamily::None ||
+                    !MeantModuleVariableName(use.name).empty())
+                    return;
+            }
+        }
+        for (const ModelGaugeFile& file : model_.files) {
+            for (const GaugeScript& script : file.gauge.scripts) {
+                const std::string lowered = LowerAscii(script.text);
+                if (lowered.find(kIdNamePrefix) != std::string::npos ||
+                    lowered.find(kStatusNamePrefix) != std::string::npos)
+                    return;
+            }
+        }
+        const std::string watched = model_.count.settles
+                                        ? Plural(model_.count.count, "window", "windows")
+                                        : "its windows";
+        Add(FindingRuleId::ModuleVariablesUnused, first.where,
+            "the module's gauge is placed, but no XML gauge writes a window_id_NN or reads a "
+            "tessel_quorin_NN: it watches " +
+                watched + " for no gauge (the 3D model or a C gauge may read them)");
     }
 
     // Whether some instance is updated at load in the 2D cockpit and in the

@@ -360,6 +360,20 @@ std::vector<CheckCase> Cases() {
          replaced("gauge01=Cases!g", "gauge02=Caf\xE9!x, 0,0\ngauge01=Cases!g"), Gauge(""), "panel.cfg",
          8,
          "note: 1 gauge is not read, so no script of it is checked or run: 1 not found (Caf\xC3\xA9!x)"},
+        // The module placed for no gauge; not said where a gauge names its
+        // variables, even misspelt (that has its own finding) or in Lua.
+        {"ModuleVariablesUnused", kPanel, Gauge("1 (>L:Other, bool)"), "panel.cfg", 7,
+         "note: the module's gauge is placed, but no XML gauge writes a window_id_NN or reads a "
+         "tessel_quorin_NN: it watches 3 windows for no gauge"},
+        {"ModuleVariablesReadOnly", kPanel, Gauge("(L:tessel_quorin_00, bool) (>L:Lamp, bool)"),
+         "panel.cfg", 7, "note: the module's gauge is placed, but no XML gauge", false},
+        {"ModuleVariablesMisspelt", kPanel, Gauge("225 (>L:window_id_0)"), "panel.cfg", 7,
+         "note: the module's gauge is placed, but no XML gauge", false},
+        {"ModuleVariablesInLua", kPanel, Gauge("!lua varset(\"L:window_id_00\", 225)"), "panel.cfg", 7,
+         "note: the module's gauge is placed, but no XML gauge", false},
+        {"ModuleVariablesMaybeInAGaugeNotRead",
+         replaced("gauge01=Cases!g", "gauge02=Vendor!fms, 0,0\ngauge01=Cases!g"), Gauge("1 (>L:Other)"),
+         "panel.cfg", 7, "note: the module's gauge is placed, but no XML gauge", false},
         {"BrokenGaugeXml", kPanel, "<Gauge>\n<Update>\n1 (>L:window_id_00)\n", "g.xml", 2,
          "warning: <Update> is never closed (the file ends first)"},
     };
