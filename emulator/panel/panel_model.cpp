@@ -11,6 +11,7 @@
 #include <tuple>
 #include <utility>
 
+#include "emulator/files/file_system.h"
 #include "emulator/files/file_text.h"
 #include "emulator/panel/module_line.h"
 #include "emulator/text/text_encoding.h"
@@ -597,10 +598,39 @@ std::string WhyScriptDoesNotRun(const ModelScript& script, const GaugeScript& te
     return "";
 }
 
+namespace {
+
+// The panel.cfg a folder given in its place holds, itself or in its panel
+// folder (an aircraft's folder given), letters in any case; empty when none.
+std::string PanelConfigIn(const std::string& folder) {
+    const auto named = [](const std::string& in, const char* wanted) {
+        std::vector<std::string> names;
+        if (!ListFolder(in, names)) return std::string();
+        for (const std::string& name : names) {
+            if (EqualsIgnoringCase(name, wanted)) return JoinPath(in, name);
+        }
+        return std::string();
+    };
+    const std::string here = named(folder, "panel.cfg");
+    if (!here.empty() && FileExists(here)) return here;
+    const std::string panelFolder = named(folder, "panel");
+    if (panelFolder.empty() || !FolderExists(panelFolder)) return std::string();
+    const std::string inside = named(panelFolder, "panel.cfg");
+    return !inside.empty() && FileExists(inside) ? inside : std::string();
+}
+
+}  // namespace
+
 bool BuildPanelModel(const std::string& path, const std::vector<std::string>& gaugeFolders,
                      HiddenWindowView view, PanelModel& model, std::string& error) {
     std::string content;
-    if (!ReadFileText(path, content, error)) return false;
+    if (!ReadFileText(path, content, error)) {
+        if (KindOfPath(path) == PathKind::Folder) {
+            const std::string config = PanelConfigIn(path);
+            if (!config.empty()) error += "; give its panel.cfg: " + config;
+        }
+        return false;
+    }
     model = PanelModel{};
     model.path = path;
     model.folder = FolderOf(path);

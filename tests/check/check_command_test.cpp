@@ -322,7 +322,15 @@ TEST(CheckCommand, ArgumentsAndFilesThatCannotBeRead) {
          {kExamples + "/panel.cfg", "--gauges", kBroken + "/Gauges"},
          2,
          kBroken + "/Gauges: no such folder (given with --gauges)"},
-        {"panel is a folder", {kBroken}, 2, "cannot read"},
+        {"panel is a folder that holds one",
+         {kBroken},
+         2,
+         "cannot read " + kBroken + ": it is a folder, not a file; give its panel.cfg: " + kBroken +
+             "/panel.cfg\n"},
+        {"panel is a folder without one",
+         {kExamples + "/TesselPanel"},
+         2,
+         "cannot read " + kExamples + "/TesselPanel: it is a folder, not a file\n"},
     };
     for (const Case& c : cases) {
         const CheckRun run = RunCheck(c.arguments);
@@ -336,6 +344,22 @@ TEST(CheckCommand, ArgumentsAndFilesThatCannotBeRead) {
                   "Exit codes: 0 no error, 1 errors found, 2 an argument or a file cannot be read,\n"
                   "4 the emulator's own fault (please report it)."),
               std::string::npos);
+}
+
+// An aircraft's folder given for its panel.cfg: the hint names the one in
+// its panel folder, found in any case of letters.
+TEST(CheckCommand, AnAircraftFolderGivenForThePanelNamesItsPanelCfg) {
+    const std::filesystem::path aircraft = std::filesystem::temp_directory_path() /
+                                           ("tq-aircraft-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(aircraft / "Panel");
+    std::ofstream(aircraft / "Panel" / "PANEL.CFG") << "[Window Titles]\n";
+    const CheckRun run = RunCheck({aircraft.string()});
+    std::filesystem::remove_all(aircraft);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("it is a folder, not a file; give its panel.cfg: " +
+                           (aircraft / "Panel" / "PANEL.CFG").string()),
+              std::string::npos)
+        << run.err;
 }
 
 }  // namespace
