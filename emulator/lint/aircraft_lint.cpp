@@ -41,20 +41,23 @@ void LintUndefinedMacros(const XmlGauge& gauge, LintSink& sink) {
         const std::string shown = "@" + PrintableExcerpt(use.name, 60);
         if (!use.definedInOtherCase.empty()) {
             const std::string meant = "@" + PrintableExcerpt(use.definedInOtherCase, 60);
-            sink.Add(FindingRuleId::MacroCase, use.where,
-                     shown + " is defined in this gauge only as " + meant +
-                         "; whether the simulator takes one for the other is not documented: "
-                         "write it as defined",
-                     meant);
+            std::string message = shown;
+            message += " is defined in this gauge only as ";
+            message += meant;
+            message +=
+                "; whether the simulator takes one for the other is not documented: write it as "
+                "defined";
+            sink.Add(FindingRuleId::MacroCase, use.where, std::move(message), meant);
             continue;
         }
         const std::vector<std::string> nearest = NearestNames(use.name, defined, 1);
-        sink.Add(FindingRuleId::MacroUndefined, use.where,
-                 "the macro " + shown +
-                     " is defined nowhere in this gauge: the script keeps it as written and does not "
-                     "run as meant" +
-                     (nearest.empty() ? std::string() : "; nearest: @" + nearest.front()),
-                 nearest.empty() ? std::string() : "@" + nearest.front());
+        const std::string suggestion = nearest.empty() ? std::string() : "@" + nearest.front();
+        std::string message = "the macro " + shown;
+        message +=
+            " is defined nowhere in this gauge: the script keeps it as written and does not run "
+            "as meant";
+        if (!suggestion.empty()) message += "; nearest: " + suggestion;
+        sink.Add(FindingRuleId::MacroUndefined, use.where, std::move(message), suggestion);
     }
     if (gauge.moreUndefinedMacros && !gauge.undefinedMacros.empty()) {
         sink.Add(FindingRuleId::MacroUndefined, gauge.undefinedMacros.back().where,

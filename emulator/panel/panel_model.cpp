@@ -611,12 +611,13 @@ std::string PanelConfigIn(const std::string& folder) {
         }
         return std::string();
     };
-    const std::string here = named(folder, "panel.cfg");
+    std::string here = named(folder, "panel.cfg");
     if (!here.empty() && FileExists(here)) return here;
     const std::string panelFolder = named(folder, "panel");
     if (panelFolder.empty() || !FolderExists(panelFolder)) return std::string();
-    const std::string inside = named(panelFolder, "panel.cfg");
-    return !inside.empty() && FileExists(inside) ? inside : std::string();
+    std::string inside = named(panelFolder, "panel.cfg");
+    if (inside.empty() || !FileExists(inside)) return std::string();
+    return inside;
 }
 
 }  // namespace
