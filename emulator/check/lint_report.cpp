@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
+#include <utility>
 
 #include "emulator/lint/aircraft_lint.h"
 #include "emulator/panel/module_line.h"
@@ -27,6 +29,33 @@ bool NamesTheModule(const PanelModel& model) {
     return false;
 }
 
+bool IsFileFault(const Finding& finding) {
+    return finding.rule == &RuleOf(FindingRuleId::FileUnreadable);
+}
+
+// The lint's findings with the faults of the files themselves (XML not well
+// formed, a panel.cfg line not read) among them, so that one file's
+// findings come together: by file, as the panel meets them, then line, the
+// lint's own order, kept by a stable sort on the same keys.
+std::vector<Finding> WithFileFaults(const PanelModel& model, std::vector<Finding> lintFindings,
+                                    std::vector<Finding> fileFaults) {
+    if (fileFaults.empty()) return lintFindings;
+    for (Finding& fault : fileFaults) lintFindings.push_back(std::move(fault));
+    std::unordered_map<std::string, std::size_t> rank{{model.path, 0}};
+    for (const ModelGaugeFile& file : model.files) rank.emplace(file.path, rank.size());
+    std::vector<std::pair<std::size_t, Finding*>> ranked;
+    ranked.reserve(lintFindings.size());
+    for (Finding& finding : lintFindings)
+        ranked.emplace_back(rank.emplace(finding.where.file, rank.size()).first->second, &finding);
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second->where.line < b.second->where.line;
+    });
+    std::vector<Finding> ordered;
+    ordered.reserve(ranked.size());
+    for (const auto& entry : ranked) ordered.push_back(std::move(*entry.second));
+    return ordered;
+}
+
 bool Silenced(const Finding& finding, const CheckRequest& request, const LintResult& lint) {
     if (finding.rule == nullptr) return false;
     if (std::find(request.disabledRules.begin(), request.disabledRules.end(), finding.rule) !=
@@ -45,13 +74,19 @@ void AddLintFindings(const PanelModel& model, const CheckRequest& request, Check
     const LintResult lint = LintAircraft(model, options);
     const bool moduleUnused = model.placements.empty() && model.placementsNotCreated.empty() &&
                               !UsesModuleVariables(model) && !NamesTheModule(model);
-    std::vector<Finding> findings;
+    std::vector<Finding> lintFindings;
     for (const LintFinding& found : lint.findings) {
         Finding finding = MakeFinding(found.rule, found.where, found.message, found.suggestion);
         finding.column = found.column;
-        findings.push_back(std::move(finding));
+        lintFindings.push_back(std::move(finding));
     }
-    for (Finding& finding : report.findings) {
+    std::vector<Finding> fileFaults;
+    std::vector<Finding> moduleFindings;
+    for (Finding& finding : report.findings)
+        (IsFileFault(finding) ? fileFaults : moduleFindings).push_back(std::move(finding));
+    std::vector<Finding> findings = WithFileFaults(model, std::move(lintFindings),
+                                                   std::move(fileFaults));
+    for (Finding& finding : moduleFindings) {
         // A panel that does without the module needs no DLL of it.
         if (moduleUnused && finding.rule != nullptr &&
             (finding.rule->id == FindingRuleId::ModuleDllNotFound ||

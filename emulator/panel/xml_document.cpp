@@ -121,9 +121,12 @@ private:
             return;
         }
         int unknown = 0;
-        AppendDecodedEntities(raw, owner.text, unknown);
+        std::size_t firstUnknown = 0;
+        AppendDecodedEntities(raw, owner.text, unknown, &firstUnknown);
         if (unknown > 0 && Reporting()) {
-            Problem(line_, "an unknown or malformed entity (write '&' as &amp;)");
+            // `raw` ends where the parser stands: the entity's line counts back from there.
+            const int line = line_ - static_cast<int>(CountLineEnds(raw.substr(firstUnknown)));
+            Problem(line, "an unknown or malformed entity (write '&' as &amp;)");
         }
     }
 
@@ -395,7 +398,8 @@ std::optional<std::string_view> XmlDocument::Attribute(const XmlElement& element
     return std::nullopt;
 }
 
-void AppendDecodedEntities(std::string_view text, std::string& out, int& unknown) {
+void AppendDecodedEntities(std::string_view text, std::string& out, int& unknown,
+                           std::size_t* firstUnknown) {
     std::size_t i = 0;
     while (i < text.size()) {
         const std::size_t amp = text.find('&', i);
@@ -408,7 +412,7 @@ void AppendDecodedEntities(std::string_view text, std::string& out, int& unknown
         const std::size_t near = text.substr(amp + 1, kMaxReferenceLength).find(';');
         const std::size_t semicolon = near == std::string_view::npos ? near : amp + 1 + near;
         if (semicolon == std::string_view::npos) {
-            ++unknown;
+            if (unknown++ == 0 && firstUnknown != nullptr) *firstUnknown = amp;
             out += '&';
             i = amp + 1;
             continue;
@@ -428,7 +432,7 @@ void AppendDecodedEntities(std::string_view text, std::string& out, int& unknown
         else if (CharacterReference(body, codePoint))
             AppendUtf8(out, codePoint);
         else {
-            ++unknown;
+            if (unknown++ == 0 && firstUnknown != nullptr) *firstUnknown = amp;
             out.append(text.substr(amp, semicolon - amp + 1));
         }
         i = semicolon + 1;

@@ -72,6 +72,8 @@ XmlDocument ParseXml(std::string_view content);
 
 // Decodes the five named entities and numeric character references onto
 // the end of `out`; an unknown or malformed one is kept as written and
-// counted in `unknown`. A reference is short: a ';' is looked for only in
-// the few bytes after each '&'.
-void AppendDecodedEntities(std::string_view text, std::string& out, int& unknown);
+// counted in `unknown`, the offset of the first in `text` kept in
+// `firstUnknown` when given. A reference is short: a ';' is looked for only
+// in the few bytes after each '&'.
+void AppendDecodedEntities(std::string_view text, std::string& out, int& unknown,
+                           std::size_t* firstUnknown = nullptr);

@@ -82,6 +82,28 @@ TEST_F(LintOutput, DisableSilencesARuleAndTheExitCodeFollows) {
     EXPECT_NE(run.out.find("check: 0 errors, 0 warnings, 1 note;"), std::string::npos) << run.out;
 }
 
+// A gauge's XML fault is told with the lint's findings of that gauge, at
+// its line, before the next gauge's: one file's findings come together.
+TEST_F(LintOutput, AFilesOwnFaultsComeAmongItsLintFindings) {
+    std::ofstream(folder_ / "panel.cfg")
+        << "[Window Titles]\nWindow00=Main\n[Window00]\ngauge00=G!g, 0,0\ngauge01=G!h, 0,0\n";
+    std::ofstream(folder_ / "G" / "g.xml")
+        << "<Gauge Name=\"g\">\n<Update>\n(L:Lonely, bool) 1 s50 p\n"
+           "(L:Lonely, bool) 2 &lt; 3 &amp&amp; p\n</Update>\n</Gauge>\n";
+    std::ofstream(folder_ / "G" / "h.xml")
+        << "<Gauge Name=\"h\">\n<Update>\n1 s60 p\n</Update>\n</Gauge>\n";
+    const CheckRun run = Check({});
+    const std::string h = (folder_ / "G" / "h.xml").string();
+    const std::size_t registerOfG = run.out.find(Gauge() + ":3: error: s50");
+    const std::size_t entityOfG = run.out.find(Gauge() + ":4: warning: an unknown or malformed entity");
+    const std::size_t registerOfH = run.out.find(h + ":3: error: s60");
+    ASSERT_NE(registerOfG, std::string::npos) << run.out;
+    ASSERT_NE(entityOfG, std::string::npos) << run.out;
+    ASSERT_NE(registerOfH, std::string::npos) << run.out;
+    EXPECT_LT(registerOfG, entityOfG) << run.out;
+    EXPECT_LT(entityOfG, registerOfH) << run.out;
+}
+
 // As in a gauge's comment, one --disable may name several rules.
 TEST_F(LintOutput, DisableTakesAListOfRules) {
     const CheckRun run = Check({"--disable", "register-out-of-range, read-never-written"});

@@ -99,6 +99,8 @@ TEST(GaugeScriptReader, BrokenFilesGiveProblemsWithTheirLines) {
          "a '<' that starts no element"},
         {"unknown entity", "<Gauge>\n\n<Visible>(L:a) &nbsp;</Visible></Gauge>", 3,
          "unknown or malformed entity"},
+        {"entity on a later line of its text",
+         "<Gauge>\n<Update>\n1\n2 &amp&amp; 3\n4\n</Update></Gauge>", 4, "unknown or malformed entity"},
         {"entity bomb",
          "<!DOCTYPE g [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;\">]>\n<Gauge>&b;</Gauge>", 1,
          "entity declarations are not expanded"},
