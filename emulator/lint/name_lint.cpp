@@ -197,8 +197,7 @@ void LintVariableNames(const std::vector<NamedUse>& uses, const std::vector<std:
             entry.shown = use.name;
             // A near miss of the module's names is judged with the module's
             // variables, naming the name meant.
-            entry.module = ReadModuleVariableName(use.name).family != ModuleVariableFamily::None ||
-                           !MeantModuleVariableName(use.name).empty();
+            entry.module = NamesModuleVariable(use.name);
             names.push_back(std::move(entry));
         }
         NameUses& entry = names[found->second];

@@ -217,9 +217,7 @@ private:
         if (model_.count.settles && model_.count.count == 0) return;
         for (const ModelGaugeFile& file : model_.files) {
             for (const VariableUse& use : file.uses) {
-                if (ReadModuleVariableName(use.name).family != ModuleVariableFamily::None ||
-                    !MeantModuleVariableName(use.name).empty())
-                    return;
+                if (NamesModuleVariable(use.name)) return;
             }
         }
         for (const ModelGaugeFile& file : model_.files) {

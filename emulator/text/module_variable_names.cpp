@@ -101,3 +101,8 @@ std::string MeantModuleVariableName(const std::string& name) {
     }
     return "";
 }
+
+bool NamesModuleVariable(const std::string& name) {
+    return ReadModuleVariableName(name).family != ModuleVariableFamily::None ||
+           !MeantModuleVariableName(name).empty();
+}

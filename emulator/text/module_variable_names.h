@@ -37,3 +37,7 @@ std::string StatusName(int index);
 // "Tessel_Qourin_02", "windows_id_01"). Empty when none comes near, or when
 // `name` is published itself.
 std::string MeantModuleVariableName(const std::string& name);
+
+// Whether `name` is one of the module's variables, or a near miss of one
+// (MeantModuleVariableName): the names judged with the module's findings.
+bool NamesModuleVariable(const std::string& name);
