@@ -13,6 +13,7 @@
 
 #include "emulator/files/file_system.h"
 #include "emulator/files/file_text.h"
+#include "emulator/files/folder_listings.h"
 #include "emulator/panel/module_line.h"
 #include "emulator/text/text_encoding.h"
 #include "emulator/text/value_text.h"
@@ -603,21 +604,9 @@ namespace {
 // The panel.cfg a folder given in its place holds, itself or in its panel
 // folder (an aircraft's folder given), letters in any case; empty when none.
 std::string PanelConfigIn(const std::string& folder) {
-    const auto named = [](const std::string& in, const char* wanted) {
-        std::vector<std::string> names;
-        if (!ListFolder(in, names)) return std::string();
-        for (const std::string& name : names) {
-            if (EqualsIgnoringCase(name, wanted)) return JoinPath(in, name);
-        }
-        return std::string();
-    };
-    std::string here = named(folder, "panel.cfg");
-    if (!here.empty() && FileExists(here)) return here;
-    const std::string panelFolder = named(folder, "panel");
-    if (panelFolder.empty() || !FolderExists(panelFolder)) return std::string();
-    std::string inside = named(panelFolder, "panel.cfg");
-    if (inside.empty() || !FileExists(inside)) return std::string();
-    return inside;
+    FolderListings listings;
+    const std::string here = listings.FindFile(folder, "panel.cfg");
+    return here.empty() ? listings.FindFile(folder, "panel/panel.cfg") : here;
 }
 
 }  // namespace
