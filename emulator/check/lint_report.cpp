@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <map>
-#include <unordered_map>
 #include <utility>
 
 #include "emulator/lint/aircraft_lint.h"
@@ -35,25 +34,13 @@ bool IsFileFault(const Finding& finding) {
 
 // The lint's findings with the faults of the files themselves (XML not well
 // formed, a panel.cfg line not read) among them, so that one file's
-// findings come together: by file, as the panel meets them, then line, the
-// lint's own order, kept by a stable sort on the same keys.
+// findings come together, in the lint's own order.
 std::vector<Finding> WithFileFaults(const PanelModel& model, std::vector<Finding> lintFindings,
                                     std::vector<Finding> fileFaults) {
     if (fileFaults.empty()) return lintFindings;
     for (Finding& fault : fileFaults) lintFindings.push_back(std::move(fault));
-    std::unordered_map<std::string, std::size_t> rank{{model.path, 0}};
-    for (const ModelGaugeFile& file : model.files) rank.emplace(file.path, rank.size());
-    std::vector<std::pair<std::size_t, Finding*>> ranked;
-    ranked.reserve(lintFindings.size());
-    for (Finding& finding : lintFindings)
-        ranked.emplace_back(rank.emplace(finding.where.file, rank.size()).first->second, &finding);
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first : a.second->where.line < b.second->where.line;
-    });
-    std::vector<Finding> ordered;
-    ordered.reserve(ranked.size());
-    for (const auto& entry : ranked) ordered.push_back(std::move(*entry.second));
-    return ordered;
+    OrderByFileAndLine(model, lintFindings);
+    return lintFindings;
 }
 
 bool Silenced(const Finding& finding, const CheckRequest& request, const LintResult& lint) {

@@ -2,7 +2,6 @@
 #include "emulator/lint/aircraft_lint.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <utility>
 
 #include "emulator/files/file_text.h"
@@ -138,25 +137,18 @@ LintResult LintAircraft(const PanelModel& model, const LintOptions& options) {
     std::string problem;
     if (ReadFileText(model.path, panelText, problem))
         LintPanelConfig(model, panelText, !options.stockFolders.empty(), sink);
-    // Silenced findings out; then by file, in the order the panel meets them,
-    // and line. Each finding's file is ranked once, not at each comparison.
-    std::unordered_map<std::string, std::size_t> rank{{model.path, 0}};
-    for (const ModelGaugeFile& file : model.files) rank.emplace(file.path, rank.size());
-    std::vector<std::pair<std::size_t, LintFinding>> ranked;
+    // Silenced findings out; then by file, in the order the panel meets
+    // them, and line.
+    std::vector<LintFinding> kept;
+    kept.reserve(result.findings.size());
     for (LintFinding& finding : result.findings) {
         const auto silenced = result.silenced.find(finding.where.file);
         if (silenced != result.silenced.end() &&
             IsSilenced(silenced->second, &RuleOf(finding.rule), finding.where.line))
             continue;
-        const std::size_t fileRank = rank.emplace(finding.where.file, rank.size()).first->second;
-        ranked.emplace_back(fileRank, std::move(finding));
+        kept.push_back(std::move(finding));
     }
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first : a.second.where.line < b.second.where.line;
-    });
-    std::vector<LintFinding> kept;
-    kept.reserve(ranked.size());
-    for (auto& entry : ranked) kept.push_back(std::move(entry.second));
+    OrderByFileAndLine(model, kept);
     result.findings = std::move(kept);
     return result;
 }

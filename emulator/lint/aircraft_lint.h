@@ -6,8 +6,12 @@
 // meets them) and line, with those that disable comments silence left out.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "emulator/lint/disable_comments.h"
@@ -25,3 +29,25 @@ LintResult LintAircraft(const PanelModel& model, const LintOptions& options);
 
 // Whether any gauge of the model reads or writes the module's variables.
 bool UsesModuleVariables(const PanelModel& model);
+
+// Orders findings (anything with a `where`) by file, in the order the panel
+// meets them: its panel.cfg, its gauge files, then any other file in the
+// order of its first finding; then by line. Stable: the findings of one
+// line keep their order. Each finding's file is ranked once, not at each
+// comparison.
+template <class Found>
+void OrderByFileAndLine(const PanelModel& model, std::vector<Found>& findings) {
+    std::unordered_map<std::string, std::size_t> rank{{model.path, 0}};
+    for (const ModelGaugeFile& file : model.files) rank.emplace(file.path, rank.size());
+    std::vector<std::pair<std::size_t, Found*>> ranked;
+    ranked.reserve(findings.size());
+    for (Found& finding : findings)
+        ranked.emplace_back(rank.emplace(finding.where.file, rank.size()).first->second, &finding);
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second->where.line < b.second->where.line;
+    });
+    std::vector<Found> ordered;
+    ordered.reserve(ranked.size());
+    for (const auto& entry : ranked) ordered.push_back(std::move(*entry.second));
+    findings = std::move(ordered);
+}
